@@ -1,0 +1,26 @@
+// The editor: its process-wide state, the dialog procedure, the view helpers
+// and the six commands.
+#pragma once
+
+#include "windows_api.h"
+
+extern char CurrentPath[MAX_PATH]; // the file Save writes to; empty at start
+extern HINSTANCE InstanceHandle;
+extern const char ProgramName[];
+
+INT_PTR CALLBACK EditorDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// View helpers
+void EnableFileControls(HWND dialog, BOOL enable);
+void RefreshEntryList(HWND dialog);
+void ShowSelectedEntry(HWND dialog);
+
+// File commands
+void OnLoad(HWND dialog);
+void OnSave(HWND dialog);
+void OnClose(HWND dialog);
+
+// Entry commands
+void OnSet(HWND dialog);
+void OnAdd(HWND dialog);
+void OnDelete(HWND dialog);

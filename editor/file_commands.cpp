@@ -1,0 +1,65 @@
+// Load..., Save and Close.
+#include <cstring>
+
+#include "editor.h"
+#include "eng_file.h"
+#include "entry_table.h"
+#include "resource.h"
+
+void OnLoad(HWND dialog) {
+    // The dialog fills a buffer of its own, so that a cancelled Load keeps the
+    // path of the file that is still open.
+    char fileName[MAX_PATH] = "";
+    OPENFILENAMEA ofn = {};
+    ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
+    ofn.hwndOwner = dialog;
+    ofn.hInstance = InstanceHandle;
+    ofn.lpstrFilter = "C&C ENG files(*.eng)\0*.eng\0All Files (*.*)\0*.*\0";
+    ofn.nFilterIndex = 0;
+    ofn.lpstrFile = fileName;
+    ofn.nMaxFile = MAX_PATH;
+    ofn.Flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_EXPLORER | OFN_ENABLESIZING;
+    ofn.lpstrDefExt = "eng";
+    if (!GetSaveFileNameA(&ofn))
+        return;
+    memcpy(CurrentPath, fileName, sizeof CurrentPath);
+
+    if (LoadEngFile(CurrentPath)) {
+        EnableFileControls(dialog, TRUE);
+        RefreshEntryList(dialog);
+        char title[292];
+        wsprintfA(title, "%s - [%s]", ProgramName, CurrentPath);
+        SetWindowTextA(dialog, title);
+    } else {
+        EnableFileControls(dialog, FALSE);
+        RefreshEntryList(dialog);
+        MessageBoxA(dialog, "Can't load file", ProgramName, MB_OK | MB_ICONERROR);
+    }
+}
+
+void OnSave(HWND dialog) {
+    switch (SaveEngFile(CurrentPath)) {
+    case SaveResult::Saved:
+        MessageBoxA(dialog, "File was successfully saved", ProgramName, MB_OK | MB_ICONINFORMATION);
+        break;
+    case SaveResult::CreateFailed:
+        MessageBoxA(dialog, "File creation error", ProgramName, MB_OK | MB_ICONERROR);
+        break;
+    case SaveResult::WriteFailed:
+        MessageBoxA(dialog, "Write error", ProgramName, MB_OK | MB_ICONERROR);
+        break;
+    case SaveResult::TooLarge:
+        MessageBoxA(dialog, "Too much text to fit in an ENG file", ProgramName, MB_OK | MB_ICONERROR);
+        break;
+    case SaveResult::NoMemory:
+        break;
+    }
+}
+
+void OnClose(HWND dialog) {
+    EnableFileControls(dialog, FALSE);
+    EntryTable::Clear();
+    RefreshEntryList(dialog);
+    SetWindowTextA(dialog, ProgramName);
+    SetDlgItemTextA(dialog, IDC_ENTRY_TEXT, "");
+}

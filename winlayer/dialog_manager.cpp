@@ -1,0 +1,465 @@
+// The dialog manager and the standard controls the editor uses: the dialog
+// built from its template, messages, enabled state, list rows and selection,
+// focus and the dialog keys.
+#include "dialog_manager.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+#include "win_functions.h"
+
+namespace {
+
+layer::Backend *g_backend = nullptr;
+std::vector<HWND__ *> g_live; // every window that exists, to check handles
+
+bool KindOfClass(const std::string &className, ControlKind &kind) {
+    static const struct { const char *name; ControlKind kind; } classes[] = {
+        {"Button", ControlKind::Button},
+        {"Edit", ControlKind::Edit},
+        {"Static", ControlKind::Static},
+        {"ListBox", ControlKind::ListBox},
+    };
+    for (const auto &c : classes) {
+        if (strcasecmp(className.c_str(), c.name) == 0) {
+            kind = c.kind;
+            return true;
+        }
+    }
+    return false;
+}
+
+void Notify(HWND__ *window, layer::Change what) {
+    if (g_backend)
+        g_backend->Changed(window, what);
+}
+
+// List contents and selection are shown only while painting is on; what
+// changes meanwhile is shown once when it is switched back on.
+void ListChanged(HWND__ *list, layer::Change what) {
+    if (list->redraw)
+        Notify(list, what);
+    else
+        list->rowsChanged = true;
+}
+
+void ScrollIntoView(HWND__ *list) {
+    if (list->curSel < 0)
+        return;
+    int page = std::max(1, list->pageRows);
+    if (list->curSel < list->topIndex)
+        list->topIndex = list->curSel;
+    else if (list->curSel >= list->topIndex + page)
+        list->topIndex = list->curSel - page + 1;
+}
+
+void SetFocusTo(HWND__ *dialog, HWND__ *control) {
+    if (dialog->focus == control)
+        return;
+    dialog->focus = control;
+    Notify(dialog, layer::Change::Focus);
+}
+
+// Input goes only to enabled controls of a dialog that is still running.
+HWND__ *InputControl(HWND window) {
+    HWND__ *w = layer::LiveWindow(window);
+    if (!w || w->kind == ControlKind::Dialog || !w->enabled || !w->parent || w->parent->ended)
+        return nullptr;
+    return w;
+}
+
+void SendCommand(HWND__ *dialog, int id, int code, HWND__ *from) {
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(from));
+}
+
+void SelectByUser(HWND__ *list, int row) {
+    list->curSel = row;
+    ScrollIntoView(list);
+    ListChanged(list, layer::Change::Selection);
+    SendCommand(list->parent, list->id, LBN_SELCHANGE, list);
+}
+
+// The row a navigation key moves the selection to, or -1 for none.
+int RowForKey(const HWND__ *list, layer::Key key) {
+    int last = static_cast<int>(list->rows.size()) - 1;
+    if (last < 0)
+        return -1;
+    int cur = list->curSel;
+    int step = std::max(1, list->pageRows - 1);
+    int row = cur;
+    switch (key) {
+    case layer::Key::Up: row = cur < 0 ? 0 : cur - 1; break;
+    case layer::Key::Down: row = cur < 0 ? 0 : cur + 1; break;
+    case layer::Key::PageUp: row = cur < 0 ? 0 : cur - step; break;
+    case layer::Key::PageDown: row = cur < 0 ? std::min(step, last) : cur + step; break;
+    case layer::Key::Home: row = 0; break;
+    case layer::Key::End: row = last; break;
+    default: return -1;
+    }
+    return std::clamp(row, 0, last);
+}
+
+LRESULT CopyText(const std::string &text, WPARAM size, LPARAM buffer) {
+    char *out = reinterpret_cast<char *>(buffer);
+    if (!out || size == 0)
+        return 0;
+    size_t n = std::min<size_t>(text.size(), size - 1);
+    memcpy(out, text.data(), n);
+    out[n] = '\0';
+    return static_cast<LRESULT>(n);
+}
+
+LRESULT ListMessage(HWND__ *list, UINT message, WPARAM wParam, LPARAM lParam) {
+    int count = static_cast<int>(list->rows.size());
+    int index = static_cast<int>(wParam);
+    switch (message) {
+    case LB_ADDSTRING:
+        list->rows.emplace_back(lParam ? reinterpret_cast<const char *>(lParam) : "");
+        ListChanged(list, layer::Change::Rows);
+        return count;
+    case LB_RESETCONTENT:
+        list->rows.clear();
+        list->curSel = -1;
+        list->topIndex = 0;
+        ListChanged(list, layer::Change::Rows);
+        return TRUE;
+    case LB_SETCURSEL:
+        if (index < -1 || index >= count)
+            return LB_ERR;
+        list->curSel = index;
+        ScrollIntoView(list);
+        ListChanged(list, layer::Change::Selection);
+        return index < 0 ? LB_ERR : index;
+    case LB_GETCURSEL:
+        return list->curSel < 0 ? LB_ERR : list->curSel;
+    case LB_GETCOUNT:
+        return count;
+    case LB_GETTOPINDEX:
+        return list->topIndex;
+    case LB_GETTEXTLEN:
+        return index >= 0 && index < count ? static_cast<LRESULT>(list->rows[index].size()) : LB_ERR;
+    case LB_GETTEXT:
+        if (index < 0 || index >= count || !lParam)
+            return LB_ERR;
+        memcpy(reinterpret_cast<char *>(lParam), list->rows[index].c_str(), list->rows[index].size() + 1);
+        return static_cast<LRESULT>(list->rows[index].size());
+    default:
+        return 0;
+    }
+}
+
+HWND__ *BuildDialog(const layer::DialogTemplate &t, DLGPROC proc) {
+    auto *dialog = new HWND__;
+    dialog->kind = ControlKind::Dialog;
+    dialog->id = t.id;
+    dialog->style = t.style;
+    dialog->x = t.x, dialog->y = t.y, dialog->cx = t.cx, dialog->cy = t.cy;
+    dialog->text = t.caption;
+    dialog->proc = proc;
+    dialog->fontPoints = t.fontPoints;
+    dialog->fontName = t.fontName;
+    g_live.push_back(dialog);
+    for (const auto &c : t.controls) {
+        ControlKind kind;
+        if (!KindOfClass(c.className, kind)) {
+            fprintf(stderr, "dialog template %d: unknown control class \"%s\"\n", t.id, c.className.c_str());
+            layer::CloseDialog(dialog);
+            return nullptr;
+        }
+        auto *w = new HWND__;
+        w->kind = kind;
+        w->parent = dialog;
+        w->id = c.id;
+        w->style = c.style;
+        w->x = c.x, w->y = c.y, w->cx = c.cx, w->cy = c.cy;
+        w->text = c.text;
+        w->enabled = !(c.style & WS_DISABLED);
+        if (kind == ControlKind::ListBox)
+            w->pageRows = std::max(1, (c.cy - 2) / 8); // rows are one line of the dialog font
+        dialog->controls.push_back(w);
+        g_live.push_back(w);
+    }
+    return dialog;
+}
+
+} // namespace
+
+namespace layer {
+
+void SetBackend(Backend *backend) { g_backend = backend; }
+Backend *CurrentBackend() { return g_backend; }
+
+HWND__ *LiveWindow(HWND window) {
+    if (!window)
+        return nullptr;
+    return std::find(g_live.begin(), g_live.end(), window) != g_live.end() ? window : nullptr;
+}
+
+HWND OpenDialog(int templateId, DLGPROC proc, LPARAM param) {
+    if (!g_backend || !proc)
+        return nullptr;
+    DialogTemplate t;
+    std::string error;
+    if (!LoadEmbeddedDialogTemplate(templateId, t, error)) {
+        fprintf(stderr, "dialog template %d: %s\n", templateId, error.c_str());
+        return nullptr;
+    }
+    HWND__ *dialog = BuildDialog(t, proc);
+    if (!dialog)
+        return nullptr;
+    if (!g_backend->Create(dialog)) {
+        CloseDialog(dialog);
+        return nullptr;
+    }
+    if (proc(dialog, WM_INITDIALOG, 0, param) && !dialog->focus)
+        SetFocusTo(dialog, NextTabStop(dialog, nullptr, false));
+    return dialog;
+}
+
+void CloseDialog(HWND dialog) {
+    HWND__ *d = LiveWindow(dialog);
+    if (!d || d->kind != ControlKind::Dialog)
+        return;
+    if (g_backend)
+        g_backend->Destroy(d);
+    for (HWND__ *c : d->controls) {
+        g_live.erase(std::remove(g_live.begin(), g_live.end(), c), g_live.end());
+        delete c;
+    }
+    g_live.erase(std::remove(g_live.begin(), g_live.end(), d), g_live.end());
+    delete d;
+}
+
+HWND NextTabStop(HWND dialog, HWND from, bool backwards) {
+    HWND__ *d = LiveWindow(dialog);
+    if (!d)
+        return nullptr;
+    const auto &cs = d->controls;
+    int n = static_cast<int>(cs.size());
+    int start = static_cast<int>(std::find(cs.begin(), cs.end(), from) - cs.begin());
+    if (start == n) // no current stop: begin before the first (or after the last)
+        start = backwards ? 0 : n - 1;
+    for (int step = 1; step <= n; ++step) {
+        int i = ((start + (backwards ? -step : step)) % n + n) % n;
+        HWND__ *c = cs[i];
+        if (c->enabled && (c->style & WS_TABSTOP) && (c->style & WS_VISIBLE))
+            return c;
+    }
+    return nullptr;
+}
+
+void UserClick(HWND control) {
+    HWND__ *c = InputControl(control);
+    if (!c || c->kind != ControlKind::Button)
+        return;
+    SetFocusTo(c->parent, c);
+    SendCommand(c->parent, c->id, BN_CLICKED, c);
+}
+
+void UserFocus(HWND control) {
+    HWND__ *c = InputControl(control);
+    if (c && c->kind != ControlKind::Static)
+        SetFocusTo(c->parent, c);
+}
+
+void UserKey(HWND dialog, Key key, bool shift) {
+    HWND__ *d = LiveWindow(dialog);
+    if (!d || d->kind != ControlKind::Dialog || d->ended)
+        return;
+    HWND__ *focus = d->focus && d->focus->enabled ? d->focus : nullptr;
+    switch (key) {
+    case Key::Tab:
+        if (HWND next = NextTabStop(d, d->focus, shift))
+            SetFocusTo(d, next);
+        return;
+    case Key::Enter:
+        if (focus && focus->kind == ControlKind::Button)
+            SendCommand(d, focus->id, BN_CLICKED, focus);
+        else
+            SendCommand(d, IDOK, BN_CLICKED, GetDlgItem(d, IDOK));
+        return;
+    case Key::Escape:
+        SendCommand(d, IDCANCEL, BN_CLICKED, GetDlgItem(d, IDCANCEL));
+        return;
+    case Key::Space:
+        if (focus && focus->kind == ControlKind::Button)
+            UserClick(focus);
+        return;
+    default:
+        if (focus && focus->kind == ControlKind::ListBox) {
+            int row = RowForKey(focus, key);
+            if (row >= 0 && row != focus->curSel)
+                SelectByUser(focus, row);
+        }
+        return;
+    }
+}
+
+void UserSelectRow(HWND list, int row) {
+    HWND__ *l = InputControl(list);
+    if (!l || l->kind != ControlKind::ListBox || row < 0 || row >= static_cast<int>(l->rows.size()))
+        return;
+    SetFocusTo(l->parent, l);
+    SelectByUser(l, row);
+}
+
+bool UserEditText(HWND edit, const std::string &text) {
+    HWND__ *e = InputControl(edit);
+    if (!e || e->kind != ControlKind::Edit)
+        return false;
+    std::string value = text.substr(0, text.find('\0'));
+    // Typing may not take the text past the limit; text set by the program may.
+    if (value.size() > static_cast<size_t>(e->limit) && value.size() > e->text.size())
+        return false;
+    e->text = std::move(value);
+    SendCommand(e->parent, e->id, 0x0300 /* EN_CHANGE */, e);
+    return true;
+}
+
+void UserClose(HWND dialog) { UserKey(dialog, Key::Escape, false); }
+
+PixelRect DialogUnitsToPixels(int x, int y, int cx, int cy, int baseX, int baseY) {
+    auto mul = [](int v, int num, int den) {
+        long long p = static_cast<long long>(v) * num;
+        return static_cast<int>((p >= 0 ? p + den / 2 : p - den / 2) / den);
+    };
+    return {mul(x, baseX, 4), mul(y, baseY, 8), mul(cx, baseX, 4), mul(cy, baseY, 8)};
+}
+
+} // namespace layer
+
+// ---- The interface functions ----
+
+INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR templateName, HWND, DLGPROC dialogProc, LPARAM initParam) {
+    uintptr_t id = reinterpret_cast<uintptr_t>(templateName);
+    if (id == 0 || id > 0xFFFF) // only numbered templates exist here
+        return -1;
+    HWND dialog = layer::OpenDialog(static_cast<int>(id), dialogProc, initParam);
+    if (!dialog)
+        return -1;
+    if (!dialog->ended)
+        g_backend->RunModal(dialog);
+    INT_PTR result = dialog->result;
+    layer::CloseDialog(dialog);
+    return result;
+}
+
+BOOL EndDialog(HWND dialog, INT_PTR result) {
+    HWND__ *d = layer::LiveWindow(dialog);
+    if (!d || d->kind != ControlKind::Dialog)
+        return FALSE;
+    d->ended = true;
+    d->result = result;
+    return TRUE;
+}
+
+HWND GetDlgItem(HWND dialog, int id) {
+    HWND__ *d = layer::LiveWindow(dialog);
+    if (!d)
+        return nullptr;
+    for (HWND__ *c : d->controls)
+        if (c->id == id)
+            return c;
+    return nullptr;
+}
+
+BOOL EnableWindow(HWND window, BOOL enable) {
+    HWND__ *w = layer::LiveWindow(window);
+    if (!w)
+        return FALSE;
+    BOOL wasDisabled = !w->enabled;
+    bool on = enable != FALSE;
+    if (w->enabled != on) {
+        w->enabled = on;
+        // A control that loses its input also loses the focus, to the next stop.
+        if (!on && w->parent && w->parent->focus == w)
+            SetFocusTo(w->parent, layer::NextTabStop(w->parent, w, false));
+        Notify(w, layer::Change::Enabled);
+    }
+    return wasDisabled;
+}
+
+BOOL IsWindowEnabled(HWND window) {
+    HWND__ *w = layer::LiveWindow(window);
+    return w && w->enabled;
+}
+
+LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    HWND__ *w = layer::LiveWindow(window);
+    if (!w)
+        return 0;
+    switch (message) {
+    case WM_SETTEXT:
+        w->text = lParam ? reinterpret_cast<const char *>(lParam) : "";
+        Notify(w, layer::Change::Text);
+        return TRUE;
+    case WM_GETTEXTLENGTH:
+        return static_cast<LRESULT>(w->text.size());
+    case WM_GETTEXT:
+        return CopyText(w->text, wParam, lParam);
+    }
+    if (w->kind == ControlKind::Dialog)
+        return w->proc ? w->proc(w, message, wParam, lParam) : 0;
+    if (message == WM_SETREDRAW) {
+        bool on = wParam != 0;
+        if (w->kind == ControlKind::ListBox && on && !w->redraw && w->rowsChanged) {
+            w->redraw = true;
+            w->rowsChanged = false;
+            Notify(w, layer::Change::Rows);
+        }
+        w->redraw = on;
+        return 0;
+    }
+    if (message == EM_LIMITTEXT && w->kind == ControlKind::Edit) {
+        w->limit = wParam ? static_cast<int>(std::min<WPARAM>(wParam, 0x7FFFFFFE)) : 0x7FFFFFFE;
+        return 0;
+    }
+    if (w->kind == ControlKind::ListBox)
+        return ListMessage(w, message, wParam, lParam);
+    return 0;
+}
+
+LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam) {
+    HWND control = GetDlgItem(dialog, id);
+    return control ? SendMessageA(control, message, wParam, lParam) : 0;
+}
+
+int GetWindowTextLengthA(HWND window) {
+    return static_cast<int>(SendMessageA(window, WM_GETTEXTLENGTH, 0, 0));
+}
+
+int GetWindowTextA(HWND window, LPSTR buffer, int bufferSize) {
+    if (bufferSize <= 0)
+        return 0;
+    if (!layer::LiveWindow(window)) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    return static_cast<int>(
+        SendMessageA(window, WM_GETTEXT, static_cast<WPARAM>(bufferSize), reinterpret_cast<LPARAM>(buffer)));
+}
+
+UINT GetDlgItemTextA(HWND dialog, int id, LPSTR buffer, int bufferSize) {
+    return static_cast<UINT>(GetWindowTextA(GetDlgItem(dialog, id), buffer, bufferSize));
+}
+
+BOOL SetDlgItemTextA(HWND dialog, int id, LPCSTR text) {
+    HWND control = GetDlgItem(dialog, id);
+    return control ? SetWindowTextA(control, text) : FALSE;
+}
+
+BOOL SetWindowTextA(HWND window, LPCSTR text) {
+    return static_cast<BOOL>(SendMessageA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)));
+}
+
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+    if (!g_backend)
+        return 0;
+    int answer = g_backend->MessageBox(layer::LiveWindow(owner), text ? text : "", caption ? caption : "Error", type);
+    bool yesNo = (type & MB_TYPEMASK) == MB_YESNO;
+    if (yesNo) // a box closed without an answer counts as No
+        return answer == IDYES ? IDYES : IDNO;
+    return IDOK;
+}
