@@ -1,0 +1,23 @@
+# Debian packages the project needs, installed when missing. Sourced by the
+# run and test scripts.
+LEXIVANE_PACKAGES=(
+  g++ cmake make pkg-config
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libfltk1.3-dev libx11-dev
+  xvfb xdotool x11-utils imagemagick fonts-dejavu-core
+  g++-mingw-w64-i686 binutils-mingw-w64-i686
+  python3
+)
+
+install_missing_packages() {
+  local missing=()
+  for p in "${LEXIVANE_PACKAGES[@]}"; do
+    dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}

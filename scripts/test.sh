@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test, installing what a fresh Debian machine
+# lacks: the tests (with the window tests under Xvfb when there is no display),
+# the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, and the
+# 32-bit Windows program, whose built file is then checked.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+. scripts/deps.sh
+install_missing_packages
+jobs=$(nproc)
+
+xvfb_pid=""
+cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
+trap cleanup EXIT
+if [ -z "${DISPLAY:-}" ]; then
+  for n in $(seq 91 120); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    export DISPLAY=":$n"
+    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+    break
+  done
+fi
+
+echo "== Tests"
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLEXIVANE_WERROR=ON >/dev/null
+cmake --build build -j"$jobs"
+ctest --test-dir build --output-on-failure -j"$jobs"
+
+echo "== Tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build-san -DCMAKE_BUILD_TYPE=Debug -DLEXIVANE_SANITIZE=ON -DLEXIVANE_WERROR=ON \
+  -DLEXIVANE_BENCHMARKS=OFF >/dev/null
+cmake --build build-san -j"$jobs"
+ctest --test-dir build-san --output-on-failure -j"$jobs" -LE window
+
+echo "== 32-bit Windows program"
+cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=MinSizeRel \
+  -DLEXIVANE_WERROR=ON >/dev/null
+cmake --build build-win -j"$jobs"
+/usr/bin/python3 tools/check_windows_program.py build-win/lexivane.exe
