@@ -1,0 +1,167 @@
+#include "codepage.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+namespace layer {
+namespace {
+
+// Code points of bytes 80-9F. The five bytes Windows-1252 leaves unassigned
+// keep their own value as C1 code points.
+constexpr char32_t HighControlRow[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, //
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, //
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, //
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+constexpr char32_t CodePointOfByte(unsigned byte) {
+    return byte >= 0x80 && byte <= 0x9F ? HighControlRow[byte - 0x80] : char32_t(byte);
+}
+
+// The UTF-8 form of every byte, ready to append.
+struct Utf8Form {
+    unsigned char length = 0;
+    char bytes[3] = {};
+};
+
+constexpr std::array<Utf8Form, 256> MakeUtf8Forms() {
+    std::array<Utf8Form, 256> forms{};
+    for (unsigned byte = 0; byte < 256; ++byte) {
+        char32_t cp = CodePointOfByte(byte);
+        Utf8Form &form = forms[byte];
+        if (cp < 0x80) {
+            form.length = 1;
+            form.bytes[0] = char(cp);
+        } else if (cp < 0x800) {
+            form.length = 2;
+            form.bytes[0] = char(0xC0 | (cp >> 6));
+            form.bytes[1] = char(0x80 | (cp & 0x3F));
+        } else {
+            form.length = 3;
+            form.bytes[0] = char(0xE0 | (cp >> 12));
+            form.bytes[1] = char(0x80 | ((cp >> 6) & 0x3F));
+            form.bytes[2] = char(0x80 | (cp & 0x3F));
+        }
+    }
+    return forms;
+}
+
+constexpr std::array<Utf8Form, 256> Utf8Forms = MakeUtf8Forms();
+
+// The bytes whose code point lies outside 00-FF, sorted by code point, for
+// the way back.
+struct WideByte {
+    char32_t cp;
+    unsigned char byte;
+};
+
+constexpr int WideByteCount = 27;
+
+constexpr std::array<WideByte, WideByteCount> MakeWideBytes() {
+    std::array<WideByte, WideByteCount> wide{};
+    int n = 0;
+    for (unsigned byte = 0x80; byte <= 0x9F; ++byte)
+        if (CodePointOfByte(byte) > 0xFF)
+            wide[n++] = {CodePointOfByte(byte), (unsigned char)byte};
+    std::sort(wide.begin(), wide.end(), [](WideByte a, WideByte b) { return a.cp < b.cp; });
+    return wide;
+}
+
+constexpr std::array<WideByte, WideByteCount> WideBytes = MakeWideBytes();
+
+// The byte of each code point 00-FF, or -1 where that code point belongs to
+// no byte (the C1 code points that Windows-1252 assigns elsewhere).
+constexpr std::array<int16_t, 256> MakeNarrowBytes() {
+    std::array<int16_t, 256> narrow{};
+    for (auto &b : narrow)
+        b = -1;
+    for (unsigned byte = 0; byte < 256; ++byte)
+        if (CodePointOfByte(byte) <= 0xFF)
+            narrow[CodePointOfByte(byte)] = int16_t(byte);
+    return narrow;
+}
+
+constexpr std::array<int16_t, 256> NarrowBytes = MakeNarrowBytes();
+
+char ByteOfCodePoint(char32_t cp) {
+    if (cp <= 0xFF) {
+        int16_t b = NarrowBytes[cp];
+        return b < 0 ? '?' : char(b);
+    }
+    auto it = std::lower_bound(WideBytes.begin(), WideBytes.end(), cp,
+                               [](WideByte w, char32_t c) { return w.cp < c; });
+    return it != WideBytes.end() && it->cp == cp ? char(it->byte) : '?';
+}
+
+bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+
+} // namespace
+
+std::string AnsiToUtf8(std::string_view ansi) {
+    std::string out;
+    out.reserve(ansi.size() + ansi.size() / 4);
+    for (unsigned char c : ansi) {
+        if (c < 0x80) {
+            out.push_back(char(c));
+        } else {
+            const Utf8Form &form = Utf8Forms[c];
+            out.append(form.bytes, form.length);
+        }
+    }
+    return out;
+}
+
+// A sequence is taken as its lead byte announces it: the lead and as many
+// continuation bytes as follow, up to the announced length. A sequence that
+// is cut short, overlong, a surrogate or beyond U+10FFFF gives one '?', as
+// does each byte that cannot start a sequence.
+std::string Utf8ToAnsi(std::string_view utf8) {
+    std::string out;
+    out.reserve(utf8.size());
+    const size_t n = utf8.size();
+    size_t i = 0;
+    while (i < n) {
+        unsigned char lead = (unsigned char)utf8[i];
+        if (lead < 0x80) {
+            out.push_back(char(lead));
+            ++i;
+            continue;
+        }
+        int length;
+        char32_t cp;
+        char32_t least;
+        if (lead >= 0xC0 && lead <= 0xDF) {
+            length = 2;
+            cp = lead & 0x1F;
+            least = 0x80;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            cp = lead & 0x0F;
+            least = 0x800;
+        } else if (lead >= 0xF0 && lead <= 0xF7) {
+            length = 4;
+            cp = lead & 0x07;
+            least = 0x10000;
+        } else { // a stray continuation byte, or F8-FF
+            out.push_back('?');
+            ++i;
+            continue;
+        }
+        size_t j = i + 1;
+        while (j < n && j < i + length && IsContinuation((unsigned char)utf8[j])) {
+            cp = (cp << 6) | ((unsigned char)utf8[j] & 0x3F);
+            ++j;
+        }
+        bool whole = j == i + length;
+        i = j;
+        if (!whole || cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            out.push_back('?');
+        else
+            out.push_back(ByteOfCodePoint(cp));
+    }
+    return out;
+}
+
+} // namespace layer

@@ -1,0 +1,651 @@
+#include "dialog_template.h"
+
+#include <cstdint>
+#include <set>
+
+namespace layer {
+
+// The script and its header as embedded at build time by embed_template.cmake.
+// Each array ends in a zero byte that the size does not count.
+extern const unsigned char EmbeddedScript[];
+extern const size_t EmbeddedScriptSize;
+extern const char EmbeddedHeaderName[];
+extern const unsigned char EmbeddedHeader[];
+extern const size_t EmbeddedHeaderSize;
+
+namespace {
+
+// Names a script may use without a header: the style constants and dialog
+// answers of win_types.h, which stands in for <windows.h>.
+#define KNOWN_NAME(name) {#name, DWORD(name)}
+constexpr struct {
+    const char *name;
+    DWORD value;
+} KnownNames[] = {
+    KNOWN_NAME(WS_POPUP),
+    KNOWN_NAME(WS_CHILD),
+    KNOWN_NAME(WS_VISIBLE),
+    KNOWN_NAME(WS_DISABLED),
+    KNOWN_NAME(WS_CAPTION),
+    KNOWN_NAME(WS_BORDER),
+    KNOWN_NAME(WS_VSCROLL),
+    KNOWN_NAME(WS_SYSMENU),
+    KNOWN_NAME(WS_GROUP),
+    KNOWN_NAME(WS_TABSTOP),
+    KNOWN_NAME(DS_SETFONT),
+    KNOWN_NAME(DS_MODALFRAME),
+    KNOWN_NAME(DS_CENTER),
+    KNOWN_NAME(SS_LEFT),
+    KNOWN_NAME(BS_PUSHBUTTON),
+    KNOWN_NAME(BS_DEFPUSHBUTTON),
+    KNOWN_NAME(ES_LEFT),
+    KNOWN_NAME(ES_AUTOHSCROLL),
+    KNOWN_NAME(LBS_NOTIFY),
+    KNOWN_NAME(LBS_SORT),
+    KNOWN_NAME(LBS_NOINTEGRALHEIGHT),
+    KNOWN_NAME(IDOK),
+    KNOWN_NAME(IDCANCEL),
+};
+#undef KNOWN_NAME
+
+bool IsNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Reads a decimal or 0x-hex number with an optional L suffix at `pos`.
+// Returns false when the digits are malformed or the value needs more than
+// 32 bits; `pos` then points past the offending characters.
+bool ReadNumber(std::string_view s, size_t &pos, uint32_t &value) {
+    uint64_t v = 0;
+    bool ok = true;
+    if (pos + 1 < s.size() && s[pos] == '0' && (s[pos + 1] == 'x' || s[pos + 1] == 'X')) {
+        pos += 2;
+        size_t first = pos;
+        for (; pos < s.size() && HexValue(s[pos]) >= 0; ++pos) {
+            v = v * 16 + uint64_t(HexValue(s[pos]));
+            ok = ok && v <= 0xFFFFFFFFu;
+        }
+        ok = ok && pos > first;
+    } else {
+        for (; pos < s.size() && IsDigit(s[pos]); ++pos) {
+            v = v * 10 + uint64_t(s[pos] - '0');
+            ok = ok && v <= 0xFFFFFFFFu;
+        }
+    }
+    if (pos < s.size() && (s[pos] == 'L' || s[pos] == 'l'))
+        ++pos;
+    if (pos < s.size() && IsNameChar(s[pos])) {
+        ok = false;
+        while (pos < s.size() && IsNameChar(s[pos]))
+            ++pos;
+    }
+    value = uint32_t(v);
+    return ok;
+}
+
+struct Token {
+    enum Kind { End, Name, Number, String, Comma, Pipe, Minus, Directive, Other };
+    Kind kind = End;
+    std::string text; // as written; for a string, its value; for a directive, the line after '#'
+    uint32_t number = 0;
+    int line = 0;
+};
+
+std::string Describe(const Token &t) {
+    switch (t.kind) {
+    case Token::End:
+        return "end of file";
+    case Token::String:
+        return "\"" + (t.text.size() > 24 ? t.text.substr(0, 24) + "..." : t.text) + "\"";
+    case Token::Directive:
+        return "'#" + t.text + "'";
+    default:
+        return "'" + t.text + "'";
+    }
+}
+
+// Splits script or header text into tokens. Comments are dropped; a line
+// whose first character other than blanks is '#' comes back whole as one
+// Directive token.
+class Lexer {
+public:
+    Lexer(std::string_view text, std::string where) : text_(text), where_(std::move(where)) {}
+
+    const std::string &Where() const { return where_; }
+
+    bool Next(Token &t, std::string &error) {
+        if (!SkipBlanksAndComments(error))
+            return false;
+        t = Token();
+        t.line = line_;
+        if (pos_ >= text_.size()) {
+            if (pos_ > 0 && text_[pos_ - 1] == '\n')
+                --t.line; // the end of file belongs to the last line
+            return true;
+        }
+        const char c = text_[pos_];
+        if (c == '#' && lineStart_) {
+            size_t end = text_.find('\n', pos_);
+            if (end == std::string_view::npos)
+                end = text_.size();
+            t.kind = Token::Directive;
+            t.text = std::string(text_.substr(pos_ + 1, end - pos_ - 1));
+            pos_ = end;
+            return true;
+        }
+        lineStart_ = false;
+        if (IsNameStart(c)) {
+            size_t start = pos_;
+            while (pos_ < text_.size() && IsNameChar(text_[pos_]))
+                ++pos_;
+            t.kind = Token::Name;
+            t.text = std::string(text_.substr(start, pos_ - start));
+            return true;
+        }
+        if (IsDigit(c)) {
+            size_t start = pos_;
+            bool ok = ReadNumber(text_, pos_, t.number);
+            t.kind = Token::Number;
+            t.text = std::string(text_.substr(start, pos_ - start));
+            if (!ok) {
+                error = Where() + std::to_string(line_) + ": malformed number '" + t.text + "'";
+                return false;
+            }
+            return true;
+        }
+        if (c == '"')
+            return ReadString(t, error);
+        t.text = std::string(1, c);
+        t.kind = c == ',' ? Token::Comma : c == '|' ? Token::Pipe : c == '-' ? Token::Minus : Token::Other;
+        ++pos_;
+        return true;
+    }
+
+private:
+    bool SkipBlanksAndComments(std::string &error) {
+        while (pos_ < text_.size()) {
+            const char c = text_[pos_];
+            if (c == '\n') {
+                ++line_;
+                ++pos_;
+                lineStart_ = true;
+            } else if (IsBlank(c)) {
+                ++pos_;
+            } else if (text_.substr(pos_, 2) == "//") {
+                while (pos_ < text_.size() && text_[pos_] != '\n')
+                    ++pos_;
+            } else if (text_.substr(pos_, 2) == "/*") {
+                const int startLine = line_;
+                size_t end = text_.find("*/", pos_ + 2);
+                if (end == std::string_view::npos) {
+                    error = Where() + std::to_string(startLine) + ": unterminated comment '/*'";
+                    return false;
+                }
+                for (size_t i = pos_; i < end; ++i)
+                    line_ += text_[i] == '\n';
+                pos_ = end + 2;
+            } else {
+                break;
+            }
+        }
+        return true;
+    }
+
+    // A string in double quotes: "" stands for one quote, and \n \t \r \\ \"
+    // are the only escapes. A string ends on its line.
+    bool ReadString(Token &t, std::string &error) {
+        t.kind = Token::String;
+        ++pos_;
+        for (;;) {
+            if (pos_ >= text_.size() || text_[pos_] == '\n') {
+                error = Where() + std::to_string(t.line) + ": unterminated string \"" +
+                        (t.text.size() > 24 ? t.text.substr(0, 24) + "..." : t.text) + "\"";
+                return false;
+            }
+            const char c = text_[pos_++];
+            if (c == '"') {
+                if (pos_ < text_.size() && text_[pos_] == '"') {
+                    t.text.push_back('"');
+                    ++pos_;
+                    continue;
+                }
+                return true;
+            }
+            if (c != '\\') {
+                t.text.push_back(c);
+                continue;
+            }
+            const char e = pos_ < text_.size() ? text_[pos_] : '\0';
+            switch (e) {
+            case 'n':
+                t.text.push_back('\n');
+                break;
+            case 't':
+                t.text.push_back('\t');
+                break;
+            case 'r':
+                t.text.push_back('\r');
+                break;
+            case '\\':
+                t.text.push_back('\\');
+                break;
+            case '"':
+                t.text.push_back('"');
+                break;
+            default:
+                error = Where() + std::to_string(t.line) + ": unknown escape '\\" +
+                        (e == '\n' || e == '\0' ? std::string() : std::string(1, e)) + "' in a string";
+                return false;
+            }
+            ++pos_;
+        }
+    }
+
+    std::string_view text_;
+    std::string where_; // "line " or "name.h line ", for messages
+    size_t pos_ = 0;
+    int line_ = 1;
+    bool lineStart_ = true;
+};
+
+struct Definition {
+    DWORD value;
+    std::string where; // for messages about a conflicting definition
+};
+
+class Parser {
+public:
+    explicit Parser(const std::map<std::string, std::string> &headers) : headers_(headers) {}
+
+    bool Parse(std::string_view script, int dialogId, DialogTemplate &out) {
+        Lexer lexer(script, "line ");
+        lexer_ = &lexer;
+        if (!Advance())
+            return false;
+        bool found = false;
+        std::map<int, int> dialogLines; // dialog id -> line of its definition
+        while (tok_.kind != Token::End) {
+            const int line = tok_.line;
+            DialogTemplate dialog;
+            if (!Dialog(dialog))
+                return false;
+            auto [it, added] = dialogLines.emplace(dialog.id, line);
+            if (!added)
+                return Fail("line " + std::to_string(line) + ": second definition of dialog " +
+                            std::to_string(dialog.id) + " (first on line " + std::to_string(it->second) +
+                            ")");
+            if (dialog.id == dialogId) {
+                out = std::move(dialog);
+                found = true;
+            }
+        }
+        if (!found)
+            return Fail("line " + std::to_string(tok_.line) + ": end of file without a dialog " +
+                        std::to_string(dialogId));
+        return true;
+    }
+
+    std::string error;
+
+private:
+    bool Fail(std::string message) {
+        error = std::move(message);
+        return false;
+    }
+
+    // An error at the current token, which the message names.
+    bool Expected(const std::string &what) {
+        return Fail(lexer_->Where() + std::to_string(tok_.line) + ": expected " + what + ", found " +
+                    Describe(tok_));
+    }
+
+    // Moves to the next token, carrying out preprocessor lines on the way.
+    bool Advance() {
+        for (;;) {
+            if (!lexer_->Next(tok_, error))
+                return false;
+            if (tok_.kind != Token::Directive)
+                return true;
+            if (!DoDirective(tok_, lexer_->Where()))
+                return false;
+        }
+    }
+
+    bool IsWord(const char *word) const { return tok_.kind == Token::Name && tok_.text == word; }
+
+    bool Expect(Token::Kind kind, const char *what) {
+        if (tok_.kind != kind)
+            return Expected(what);
+        return Advance();
+    }
+
+    // #include, #define NAME number, and lines that change nothing here
+    // (#pragma, include guards). Anything else is an error.
+    bool DoDirective(const Token &t, const std::string &where) {
+        const std::string place = where + std::to_string(t.line);
+        const std::string at = place + ": ";
+        std::string line;
+        // Drop comments; a /* comment must end on the directive's line.
+        for (size_t i = 0; i < t.text.size(); ++i) {
+            if (t.text.compare(i, 2, "//") == 0)
+                break;
+            if (t.text.compare(i, 2, "/*") == 0) {
+                size_t end = t.text.find("*/", i + 2);
+                if (end == std::string::npos)
+                    return Fail(at + "a comment in '#" + t.text + "' must end on its line");
+                line.push_back(' ');
+                i = end + 1;
+                continue;
+            }
+            line.push_back(t.text[i]);
+        }
+        size_t pos = 0;
+        auto skipBlanks = [&] {
+            while (pos < line.size() && IsBlank(line[pos]))
+                ++pos;
+        };
+        auto readName = [&] {
+            size_t start = pos;
+            if (pos < line.size() && IsNameStart(line[pos]))
+                while (pos < line.size() && IsNameChar(line[pos]))
+                    ++pos;
+            return line.substr(start, pos - start);
+        };
+        auto atEnd = [&] {
+            skipBlanks();
+            return pos == line.size();
+        };
+        const std::string shown = "'#" + t.text + "'";
+
+        skipBlanks();
+        const std::string directive = readName();
+        if (directive == "pragma" || directive == "ifndef" || directive == "ifdef" || directive == "endif")
+            return true;
+        if (directive == "include") {
+            skipBlanks();
+            const char open = pos < line.size() ? line[pos] : '\0';
+            const char close = open == '<' ? '>' : open == '"' ? '"' : '\0';
+            size_t end = close ? line.find(close, pos + 1) : std::string::npos;
+            if (end == std::string::npos)
+                return Fail(at + "expected <name> or \"name\" after #include, found " + shown);
+            const std::string name = line.substr(pos + 1, end - pos - 1);
+            pos = end + 1;
+            if (!atEnd())
+                return Fail(at + "unexpected text after the file name in " + shown);
+            if (open == '<')
+                return true; // the system headers are stood in for by KnownNames
+            return Include(name, at, shown);
+        }
+        if (directive == "define") {
+            skipBlanks();
+            const std::string name = readName();
+            if (name.empty())
+                return Fail(at + "expected a name after #define, found " + shown);
+            if (atEnd())
+                return true; // an include guard
+            bool paren = line[pos] == '(';
+            if (paren) {
+                ++pos;
+                skipBlanks();
+            }
+            bool negative = pos < line.size() && line[pos] == '-';
+            if (negative) {
+                ++pos;
+                skipBlanks();
+            }
+            uint32_t value = 0;
+            if (pos >= line.size() || !IsDigit(line[pos]) || !ReadNumber(line, pos, value))
+                return Fail(at + "the value of " + name + " is not a number in " + shown);
+            if (paren) {
+                skipBlanks();
+                if (pos >= line.size() || line[pos] != ')')
+                    return Fail(at + "expected ')' in " + shown);
+                ++pos;
+            }
+            if (!atEnd())
+                return Fail(at + "the value of " + name + " is not a number in " + shown);
+            return Define(name, negative ? 0u - value : value, place, shown);
+        }
+        return Fail(at + "unsupported preprocessor line " + shown);
+    }
+
+    bool Include(const std::string &name, const std::string &at, const std::string &shown) {
+        if (!included_.insert(name).second)
+            return true; // each header is read once
+        auto it = headers_.find(name);
+        if (it == headers_.end())
+            return Fail(at + "no header \"" + name + "\" for " + shown);
+        Lexer lexer(it->second, name + " line ");
+        Token t;
+        for (;;) {
+            if (!lexer.Next(t, error))
+                return false;
+            if (t.kind == Token::End)
+                return true;
+            if (t.kind != Token::Directive)
+                return Fail(lexer.Where() + std::to_string(t.line) +
+                            ": a header may hold only preprocessor lines, found " + Describe(t));
+            if (!DoDirective(t, lexer.Where()))
+                return false;
+        }
+    }
+
+    bool Define(const std::string &name, DWORD value, const std::string &place, const std::string &shown) {
+        for (const auto &known : KnownNames)
+            if (name == known.name && value != known.value)
+                return Fail(place + ": " + shown + " gives " + name + " a value other than its own");
+        auto [it, added] = names_.emplace(name, Definition{value, place});
+        if (!added && it->second.value != value)
+            return Fail(place + ": " + shown + " redefines " + name + " (first defined at " +
+                        it->second.where + ")");
+        return true;
+    }
+
+    bool LookUp(const std::string &name, DWORD &value) const {
+        auto it = names_.find(name);
+        if (it != names_.end()) {
+            value = it->second.value;
+            return true;
+        }
+        for (const auto &known : KnownNames)
+            if (name == known.name) {
+                value = known.value;
+                return true;
+            }
+        return false;
+    }
+
+    // A number, -number or name, or several joined by '|'.
+    bool Expression(const char *what, DWORD &value) {
+        value = 0;
+        for (;;) {
+            DWORD term;
+            if (tok_.kind == Token::Minus) {
+                if (!Advance())
+                    return false;
+                if (tok_.kind != Token::Number)
+                    return Expected(std::string("a number after '-' in ") + what);
+                term = 0u - tok_.number;
+            } else if (tok_.kind == Token::Number) {
+                term = tok_.number;
+            } else if (tok_.kind == Token::Name) {
+                if (!LookUp(tok_.text, term))
+                    return Fail(lexer_->Where() + std::to_string(tok_.line) + ": unknown name '" + tok_.text +
+                                "' in " + what);
+            } else {
+                return Expected(what);
+            }
+            value |= term;
+            if (!Advance())
+                return false;
+            if (tok_.kind != Token::Pipe)
+                return true;
+            if (!Advance())
+                return false;
+        }
+    }
+
+    // An expression whose value, read as a signed 32-bit number, lies in
+    // [low, high].
+    bool Integer(const char *what, int low, int high, int &value) {
+        const Token start = tok_;
+        DWORD raw;
+        if (!Expression(what, raw))
+            return false;
+        value = int(int32_t(raw));
+        if (value < low || value > high)
+            return Fail(lexer_->Where() + std::to_string(start.line) + ": " + what + " " +
+                        std::to_string(value) + " is out of range, at " + Describe(start));
+        return true;
+    }
+
+    bool Text(const char *what, std::string &text) {
+        if (tok_.kind != Token::String)
+            return Expected(what);
+        text = tok_.text;
+        return Advance();
+    }
+
+    bool Comma(const char *after) {
+        return Expect(Token::Comma, (std::string("',' after ") + after).c_str());
+    }
+
+    // x, y, cx, cy in dialog units.
+    bool Rectangle(int &x, int &y, int &cx, int &cy) {
+        return Integer("the x position", -32768, 32767, x) && Comma("the x position") &&
+               Integer("the y position", -32768, 32767, y) && Comma("the y position") &&
+               Integer("the width", 0, 32767, cx) && Comma("the width") &&
+               Integer("the height", 0, 32767, cy);
+    }
+
+    // NAME DIALOG x, y, cx, cy  [STYLE|EXSTYLE|CAPTION|FONT ...]  BEGIN controls END
+    bool Dialog(DialogTemplate &d) {
+        if (!Integer("the dialog id", 1, 65535, d.id))
+            return false;
+        if (!IsWord("DIALOG"))
+            return Expected("DIALOG (the only resource read here)");
+        if (!Advance() || !Rectangle(d.x, d.y, d.cx, d.cy))
+            return false;
+
+        std::map<std::string, int> seen; // statement -> its line
+        while (!IsWord("BEGIN")) {
+            const Token statement = tok_;
+            if (!(IsWord("STYLE") || IsWord("EXSTYLE") || IsWord("CAPTION") || IsWord("FONT")))
+                return Expected("STYLE, EXSTYLE, CAPTION, FONT or BEGIN");
+            if (!seen.emplace(statement.text, statement.line).second)
+                return Fail(lexer_->Where() + std::to_string(statement.line) + ": second " + statement.text +
+                            " statement for dialog " + std::to_string(d.id));
+            if (!Advance())
+                return false;
+            bool ok;
+            if (statement.text == "STYLE")
+                ok = Expression("the dialog style", d.style);
+            else if (statement.text == "EXSTYLE")
+                ok = Expression("the dialog's extended style", d.exStyle);
+            else if (statement.text == "CAPTION")
+                ok = Text("the caption in quotes", d.caption);
+            else
+                ok = Integer("the font size", 1, 32767, d.fontPoints) && Comma("the font size") &&
+                     Text("the font name in quotes", d.fontName);
+            if (!ok)
+                return false;
+        }
+        // The Windows resource compiler supplies a style when none is given
+        // and sets DS_SETFONT for a FONT statement; here both must be written
+        // out, so the two builds agree on every bit.
+        const std::string dialogName = "dialog " + std::to_string(d.id);
+        if (!seen.count("STYLE"))
+            return Fail(lexer_->Where() + std::to_string(tok_.line) + ": " + dialogName +
+                        " has no STYLE statement before " + Describe(tok_));
+        const bool setFont = (d.style & DS_SETFONT) != 0;
+        if (seen.count("FONT") && !setFont)
+            return Fail(lexer_->Where() + std::to_string(seen["FONT"]) + ": FONT of " + dialogName +
+                        " without DS_SETFONT in its STYLE");
+        if (!seen.count("FONT") && setFont)
+            return Fail(lexer_->Where() + std::to_string(seen["STYLE"]) + ": STYLE of " + dialogName +
+                        " has DS_SETFONT but there is no FONT statement");
+
+        const int beginLine = tok_.line;
+        if (!Advance())
+            return false;
+        while (!IsWord("END")) {
+            if (tok_.kind == Token::End)
+                return Fail(lexer_->Where() + std::to_string(tok_.line) +
+                            ": end of file in the BEGIN block of line " + std::to_string(beginLine) +
+                            ", expected END");
+            if (!IsWord("CONTROL"))
+                return Expected("CONTROL or END");
+            ControlTemplate c;
+            if (!Control(c))
+                return false;
+            d.controls.push_back(std::move(c));
+        }
+        return Advance();
+    }
+
+    // CONTROL "text", id, "class", style, x, y, cx, cy [, exstyle]
+    bool Control(ControlTemplate &c) {
+        const int line = tok_.line;
+        if (!Advance() || !Text("the control text in quotes", c.text) || !Comma("the control text") ||
+            !Integer("the control id", -32768, 65535, c.id) || !Comma("the control id") ||
+            !Text("the class name in quotes", c.className))
+            return false;
+        if (c.className.empty())
+            return Fail(lexer_->Where() + std::to_string(line) + ": control " + std::to_string(c.id) +
+                        " has an empty class name");
+        if (!Comma("the class name") || !Expression("the control style", c.style) ||
+            !Comma("the control style") || !Rectangle(c.x, c.y, c.cx, c.cy))
+            return false;
+        if (tok_.kind == Token::Comma) {
+            if (!Advance() || !Expression("the control's extended style", c.exStyle))
+                return false;
+        }
+        // The resource compiler adds these two to every CONTROL; they must be
+        // written so that this reading holds the same bits.
+        if ((c.style & (WS_CHILD | WS_VISIBLE)) != (WS_CHILD | WS_VISIBLE))
+            return Fail(lexer_->Where() + std::to_string(line) + ": the style of CONTROL " +
+                        std::to_string(c.id) + " must include WS_CHILD | WS_VISIBLE");
+        return true;
+    }
+
+    const std::map<std::string, std::string> &headers_;
+    std::map<std::string, Definition> names_;
+    std::set<std::string> included_;
+    Lexer *lexer_ = nullptr;
+    Token tok_;
+};
+
+} // namespace
+
+bool ParseDialogTemplate(std::string_view script, const std::map<std::string, std::string> &headers,
+                         int dialogId, DialogTemplate &out, std::string &error) {
+    Parser parser(headers);
+    DialogTemplate dialog;
+    if (!parser.Parse(script, dialogId, dialog)) {
+        error = parser.error;
+        return false;
+    }
+    out = std::move(dialog);
+    return true;
+}
+
+bool LoadEmbeddedDialogTemplate(int dialogId, DialogTemplate &out, std::string &error) {
+    const std::map<std::string, std::string> headers = {
+        {EmbeddedHeaderName,
+         std::string(reinterpret_cast<const char *>(EmbeddedHeader), EmbeddedHeaderSize)}};
+    const std::string_view script(reinterpret_cast<const char *>(EmbeddedScript), EmbeddedScriptSize);
+    return ParseDialogTemplate(script, headers, dialogId, out, error);
+}
+
+} // namespace layer
