@@ -1,0 +1,272 @@
+// The six commands, driven through the dialog as a user would.
+#include "editor_fixture.h"
+
+using layer::FileOp;
+using testentries::Entries;
+using Texts = std::vector<std::string>;
+
+TEST_F(EditorTest, TypicalEditFromLoadToSave) {
+    std::string path = Load(EngBytes({"alpha", "beta", "gamma"}));
+    EXPECT_EQ(ui.Title(), "Lexivane - [" + path + "]");
+    for (int id : FileControlIds)
+        EXPECT_TRUE(ui.Enabled(id)) << id;
+    EXPECT_EQ(ui.Rows(IDC_ENTRY_LIST), (Texts{"alpha", "beta", "gamma"}));
+
+    const auto &request = ui.FileRequests().at(0);
+    EXPECT_EQ(request.filters, (std::vector<std::pair<std::string, std::string>>{
+                                   {"C&C ENG files(*.eng)", "*.eng"}, {"All Files (*.*)", "*.*"}}));
+    EXPECT_EQ(request.filterIndex, 0);
+    EXPECT_EQ(request.defaultExtension, "eng");
+    EXPECT_TRUE(request.fileMustExist);
+    EXPECT_EQ(request.initialName, "");
+
+    ui.PickRow(IDC_ENTRY_LIST, 1);
+    ui.SetText(IDC_ENTRY_TEXT, "BETA, longer");
+    ui.Click(IDC_SET);
+    EXPECT_EQ(ui.Rows(IDC_ENTRY_LIST), (Texts{"alpha", "BETA, longer", "gamma"}));
+    EXPECT_EQ(ui.Selection(IDC_ENTRY_LIST), 1);
+    EXPECT_EQ(Status(), "ID 0001\t\tLine 2/3\tLength 4"); // not recomputed by Set
+
+    ui.Click(IDC_SAVE);
+    ASSERT_EQ(BoxCount(), 1u);
+    EXPECT_EQ(LastBox().text, "File was successfully saved");
+    EXPECT_EQ(LastBox().caption, "Lexivane");
+    EXPECT_EQ(LastBox().type, static_cast<UINT>(MB_OK | MB_ICONINFORMATION));
+    EXPECT_EQ(LastBox().owner, ui.Dialog());
+    EXPECT_EQ(testfiles::ReadBytes(path), EngBytes({"alpha", "BETA, longer", "gamma"}));
+    EXPECT_EQ(ui.Selection(IDC_ENTRY_LIST), 1);
+    EXPECT_EQ(EditText(), "BETA, longer");
+}
+
+TEST_F(EditorTest, SetCases) {
+    Load(EngBytes({"one", "two", "three"}));
+    // No selection: nothing happens.
+    ui.SetText(IDC_ENTRY_TEXT, "ignored");
+    ui.Click(IDC_SET);
+    EXPECT_EQ(Entries(), (Texts{"one", "two", "three"}));
+
+    // An empty edit box empties the entry.
+    ui.PickRow(IDC_ENTRY_LIST, 1);
+    ui.SetText(IDC_ENTRY_TEXT, "");
+    ui.Click(IDC_SET);
+    EXPECT_EQ(Entries(), (Texts{"one", "", "three"}));
+    ui.PickRow(IDC_ENTRY_LIST, 0);
+    ui.PickRow(IDC_ENTRY_LIST, 1);
+    EXPECT_EQ(Status(), "ID 0001\t\tLine 2/3\tLength 0");
+
+    // The same text still replaces the entry and keeps the row selected.
+    ui.PickRow(IDC_ENTRY_LIST, 2);
+    const char *before = EntryTable::At(2);
+    ui.Click(IDC_SET);
+    EXPECT_NE(EntryTable::At(2), before);
+    EXPECT_EQ(Entries()[2], "three");
+    EXPECT_EQ(ui.Selection(IDC_ENTRY_LIST), 2);
+}
+
+TEST_F(EditorTest, AddAsksThenAppendsAnEmptySelectedEntry) {
+    Load(EngBytes({"a", "b", "c"}));
+    ui.PickRow(IDC_ENTRY_LIST, 0);
+    ui.AnswerMessageBox(IDNO);
+    ui.Click(IDC_ADD);
+    ASSERT_EQ(BoxCount(), 1u);
+    EXPECT_EQ(LastBox().text, "Do you want to add new entry?\nIt will be added to the end.");
+    EXPECT_EQ(LastBox().caption, "Lexivane");
+    EXPECT_EQ(LastBox().type, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION)); // Yes is the default
+    EXPECT_EQ(Entries(), (Texts{"a", "b", "c"}));
+    EXPECT_EQ(ui.Selection(IDC_ENTRY_LIST), 0);
+
+    ui.Click(IDC_ADD); // unanswered: the default button, Yes
+    EXPECT_EQ(Entries(), (Texts{"a", "b", "c", ""}));
+    EXPECT_EQ(ui.Rows(IDC_ENTRY_LIST).size(), 4u);
+    EXPECT_EQ(ui.Selection(IDC_ENTRY_LIST), 3);
+    EXPECT_EQ(EditText(), "a");
+    EXPECT_EQ(Status(), "ID 0000\t\tLine 1/3\tLength 1");
+}
+
+TEST_F(EditorTest, AddThenSetThenSaveWritesTheNewLastEntry) {
+    std::string path = Load(EngBytes({"a", "b"}));
+    ui.Click(IDC_ADD);
+    ui.SetText(IDC_ENTRY_TEXT, "new");
+    ui.Click(IDC_SET);
+    ui.Click(IDC_SAVE);
+    EXPECT_EQ(testfiles::ReadBytes(path), EngBytes({"a", "b", "new"}));
+}
+
+TEST_F(EditorTest, DeleteAsksThenRemovesTheLastEntry) {
+    Load(EngBytes({"a", "b", "c"}));
+    ui.PickRow(IDC_ENTRY_LIST, 0);
+    ui.AnswerMessageBox(IDNO);
+    ui.Click(IDC_DELETE);
+    EXPECT_EQ(LastBox().text, "Do you want to delete entry?\nIt will be removed from the end.");
+    EXPECT_EQ(LastBox().type, static_cast<UINT>(MB_YESNO | MB_ICONQUESTION));
+    EXPECT_EQ(Entries(), (Texts{"a", "b", "c"}));
+
+    ui.AnswerMessageBox(IDYES);
+    ui.Click(IDC_DELETE);
+    EXPECT_EQ(Entries(), (Texts{"a", "b"}));
+    EXPECT_EQ(ui.Rows(IDC_ENTRY_LIST), (Texts{"a", "b"}));
+    EXPECT_EQ(ui.Selection(IDC_ENTRY_LIST), -1);
+    EXPECT_EQ(EditText(), "a");
+}
+
+TEST_F(EditorTest, DeleteOnAnEmptyTableAsksAndLeavesItUsable) {
+    Load(EngBytes({"only"}));
+    ui.Click(IDC_DELETE);
+    ui.Click(IDC_DELETE);
+    EXPECT_EQ(BoxCount(), 2u); // the two questions, nothing else
+    EXPECT_EQ(EntryTable::Count(), 0u);
+    EXPECT_TRUE(ui.Rows(IDC_ENTRY_LIST).empty());
+    ui.Click(IDC_ADD);
+    EXPECT_EQ(Entries(), Texts{""});
+}
+
+TEST_F(EditorTest, CancelledLoadChangesNothing) {
+    std::string path = Load(EngBytes({"a", "b"}));
+    ui.PickRow(IDC_ENTRY_LIST, 1);
+    ui.SetText(IDC_ENTRY_TEXT, "edited");
+    ui.CancelFileDialog();
+    ui.Click(IDC_LOAD);
+    EXPECT_EQ(ui.Title(), "Lexivane - [" + path + "]");
+    EXPECT_EQ(ui.Rows(IDC_ENTRY_LIST), (Texts{"a", "b"}));
+    EXPECT_EQ(ui.Selection(IDC_ENTRY_LIST), 1);
+    EXPECT_EQ(EditText(), "edited");
+    EXPECT_EQ(Status(), "ID 0001\t\tLine 2/2\tLength 1");
+    for (int id : FileControlIds)
+        EXPECT_TRUE(ui.Enabled(id));
+    // Save still writes to the loaded file.
+    ui.Click(IDC_SET);
+    ui.Click(IDC_SAVE);
+    EXPECT_EQ(LastBox().text, "File was successfully saved");
+    EXPECT_EQ(testfiles::ReadBytes(path), EngBytes({"a", "edited"}));
+}
+
+TEST_F(EditorTest, ANameThatIsNoFileIsNotAccepted) {
+    std::string path = Load(EngBytes({"a"}));
+    ui.AnswerFileDialog(dir.File("missing.eng"));
+    ui.Click(IDC_LOAD);
+    EXPECT_EQ(ui.Title(), "Lexivane - [" + path + "]");
+    EXPECT_EQ(Entries(), Texts{"a"});
+    EXPECT_EQ(BoxCount(), 0u);
+}
+
+TEST_F(EditorTest, ANameWithoutExtensionGetsEng) {
+    std::string path = dir.File("plain.eng");
+    ASSERT_TRUE(testfiles::WriteBytes(path, EngBytes({"x"})));
+    ui.AnswerFileDialog(dir.File("plain"));
+    ui.Click(IDC_LOAD);
+    EXPECT_EQ(ui.Title(), "Lexivane - [" + path + "]");
+}
+
+TEST_F(EditorTest, FailedLoadsReportAndLeaveOnlyLoad) {
+    struct Case { const char *what; std::string bytes; bool fault; FileOp op; };
+    const Case cases[] = {
+        {"cannot be opened", EngBytes({"x"}), true, FileOp::Create},
+        {"cannot be read", EngBytes({"x"}), true, FileOp::Read},
+        {"malformed", testfiles::Bytes({0x04, 0x00, 0x10, 0x00}), false, FileOp::Create},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string good = Load(EngBytes({"good"}), "good.eng");
+        ui.PickRow(IDC_ENTRY_LIST, 0);
+        size_t boxes = BoxCount();
+        if (c.fault)
+            layer::FailFileOp(c.op, 1);
+        Load(c.bytes, "bad.eng");
+        layer::ClearFileFaults();
+        ASSERT_EQ(BoxCount(), boxes + 1);
+        EXPECT_EQ(LastBox().text, "Can't load file");
+        EXPECT_EQ(LastBox().type, static_cast<UINT>(MB_OK | MB_ICONERROR));
+        EXPECT_EQ(ui.Title(), "Lexivane - [" + good + "]");
+        EXPECT_EQ(EntryTable::Count(), 0u);
+        EXPECT_TRUE(ui.Rows(IDC_ENTRY_LIST).empty());
+        EXPECT_TRUE(ui.Enabled(IDC_LOAD));
+        for (int id : FileControlIds)
+            EXPECT_FALSE(ui.Enabled(id));
+        EXPECT_EQ(EditText(), "good"); // Load never writes the edit box
+    }
+}
+
+TEST_F(EditorTest, FilesWithoutEntriesLoadReadyForAdd) {
+    for (std::string bytes : {std::string(), testfiles::Bytes({0x00, 0x00})}) {
+        size_t boxes = BoxCount();
+        std::string path = Load(bytes);
+        EXPECT_EQ(ui.Title(), "Lexivane - [" + path + "]");
+        EXPECT_TRUE(ui.Rows(IDC_ENTRY_LIST).empty());
+        for (int id : FileControlIds)
+            EXPECT_TRUE(ui.Enabled(id));
+        EXPECT_EQ(BoxCount(), boxes);
+        // Saving the empty table writes zero bytes.
+        ui.Click(IDC_SAVE);
+        EXPECT_EQ(LastBox().text, "File was successfully saved");
+        EXPECT_EQ(testfiles::ReadBytes(path), std::string());
+        ui.Click(IDC_CLOSE);
+    }
+}
+
+TEST_F(EditorTest, FailedSavesReportAndKeepTheFile) {
+    struct Case { const char *what; FileOp op; bool shortTransfer; const char *message; };
+    const Case cases[] = {
+        {"target cannot be opened for writing", FileOp::Create, false, "File creation error"},
+        {"write fails half-way", FileOp::Write, false, "Write error"},
+        {"short write", FileOp::Write, true, "Write error"},
+        {"replace fails", FileOp::Move, false, "Write error"},
+    };
+    std::string original = EngBytes({"keep", "me"});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string path = Load(original);
+        ui.PickRow(IDC_ENTRY_LIST, 0);
+        ui.SetText(IDC_ENTRY_TEXT, "changed");
+        ui.Click(IDC_SET);
+        layer::FailFileOp(c.op, 1, c.shortTransfer);
+        ui.Click(IDC_SAVE);
+        layer::ClearFileFaults();
+        EXPECT_EQ(LastBox().text, c.message);
+        EXPECT_EQ(LastBox().type, static_cast<UINT>(MB_OK | MB_ICONERROR));
+        EXPECT_EQ(testfiles::ReadBytes(path), original);
+        EXPECT_EQ(dir.Names(), Texts{"strings.eng"}); // no temporary file left
+        EXPECT_EQ(Entries(), (Texts{"changed", "me"}));
+        EXPECT_EQ(ui.Selection(IDC_ENTRY_LIST), 0);
+    }
+}
+
+TEST_F(EditorTest, TooMuchTextIsRefusedWithoutTouchingTheFile) {
+    std::string path = Load(EngBytes({"small"}));
+    ui.PickRow(IDC_ENTRY_LIST, 0);
+    ui.SetText(IDC_ENTRY_TEXT, std::string(30000, 'x'));
+    // Three long entries still fit: the last one begins below 64 KiB.
+    for (int i = 0; i < 3; ++i) {
+        ui.Click(IDC_ADD);
+        ui.Click(IDC_SET);
+    }
+    ui.Click(IDC_SAVE);
+    EXPECT_EQ(LastBox().text, "File was successfully saved");
+    auto saved = testfiles::ReadBytes(path);
+    ASSERT_TRUE(saved);
+    EXPECT_GT(saved->size(), 65536u);
+
+    // A fourth would begin past it.
+    ui.Click(IDC_ADD);
+    ui.Click(IDC_SET);
+    size_t count = EntryTable::Count();
+    ui.Click(IDC_SAVE);
+    EXPECT_EQ(LastBox().text, "Too much text to fit in an ENG file");
+    EXPECT_EQ(LastBox().type, static_cast<UINT>(MB_OK | MB_ICONERROR));
+    EXPECT_EQ(testfiles::ReadBytes(path), saved);
+    EXPECT_EQ(dir.Names(), Texts{"strings.eng"});
+    EXPECT_EQ(EntryTable::Count(), count);
+}
+
+TEST_F(EditorTest, CloseEmptiesTheViewButKeepsTheStatusLine) {
+    std::string path = Load(EngBytes({"a", "bc"}));
+    ui.PickRow(IDC_ENTRY_LIST, 1);
+    ui.Click(IDC_CLOSE);
+    EXPECT_EQ(ui.Title(), "Lexivane");
+    EXPECT_EQ(EditText(), "");
+    EXPECT_EQ(Status(), "ID 0001\t\tLine 2/2\tLength 2");
+    EXPECT_TRUE(ui.Rows(IDC_ENTRY_LIST).empty());
+    EXPECT_EQ(EntryTable::Count(), 0u);
+    for (int id : FileControlIds)
+        EXPECT_FALSE(ui.Enabled(id));
+    EXPECT_EQ(std::string(CurrentPath), path);
+}
