@@ -1,0 +1,265 @@
+// Saving: the 16-bit limits, the target's permission bits, and that a failed
+// save leaves the target as it was and no temporary file behind.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "eng_file.h"
+#include "entry_helpers.h"
+#include "entry_table.h"
+#include "file_faults.h"
+#include "test_files.h"
+
+using layer::FileOp;
+using testentries::Entries;
+using testentries::SetTable;
+using testfiles::Bytes;
+using testfiles::Permissions;
+using testfiles::ReadBytes;
+using testfiles::WriteBytes;
+using Texts = std::vector<std::string>;
+
+namespace {
+
+const std::string kOld = std::string("\x02\x00", 2) + "old" + '\0';
+const Texts kNewTexts = {"new", "", "texts"};
+
+class EngSaveTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EntryTable::Clear();
+        layer::ClearFileFaults();
+        SetTable(kNewTexts);
+    }
+    void TearDown() override
+    {
+        layer::ClearFileFaults();
+        EntryTable::Clear();
+        EXPECT_EQ(layer::OpenFileHandles(), 0);
+    }
+
+    SaveResult Save() { return SaveEngFile(path.c_str()); }
+
+    // The target holds the old bytes and is alone in the directory.
+    void ExpectUntouched()
+    {
+        EXPECT_EQ(ReadBytes(path), kOld);
+        EXPECT_EQ(dir.Names(), Texts({"t.eng"}));
+    }
+
+    testfiles::TempDir dir;
+    std::string path = dir.File("t.eng");
+};
+
+TEST_F(EngSaveTest, OffsetsUpTo65535AreWrittenAndLongLastTextsAllowed)
+{
+    const std::string first(65530, 'a');
+    const std::string last(100000, 'z');
+    SetTable({first, last}); // offsets 4 and 65535
+    ASSERT_EQ(Save(), SaveResult::Saved);
+    EXPECT_EQ(ReadBytes(path), Bytes({0x04, 0x00, 0xFF, 0xFF}) + first + '\0' + last + '\0');
+    ASSERT_TRUE(LoadEngFile(path.c_str()));
+    EXPECT_EQ(Entries(), Texts({first, last}));
+}
+
+TEST_F(EngSaveTest, TablesBeyondSixteenBitOffsetsTouchNothing)
+{
+    std::vector<Texts> tables = {
+        {std::string(65531, 'a'), "b"},  // second offset 65536
+        {std::string(70000, 'a'), "b"},
+        Texts(32768, ""),                // the offset table alone is 65536 bytes
+        Texts(21846, ""),                // last offset 65537
+    };
+    for (const Texts &texts : tables) {
+        SetTable(texts);
+        std::remove(path.c_str());
+        EXPECT_EQ(Save(), SaveResult::TooLarge) << texts.size() << " entries";
+        EXPECT_EQ(dir.Names(), Texts()) << "nothing may be created";
+        ASSERT_TRUE(WriteBytes(path, kOld));
+        EXPECT_EQ(Save(), SaveResult::TooLarge);
+        ExpectUntouched();
+        EXPECT_EQ(EntryTable::Count(), texts.size());
+    }
+    SetTable(Texts(21845, "")); // last offset 65534
+    EXPECT_EQ(Save(), SaveResult::Saved);
+}
+
+TEST_F(EngSaveTest, KeepsTheTargetsPermissionBits)
+{
+    mode_t oldMask = umask(022);
+    for (int mode : {0640, 0606, 0600, 0444}) {
+        ASSERT_TRUE(WriteBytes(path, kOld));
+        ASSERT_EQ(chmod(path.c_str(), static_cast<mode_t>(mode)), 0);
+        if (mode == 0444 && geteuid() != 0)
+            continue; // only the superuser may replace it
+        EXPECT_EQ(Save(), SaveResult::Saved);
+        EXPECT_EQ(Permissions(path), mode) << std::oct << mode;
+    }
+    std::remove(path.c_str());
+    EXPECT_EQ(Save(), SaveResult::Saved);
+    EXPECT_EQ(Permissions(path), 0644) << "a new file has the default bits";
+    umask(oldMask);
+    EXPECT_EQ(dir.Names(), Texts({"t.eng"}));
+}
+
+TEST_F(EngSaveTest, TargetThatCannotBeOpenedForWritingStaysAsItWas)
+{
+    ASSERT_TRUE(WriteBytes(path, kOld));
+    layer::FailFileOp(FileOp::Create, 1); // the target's own open
+    EXPECT_EQ(Save(), SaveResult::CreateFailed);
+    ExpectUntouched();
+
+    if (geteuid() != 0) {
+        ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+        EXPECT_EQ(Save(), SaveResult::CreateFailed);
+        ExpectUntouched();
+    }
+
+    std::remove(path.c_str());
+    ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
+    EXPECT_EQ(Save(), SaveResult::CreateFailed);
+    EXPECT_EQ(Permissions(path), 0755);
+    EXPECT_EQ(dir.Names(), Texts({"t.eng"}));
+}
+
+TEST_F(EngSaveTest, NoTemporaryFileMeansCreateFailed)
+{
+    for (bool targetExists : {true, false}) {
+        SCOPED_TRACE(targetExists ? "existing target" : "new target");
+        std::remove(path.c_str());
+        if (targetExists) {
+            ASSERT_TRUE(WriteBytes(path, kOld));
+        }
+        layer::FailFileOp(FileOp::Create, 2); // the first temporary name
+        EXPECT_EQ(Save(), SaveResult::CreateFailed);
+        if (targetExists) {
+            ExpectUntouched();
+        } else {
+            EXPECT_EQ(dir.Names(), Texts());
+        }
+    }
+
+    if (geteuid() != 0) {
+        ASSERT_TRUE(WriteBytes(path, kOld));
+        ASSERT_EQ(chmod(dir.Path().c_str(), 0555), 0);
+        EXPECT_EQ(Save(), SaveResult::CreateFailed);
+        ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+        ExpectUntouched();
+    }
+}
+
+// Leftovers of earlier saves are never overwritten; a save takes the next free
+// number, and when all are taken it gives up.
+TEST_F(EngSaveTest, LeftoverTemporaryFilesAreLeftAlone)
+{
+    ASSERT_TRUE(WriteBytes(path, kOld));
+    layer::FailFileOp(FileOp::Write, 1);
+    layer::FailFileOp(FileOp::Delete, 1); // the clean-up fails: a leftover stays
+    EXPECT_EQ(Save(), SaveResult::WriteFailed);
+    EXPECT_EQ(ReadBytes(path), kOld);
+    ASSERT_EQ(dir.Names(), Texts({"t.eng", "t.eng.~0.tmp"}));
+    const std::string leftover = ReadBytes(dir.File("t.eng.~0.tmp")).value_or("");
+
+    EXPECT_EQ(Save(), SaveResult::Saved);
+    EXPECT_EQ(dir.Names(), Texts({"t.eng", "t.eng.~0.tmp"}));
+    EXPECT_EQ(ReadBytes(dir.File("t.eng.~0.tmp")), leftover);
+    ASSERT_TRUE(LoadEngFile(path.c_str()));
+    EXPECT_EQ(Entries(), kNewTexts);
+
+    ASSERT_TRUE(WriteBytes(path, kOld));
+    for (int number = 1; number < 100; ++number)
+        ASSERT_TRUE(WriteBytes(dir.File("t.eng.~" + std::to_string(number) + ".tmp"), "x"));
+    EXPECT_EQ(Save(), SaveResult::CreateFailed);
+    EXPECT_EQ(ReadBytes(path), kOld);
+    EXPECT_EQ(dir.Names().size(), 101u);
+    EXPECT_EQ(ReadBytes(dir.File("t.eng.~0.tmp")), leftover);
+    EXPECT_EQ(ReadBytes(dir.File("t.eng.~99.tmp")), "x");
+}
+
+struct WriteFault {
+    const char *what;
+    FileOp op;
+    bool shortTransfer;
+};
+
+TEST_F(EngSaveTest, FailureWhileWritingLeavesTheTargetAsItWas)
+{
+    const WriteFault faults[] = {
+        {"write fails half-way", FileOp::Write, false},
+        {"short write", FileOp::Write, true},
+        {"flush fails", FileOp::Flush, false},
+        {"close fails", FileOp::Close, false},
+        {"rename fails", FileOp::Move, false},
+    };
+    for (const WriteFault &fault : faults) {
+        for (bool targetExists : {true, false}) {
+            SCOPED_TRACE(std::string(fault.what) + (targetExists ? ", existing target" : ", new target"));
+            std::remove(path.c_str());
+            if (targetExists) {
+                ASSERT_TRUE(WriteBytes(path, kOld));
+            }
+            layer::ClearFileFaults();
+            // The probe's handle is closed before the temporary file's.
+            layer::FailFileOp(fault.op, fault.op == FileOp::Close && targetExists ? 2 : 1, fault.shortTransfer);
+            EXPECT_EQ(Save(), SaveResult::WriteFailed);
+            if (targetExists) {
+                ExpectUntouched();
+            } else {
+                EXPECT_EQ(dir.Names(), Texts());
+            }
+            EXPECT_EQ(layer::OpenFileHandles(), 0);
+            EXPECT_EQ(Entries(), kNewTexts);
+        }
+    }
+}
+
+// The temporary name must fit in MAX_PATH bytes with its zero: a 252-byte
+// path leaves room for ".~0.tmp", a 253-byte one does not.
+TEST_F(EngSaveTest, PathsTooLongForTheTemporaryNameFailCleanly)
+{
+    ASSERT_LT(dir.Path().size(), 200u);
+    std::string sub = dir.File(std::string(240 - dir.Path().size() - 1, 'd'));
+    ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
+    std::string fits = sub + "/" + std::string(252 - sub.size() - 1, 'f');
+    std::string tooLong = fits + "g";
+    ASSERT_EQ(fits.size(), 252u);
+    ASSERT_TRUE(WriteBytes(tooLong, kOld));
+    EXPECT_EQ(SaveEngFile(tooLong.c_str()), SaveResult::CreateFailed);
+    EXPECT_EQ(ReadBytes(tooLong), kOld);
+    EXPECT_EQ(SaveEngFile(fits.c_str()), SaveResult::Saved);
+    ASSERT_TRUE(LoadEngFile(fits.c_str()));
+    EXPECT_EQ(Entries(), kNewTexts);
+}
+
+struct LoadFault {
+    const char *what;
+    FileOp op;
+    bool shortTransfer;
+};
+
+TEST_F(EngSaveTest, LoadFailuresOfTheFileFunctionsEmptyTheTable)
+{
+    ASSERT_EQ(Save(), SaveResult::Saved);
+    const LoadFault faults[] = {
+        {"open fails", FileOp::Create, false},
+        {"size unknown", FileOp::Size, false},
+        {"read fails", FileOp::Read, false},
+        {"short read", FileOp::Read, true},
+    };
+    for (const LoadFault &fault : faults) {
+        SCOPED_TRACE(fault.what);
+        ASSERT_TRUE(LoadEngFile(path.c_str()));
+        layer::ClearFileFaults();
+        layer::FailFileOp(fault.op, 1, fault.shortTransfer);
+        EXPECT_FALSE(LoadEngFile(path.c_str()));
+        EXPECT_EQ(EntryTable::Count(), 0u);
+        EXPECT_EQ(layer::OpenFileHandles(), 0);
+    }
+}
+
+} // namespace

@@ -1,0 +1,43 @@
+// Files for tests: a fresh temporary directory per test, and whole-file
+// reads and writes of raw bytes (held in std::string, zero bytes included).
+#pragma once
+
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace testfiles {
+
+// A new empty directory under $TMPDIR (or /tmp), removed with its contents
+// when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+
+    const std::string &Path() const { return path_; }
+    // The path of name inside the directory.
+    std::string File(const std::string &name) const;
+    // The names in the directory, sorted.
+    std::vector<std::string> Names() const;
+
+private:
+    std::string path_;
+};
+
+// Bytes from a list of values, e.g. Bytes({0x06, 0x00, 0x41}).
+std::string Bytes(std::initializer_list<int> values);
+
+// Replaces the file's contents; false on any error.
+bool WriteBytes(const std::string &path, const std::string &bytes);
+
+// The file's contents, or nothing when it cannot be read.
+std::optional<std::string> ReadBytes(const std::string &path);
+
+// The file's permission bits (mode & 07777), or -1 when it does not exist.
+int Permissions(const std::string &path);
+
+} // namespace testfiles

@@ -1,0 +1,274 @@
+// The file functions of our layer, as the reader and writer rely on them.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "file_faults.h"
+#include "test_files.h"
+#include "windows_api.h"
+
+using layer::FileOp;
+using testfiles::Permissions;
+using testfiles::ReadBytes;
+using testfiles::WriteBytes;
+using Names = std::vector<std::string>;
+
+namespace {
+
+class LayerFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override { layer::ClearFileFaults(); }
+    void TearDown() override
+    {
+        layer::ClearFileFaults();
+        EXPECT_EQ(layer::OpenFileHandles(), 0);
+    }
+
+    HANDLE Open(const std::string &name, DWORD access, DWORD creation, HANDLE templateFile = nullptr)
+    {
+        return CreateFileA(name.c_str(), access, FILE_SHARE_READ, nullptr, creation, FILE_ATTRIBUTE_NORMAL,
+                           templateFile);
+    }
+
+    // Writes bytes through a new handle; false if any step fails.
+    bool Put(const std::string &name, const std::string &bytes, DWORD creation)
+    {
+        HANDLE file = Open(name, GENERIC_WRITE, creation);
+        if (file == INVALID_HANDLE_VALUE)
+            return false;
+        DWORD written = 0;
+        bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                  written == bytes.size();
+        return CloseHandle(file) && ok;
+    }
+
+    testfiles::TempDir dir;
+    std::string path = dir.File("f");
+};
+
+TEST_F(LayerFilesTest, CreationModes)
+{
+    EXPECT_EQ(Open(path, GENERIC_READ, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(Put(path, "x", OPEN_EXISTING));
+    EXPECT_EQ(dir.Names(), Names());
+
+    EXPECT_TRUE(Put(path, "first", CREATE_NEW));
+    EXPECT_FALSE(Put(path, "second", CREATE_NEW));
+    EXPECT_EQ(ReadBytes(path), "first");
+    EXPECT_TRUE(Put(path, "ab", CREATE_ALWAYS));
+    EXPECT_EQ(ReadBytes(path), "ab") << "CREATE_ALWAYS truncates";
+    EXPECT_TRUE(Put(path, "X", OPEN_EXISTING));
+    EXPECT_EQ(ReadBytes(path), "Xb") << "OPEN_EXISTING keeps the rest";
+
+    // A directory is no file, whatever the access.
+    EXPECT_EQ(Open(dir.Path(), GENERIC_READ, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(Open(dir.Path(), GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(Open(dir.Path(), GENERIC_WRITE, CREATE_ALWAYS), INVALID_HANDLE_VALUE);
+}
+
+TEST_F(LayerFilesTest, AccessDecidesWhatAHandleMayDo)
+{
+    ASSERT_TRUE(WriteBytes(path, "abc"));
+    char buffer[8];
+    DWORD count = 99;
+
+    HANDLE reader = Open(path, GENERIC_READ, OPEN_EXISTING);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(WriteFile(reader, "z", 1, &count, nullptr));
+    EXPECT_EQ(count, 0u);
+    EXPECT_TRUE(CloseHandle(reader));
+
+    HANDLE writer = Open(path, GENERIC_WRITE, OPEN_EXISTING);
+    ASSERT_NE(writer, INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(ReadFile(writer, buffer, sizeof buffer, &count, nullptr));
+    EXPECT_EQ(count, 0u);
+    EXPECT_TRUE(CloseHandle(writer));
+
+    HANDLE both = Open(path, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
+    ASSERT_NE(both, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(ReadFile(both, buffer, 1, &count, nullptr));
+    EXPECT_TRUE(WriteFile(both, "Z", 1, &count, nullptr));
+    EXPECT_TRUE(CloseHandle(both));
+    EXPECT_EQ(ReadBytes(path), "aZc");
+}
+
+TEST_F(LayerFilesTest, ReadsAndWritesWholeCountsAndStopsAtTheEnd)
+{
+    std::string big(300000, '\0');
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>(i * 7);
+    ASSERT_TRUE(Put(path, big, CREATE_NEW));
+
+    HANDLE file = Open(path, GENERIC_READ, OPEN_EXISTING);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetFileSize(file, nullptr), big.size());
+    std::string back(big.size() + 100, '?');
+    DWORD got = 0;
+    EXPECT_TRUE(ReadFile(file, back.data(), static_cast<DWORD>(back.size()), &got, nullptr));
+    EXPECT_EQ(got, big.size());
+    EXPECT_EQ(back.substr(0, got), big);
+    EXPECT_TRUE(ReadFile(file, back.data(), 10, &got, nullptr));
+    EXPECT_EQ(got, 0u) << "at the end";
+    EXPECT_TRUE(CloseHandle(file));
+}
+
+TEST_F(LayerFilesTest, SizeAboveFourGigabytesHasAHighPart)
+{
+    int fd = open(path.c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(fd, 0);
+    bool sparse = ftruncate(fd, 0x140000123LL) == 0;
+    close(fd);
+    if (!sparse)
+        GTEST_SKIP() << "no sparse file of 5 GiB here";
+    HANDLE file = Open(path, GENERIC_READ, OPEN_EXISTING);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD high = 0;
+    EXPECT_EQ(GetFileSize(file, &high), 0x40000123u);
+    EXPECT_EQ(high, 1u);
+    EXPECT_EQ(GetFileSize(file, nullptr), 0x40000123u);
+    EXPECT_TRUE(CloseHandle(file));
+}
+
+TEST_F(LayerFilesTest, BadHandlesMakeEveryFunctionFail)
+{
+    HANDLE closed = Open(path, GENERIC_WRITE, CREATE_NEW);
+    ASSERT_NE(closed, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(CloseHandle(closed));
+    int local = 0;
+    const HANDLE bad[] = {nullptr, INVALID_HANDLE_VALUE, closed, &local};
+    for (HANDLE handle : bad) {
+        char buffer[4];
+        DWORD count = 99;
+        DWORD high = 99;
+        EXPECT_EQ(GetFileSize(handle, &high), INVALID_FILE_SIZE);
+        EXPECT_FALSE(ReadFile(handle, buffer, sizeof buffer, &count, nullptr));
+        EXPECT_EQ(count, 0u);
+        count = 99;
+        EXPECT_FALSE(WriteFile(handle, "abcd", 4, &count, nullptr));
+        EXPECT_EQ(count, 0u);
+        EXPECT_FALSE(FlushFileBuffers(handle));
+        EXPECT_FALSE(CloseHandle(handle));
+    }
+    for (HANDLE templateFile : {closed, static_cast<HANDLE>(&local)})
+        EXPECT_EQ(Open(dir.File("new"), GENERIC_WRITE, CREATE_NEW, templateFile), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(local, 0);
+    EXPECT_EQ(dir.Names(), Names({"f"}));
+}
+
+// A new file takes the template's permission bits, umask or not; an existing
+// one keeps its own.
+TEST_F(LayerFilesTest, TemplateGivesANewFileItsPermissionBits)
+{
+    mode_t oldMask = umask(022);
+    ASSERT_TRUE(WriteBytes(path, "model"));
+    ASSERT_EQ(chmod(path.c_str(), 0606), 0);
+    HANDLE model = Open(path, GENERIC_READ, OPEN_EXISTING);
+    ASSERT_NE(model, INVALID_HANDLE_VALUE);
+
+    const std::string made = dir.File("made");
+    const std::string always = dir.File("always");
+    const std::string existing = dir.File("existing");
+    ASSERT_TRUE(WriteBytes(existing, "old"));
+    ASSERT_EQ(chmod(existing.c_str(), 0600), 0);
+    for (const std::string &name : {made, always, existing}) {
+        HANDLE file = Open(name, GENERIC_WRITE, name == made ? CREATE_NEW : CREATE_ALWAYS, model);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE) << name;
+        EXPECT_TRUE(CloseHandle(file));
+    }
+    EXPECT_EQ(Permissions(made), 0606);
+    EXPECT_EQ(Permissions(always), 0606);
+    EXPECT_EQ(Permissions(existing), 0600);
+    EXPECT_EQ(ReadBytes(existing), "") << "truncated all the same";
+    EXPECT_TRUE(CloseHandle(model));
+    EXPECT_TRUE(Put(dir.File("plain"), "", CREATE_NEW));
+    EXPECT_EQ(Permissions(dir.File("plain")), 0644);
+    umask(oldMask);
+}
+
+TEST_F(LayerFilesTest, MoveDeleteAndAttributes)
+{
+    const std::string other = dir.File("other");
+    ASSERT_TRUE(WriteBytes(path, "mine"));
+    ASSERT_TRUE(WriteBytes(other, "theirs"));
+    EXPECT_FALSE(MoveFileExA(path.c_str(), other.c_str(), 0));
+    EXPECT_EQ(ReadBytes(other), "theirs");
+    EXPECT_TRUE(MoveFileExA(path.c_str(), other.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+    EXPECT_EQ(ReadBytes(other), "mine");
+    EXPECT_EQ(dir.Names(), Names({"other"}));
+    EXPECT_FALSE(MoveFileExA(path.c_str(), other.c_str(), MOVEFILE_REPLACE_EXISTING)) << "no source";
+    EXPECT_FALSE(MoveFileExA(other.c_str(), dir.Path().c_str(), MOVEFILE_REPLACE_EXISTING)) << "onto a directory";
+
+    // A bare name: the directory to sync is the current one.
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(dir.Path().c_str()), 0);
+    EXPECT_TRUE(MoveFileExA("other", "f", MOVEFILE_WRITE_THROUGH));
+    ASSERT_EQ(chdir(cwd), 0);
+    EXPECT_EQ(ReadBytes(path), "mine");
+
+    EXPECT_EQ(GetFileAttributesA(path.c_str()), FILE_ATTRIBUTE_NORMAL);
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    EXPECT_EQ(GetFileAttributesA(path.c_str()), FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(GetFileAttributesA(dir.Path().c_str()), FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(GetFileAttributesA(other.c_str()), INVALID_FILE_ATTRIBUTES);
+
+    EXPECT_TRUE(DeleteFileA(path.c_str()));
+    EXPECT_FALSE(DeleteFileA(path.c_str()));
+    EXPECT_FALSE(DeleteFileA(dir.Path().c_str()));
+    EXPECT_EQ(dir.Names(), Names());
+}
+
+// The hook fails the chosen call once and counts calls.
+TEST_F(LayerFilesTest, FaultHookFailsTheNthCallOnce)
+{
+    HANDLE file = Open(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD count = 0;
+    layer::FailFileOp(FileOp::Write, 2);
+    EXPECT_TRUE(WriteFile(file, "abcd", 4, &count, nullptr));
+    EXPECT_FALSE(WriteFile(file, "efgh", 4, &count, nullptr));
+    EXPECT_EQ(count, 2u) << "half written before the failure";
+    EXPECT_TRUE(WriteFile(file, "ij", 2, &count, nullptr));
+    layer::FailFileOp(FileOp::Write, 1, true);
+    EXPECT_TRUE(WriteFile(file, "klmn", 4, &count, nullptr));
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(layer::FileOpCalls(FileOp::Write), 4);
+    EXPECT_EQ(ReadBytes(path), "abcdefijkl");
+
+    HANDLE reader = Open(path, GENERIC_READ, OPEN_EXISTING);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    char buffer[16];
+    layer::FailFileOp(FileOp::Read, 1, true);
+    EXPECT_TRUE(ReadFile(reader, buffer, 10, &count, nullptr));
+    EXPECT_EQ(count, 5u);
+    layer::FailFileOp(FileOp::Read, 1);
+    EXPECT_FALSE(ReadFile(reader, buffer, 10, &count, nullptr));
+    EXPECT_EQ(count, 0u);
+    layer::FailFileOp(FileOp::Size, 1);
+    EXPECT_EQ(GetFileSize(reader, nullptr), INVALID_FILE_SIZE);
+    EXPECT_EQ(GetFileSize(reader, nullptr), 10u);
+    layer::FailFileOp(FileOp::Flush, 1);
+    EXPECT_FALSE(FlushFileBuffers(file));
+    EXPECT_TRUE(FlushFileBuffers(file));
+
+    layer::FailFileOp(FileOp::Close, 1);
+    EXPECT_FALSE(CloseHandle(file));
+    EXPECT_EQ(layer::OpenFileHandles(), 1) << "released all the same";
+    EXPECT_TRUE(CloseHandle(reader));
+
+    layer::FailFileOp(FileOp::Create, 1);
+    EXPECT_EQ(Open(dir.File("g"), GENERIC_WRITE, CREATE_NEW), INVALID_HANDLE_VALUE);
+    layer::FailFileOp(FileOp::Move, 1);
+    EXPECT_FALSE(MoveFileExA(path.c_str(), dir.File("g").c_str(), 0));
+    layer::FailFileOp(FileOp::Delete, 1);
+    EXPECT_FALSE(DeleteFileA(path.c_str()));
+    EXPECT_EQ(dir.Names(), Names({"f"}));
+    EXPECT_EQ(layer::FileOpCalls(FileOp::Create), 3);
+}
+
+} // namespace
