@@ -1,0 +1,205 @@
+// The layer's dialog manager and common file dialog, below the editor: what
+// reaches a dialog procedure, and what the controls and the file dialog keep.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "headless_driver.h"
+#include "resource.h"
+#include "test_files.h"
+#include "windows_api.h"
+
+namespace {
+
+struct Message { UINT message; WPARAM wParam; LPARAM lParam; };
+std::vector<Message> g_messages;
+INT_PTR g_initAnswer = TRUE;
+
+INT_PTR CALLBACK RecordingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    g_messages.push_back({message, wParam, lParam});
+    if (message == WM_INITDIALOG) {
+        EnableWindow(GetDlgItem(dialog, IDC_ENTRY_LIST), FALSE);
+        return g_initAnswer;
+    }
+    return FALSE;
+}
+
+std::vector<WPARAM> Commands() {
+    std::vector<WPARAM> commands;
+    for (const Message &m : g_messages)
+        if (m.message == WM_COMMAND)
+            commands.push_back(m.wParam);
+    return commands;
+}
+
+class DialogManagerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_messages.clear();
+        g_initAnswer = TRUE;
+        ASSERT_TRUE(ui.Open(RecordingProc, 1234));
+        dialog = ui.Dialog();
+        list = GetDlgItem(dialog, IDC_ENTRY_LIST);
+        edit = GetDlgItem(dialog, IDC_ENTRY_TEXT);
+    }
+    headless::Driver ui;
+    HWND dialog = nullptr, list = nullptr, edit = nullptr;
+};
+
+} // namespace
+
+TEST_F(DialogManagerTest, InitDialogComesFirstWithTheParameterAndFocusFollowsItsAnswer) {
+    ASSERT_FALSE(g_messages.empty());
+    EXPECT_EQ(g_messages[0].message, static_cast<UINT>(WM_INITDIALOG));
+    EXPECT_EQ(g_messages[0].lParam, 1234);
+    EXPECT_EQ(ui.FocusId(), IDC_LOAD); // the list is disabled, so the first stop is Load...
+
+    g_initAnswer = FALSE;
+    ASSERT_TRUE(ui.Open(RecordingProc));
+    EXPECT_EQ(ui.FocusId(), 0);
+}
+
+TEST_F(DialogManagerTest, CommandsCarryIdentifierAndNotification) {
+    EnableWindow(list, TRUE);
+    SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("row"));
+    g_messages.clear();
+    ui.Click(IDC_SAVE);
+    ui.PickRow(IDC_ENTRY_LIST, 0);
+    ui.Key(layer::Key::Escape);
+    ui.Focus(IDC_ENTRY_TEXT);
+    ui.Key(layer::Key::Enter);
+    EXPECT_EQ(Commands(), (std::vector<WPARAM>{MAKEWPARAM(IDC_SAVE, BN_CLICKED), MAKEWPARAM(IDC_ENTRY_LIST, LBN_SELCHANGE),
+                                               MAKEWPARAM(IDCANCEL, 0), MAKEWPARAM(IDOK, 0)}));
+}
+
+TEST_F(DialogManagerTest, ListMessages) {
+    EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), LB_ERR);
+    for (const char *row : {"a", "b", "c"})
+        SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row));
+    EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 3);
+    EXPECT_EQ(SendMessageA(list, LB_SETCURSEL, 2, 0), 2);
+    EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 2);
+    EXPECT_EQ(SendMessageA(list, LB_SETCURSEL, 3, 0), LB_ERR); // out of range: unchanged
+    EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 2);
+    EXPECT_EQ(SendMessageA(list, LB_SETCURSEL, static_cast<WPARAM>(-1), 0), LB_ERR);
+    EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), LB_ERR);
+    SendMessageA(list, LB_RESETCONTENT, 0, 0);
+    EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 0);
+    EXPECT_EQ(Commands().size(), 0u); // nothing the program does is reported back
+}
+
+TEST_F(DialogManagerTest, SetCurSelScrollsTheRowIntoView) {
+    for (int i = 0; i < 1000; ++i)
+        SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("r"));
+    SendMessageA(list, LB_SETCURSEL, 900, 0);
+    int top = static_cast<int>(SendMessageA(list, LB_GETTOPINDEX, 0, 0));
+    EXPECT_LE(top, 900);
+    EXPECT_GT(top + list->pageRows, 900);
+}
+
+TEST_F(DialogManagerTest, TextsAndTheEditLimit) {
+    char buffer[8];
+    SetDlgItemTextA(dialog, IDC_STATUS, "0123456789");
+    EXPECT_EQ(GetWindowTextLengthA(GetDlgItem(dialog, IDC_STATUS)), 10);
+    EXPECT_EQ(GetDlgItemTextA(dialog, IDC_STATUS, buffer, sizeof buffer), 7u);
+    EXPECT_STREQ(buffer, "0123456");
+
+    // Typing stops at the default limit; the program may set longer text.
+    ui.SetText(IDC_ENTRY_TEXT, std::string(0x7FFF, 'a'));
+    EXPECT_EQ(GetWindowTextLengthA(edit), 0x7FFF);
+    ui.Type("b");
+    EXPECT_EQ(GetWindowTextLengthA(edit), 0x7FFF);
+    SetWindowTextA(edit, std::string(40000, 'c').c_str());
+    EXPECT_EQ(GetWindowTextLengthA(edit), 40000);
+}
+
+TEST_F(DialogManagerTest, UnknownHandlesAndIdentifiersAreRefused) {
+    EXPECT_EQ(GetDlgItem(dialog, 4242), nullptr);
+    EXPECT_FALSE(SetDlgItemTextA(dialog, 4242, "x"));
+    EXPECT_EQ(SendDlgItemMessageA(dialog, 4242, LB_GETCOUNT, 0, 0), 0);
+    HWND bogus = reinterpret_cast<HWND>(&g_messages);
+    EXPECT_FALSE(EnableWindow(bogus, TRUE));
+    EXPECT_EQ(GetWindowTextLengthA(bogus), 0);
+}
+
+TEST(DialogManager, MissingTemplateOrBackendGivesMinusOne) {
+    EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(IDD_EDITOR), nullptr, RecordingProc, 0), -1); // no backend
+    headless::Driver ui;
+    EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(999), nullptr, RecordingProc, 0), -1);
+}
+
+TEST(DialogUnits, BecomePixelsFromTheFontsBaseUnits) {
+    layer::PixelRect r = layer::DialogUnitsToPixels(7, 7, 398, 128, 6, 13);
+    EXPECT_EQ(r.x, 11);
+    EXPECT_EQ(r.y, 11);
+    EXPECT_EQ(r.cx, 597);
+    EXPECT_EQ(r.cy, 208);
+}
+
+// The common file dialog, as the editor's Load calls it.
+class FileDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        existing = dir.File("table.eng");
+        ASSERT_TRUE(testfiles::WriteBytes(existing, ""));
+        ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
+        ofn.lpstrFilter = "Texts (*.eng)\0*.eng\0All\0*.*\0";
+        ofn.lpstrFile = buffer;
+        ofn.nMaxFile = sizeof buffer;
+        ofn.Flags = OFN_FILEMUSTEXIST;
+        ofn.lpstrDefExt = "eng";
+        strcpy(buffer, "untouched");
+    }
+    BOOL Choose(const std::string &answer) {
+        ui.AnswerFileDialog(answer);
+        return GetSaveFileNameA(&ofn);
+    }
+    headless::Driver ui;
+    testfiles::TempDir dir;
+    std::string existing;
+    char buffer[MAX_PATH];
+    OPENFILENAMEA ofn = {};
+};
+
+TEST_F(FileDialogTest, FillsTheBufferOnlyWithAnAcceptedName) {
+    EXPECT_TRUE(Choose(existing));
+    EXPECT_EQ(std::string(buffer), existing);
+    EXPECT_EQ(std::string(buffer + ofn.nFileOffset), "table.eng");
+    EXPECT_EQ(std::string(buffer + ofn.nFileExtension), "eng");
+
+    struct Case { const char *what; std::string answer; };
+    for (const Case &c : {Case{"no such file", dir.File("absent.eng")}, Case{"a directory", dir.Path()},
+                          Case{"empty", ""}}) {
+        SCOPED_TRACE(c.what);
+        strcpy(buffer, "untouched");
+        EXPECT_FALSE(Choose(c.answer));
+        EXPECT_STREQ(buffer, "untouched");
+    }
+    ui.CancelFileDialog();
+    EXPECT_FALSE(GetSaveFileNameA(&ofn));
+    EXPECT_STREQ(buffer, "untouched");
+}
+
+TEST_F(FileDialogTest, AddsTheDefaultExtensionToANameWithoutOne) {
+    EXPECT_TRUE(Choose(dir.File("table")));
+    EXPECT_EQ(std::string(buffer), existing);
+    ofn.Flags = 0;
+    EXPECT_TRUE(Choose(dir.File("new.txt")));
+    EXPECT_EQ(std::string(buffer), dir.File("new.txt"));
+}
+
+TEST_F(FileDialogTest, RefusesAPathLongerThanTheBuffer) {
+    char small[16];
+    ofn.lpstrFile = small;
+    ofn.nMaxFile = sizeof small;
+    strcpy(small, "untouched");
+    EXPECT_FALSE(Choose(existing));
+    EXPECT_STREQ(small, "untouched");
+}
+
+TEST_F(FileDialogTest, RefusesARecordOfTheWrongSize) {
+    ofn.lStructSize = 12;
+    EXPECT_FALSE(Choose(existing));
+    EXPECT_TRUE(ui.FileRequests().empty());
+}
