@@ -320,6 +320,15 @@ bool UserEditText(HWND edit, const std::string &text) {
 
 void UserClose(HWND dialog) { UserKey(dialog, Key::Escape, false); }
 
+// Scrolling moves only the view: the first row shown, kept within the rows.
+void UserScroll(HWND list, int topIndex) {
+    HWND__ *l = InputControl(list);
+    if (!l || l->kind != ControlKind::ListBox)
+        return;
+    int lastTop = std::max(0, static_cast<int>(l->rows.size()) - std::max(1, l->pageRows));
+    l->topIndex = std::clamp(topIndex, 0, lastTop);
+}
+
 PixelRect DialogUnitsToPixels(int x, int y, int cx, int cy, int baseX, int baseY) {
     auto mul = [](int v, int num, int den) {
         long long p = static_cast<long long>(v) * num;

@@ -103,6 +103,7 @@ void UserKey(HWND dialog, Key key, bool shift); // a key the dialog manager hand
 void UserSelectRow(HWND list, int row);        // a row clicked in a list
 bool UserEditText(HWND edit, const std::string &text); // the box's text after an edit
 void UserClose(HWND dialog);                   // the window's close request
+void UserScroll(HWND list, int topIndex);      // a list scrolled by its bar or the wheel
 
 // The tab order: enabled, visible WS_TABSTOP controls in template order.
 HWND NextTabStop(HWND dialog, HWND from, bool backwards);

@@ -36,6 +36,9 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 // Common file dialog
 BOOL GetSaveFileNameA(LPOPENFILENAMEA ofn);
 
+// The program's entry point, which the program defines and main() calls.
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showCommand);
+
 // Formatting: %s, %c, %d, %i, %u, %x, %X with flags '-', '0', a width and
 // 'l'/'h' size prefixes; the output is cut at 1024 bytes including the zero.
 int wsprintfA(LPSTR buffer, LPCSTR format, ...);
