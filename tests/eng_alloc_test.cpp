@@ -64,8 +64,8 @@ TEST_F(AllocFaultTest, LoadFailsWithAnEmptyTableAtEveryAllocation)
         EXPECT_EQ(EntryTable::Count(), 0u) << "allocation " << nth;
         EXPECT_EQ(layer::OpenFileHandles(), 0);
     }
-    // The handle, the image, 40 copies and the table's array three times.
-    EXPECT_GE(points, 43);
+    // At least the image, 40 copies and the table's array three times.
+    EXPECT_GE(points, 44);
 }
 
 TEST_F(AllocFaultTest, SaveWithoutMemoryTouchesNothing)

@@ -91,7 +91,7 @@ TEST_F(EngSaveTest, TablesBeyondSixteenBitOffsetsTouchNothing)
 
 TEST_F(EngSaveTest, KeepsTheTargetsPermissionBits)
 {
-    mode_t oldMask = umask(022);
+    testfiles::ScopedUmask mask(022);
     for (int mode : {0640, 0606, 0600, 0444}) {
         ASSERT_TRUE(WriteBytes(path, kOld));
         ASSERT_EQ(chmod(path.c_str(), static_cast<mode_t>(mode)), 0);
@@ -103,7 +103,6 @@ TEST_F(EngSaveTest, KeepsTheTargetsPermissionBits)
     std::remove(path.c_str());
     EXPECT_EQ(Save(), SaveResult::Saved);
     EXPECT_EQ(Permissions(path), 0644) << "a new file has the default bits";
-    umask(oldMask);
     EXPECT_EQ(dir.Names(), Texts({"t.eng"}));
 }
 

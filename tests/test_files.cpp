@@ -39,6 +39,13 @@ std::vector<std::string> TempDir::Names() const
     return names;
 }
 
+ScopedUmask::ScopedUmask(unsigned mask) : old_(umask(static_cast<mode_t>(mask))) {}
+
+ScopedUmask::~ScopedUmask()
+{
+    umask(static_cast<mode_t>(old_));
+}
+
 std::string Bytes(std::initializer_list<int> values)
 {
     std::string bytes;

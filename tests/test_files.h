@@ -28,6 +28,18 @@ private:
     std::string path_;
 };
 
+// Sets the process's file mode mask until the object goes.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(unsigned mask);
+    ~ScopedUmask();
+    ScopedUmask(const ScopedUmask &) = delete;
+    ScopedUmask &operator=(const ScopedUmask &) = delete;
+
+private:
+    unsigned old_;
+};
+
 // Bytes from a list of values, e.g. Bytes({0x06, 0x00, 0x41}).
 std::string Bytes(std::initializer_list<int> values);
 

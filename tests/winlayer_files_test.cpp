@@ -164,7 +164,7 @@ TEST_F(LayerFilesTest, BadHandlesMakeEveryFunctionFail)
 // one keeps its own.
 TEST_F(LayerFilesTest, TemplateGivesANewFileItsPermissionBits)
 {
-    mode_t oldMask = umask(022);
+    testfiles::ScopedUmask mask(022);
     ASSERT_TRUE(WriteBytes(path, "model"));
     ASSERT_EQ(chmod(path.c_str(), 0606), 0);
     HANDLE model = Open(path, GENERIC_READ, OPEN_EXISTING);
@@ -187,7 +187,6 @@ TEST_F(LayerFilesTest, TemplateGivesANewFileItsPermissionBits)
     EXPECT_TRUE(CloseHandle(model));
     EXPECT_TRUE(Put(dir.File("plain"), "", CREATE_NEW));
     EXPECT_EQ(Permissions(dir.File("plain")), 0644);
-    umask(oldMask);
 }
 
 TEST_F(LayerFilesTest, MoveDeleteAndAttributes)

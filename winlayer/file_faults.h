@@ -1,5 +1,5 @@
-// Test hook of the file functions, present only in winlayer_files_faults
-// (built with LAYER_FILE_FAULTS=1): makes a chosen call fail and counts calls.
+// Test hook of the file functions: makes a chosen call fail and counts calls.
+// The functions exist only in winlayer_files_faults (LAYER_FILE_FAULTS=1).
 #pragma once
 
 namespace layer {

@@ -15,9 +15,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#if LAYER_FILE_FAULTS
 #include "file_faults.h"
-#endif
+
+using layer::FileOp;
 
 namespace {
 
@@ -50,12 +50,13 @@ void Forget(FileRecord *record)
     }
 }
 
-// What the fault hook makes of the present call.
+// What the fault hook makes of the present call; always Normal in the
+// shipped library, which has no hook.
 enum class Outcome { Normal, Fail, Short };
 
 #if LAYER_FILE_FAULTS
 
-const int kFileOps = static_cast<int>(layer::FileOp::Delete) + 1;
+const int kFileOps = static_cast<int>(FileOp::Delete) + 1;
 
 struct Fault {
     int countdown; // 0: none pending
@@ -65,7 +66,7 @@ struct Fault {
 Fault faults[kFileOps];
 int calls[kFileOps];
 
-Outcome NextCall(layer::FileOp op)
+Outcome NextCall(FileOp op)
 {
     int i = static_cast<int>(op);
     ++calls[i];
@@ -75,11 +76,12 @@ Outcome NextCall(layer::FileOp op)
     return Outcome::Normal;
 }
 
-#define NEXT_CALL(op) NextCall(layer::FileOp::op)
-
 #else
 
-#define NEXT_CALL(op) Outcome::Normal
+Outcome NextCall(FileOp)
+{
+    return Outcome::Normal;
+}
 
 #endif
 
@@ -167,7 +169,7 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_AT
     (void)shareMode;
     (void)security;
     (void)flagsAndAttributes;
-    if (NEXT_CALL(Create) != Outcome::Normal || fileName == nullptr)
+    if (NextCall(FileOp::Create) != Outcome::Normal || fileName == nullptr)
         return INVALID_HANDLE_VALUE;
     int flags;
     switch (access) {
@@ -213,7 +215,7 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_AT
 
 DWORD GetFileSize(HANDLE file, LPDWORD fileSizeHigh)
 {
-    if (NEXT_CALL(Size) != Outcome::Normal)
+    if (NextCall(FileOp::Size) != Outcome::Normal)
         return INVALID_FILE_SIZE;
     FileRecord *record = FindFile(file);
     struct stat st;
@@ -230,7 +232,7 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, 
 {
     if (bytesRead != nullptr)
         *bytesRead = 0;
-    Outcome outcome = NEXT_CALL(Read);
+    Outcome outcome = NextCall(FileOp::Read);
     FileRecord *record = FindFile(file);
     if (record == nullptr || overlapped != nullptr || (buffer == nullptr && bytesToRead > 0))
         return FALSE;
@@ -264,7 +266,7 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWri
 {
     if (bytesWritten != nullptr)
         *bytesWritten = 0;
-    Outcome outcome = NEXT_CALL(Write);
+    Outcome outcome = NextCall(FileOp::Write);
     FileRecord *record = FindFile(file);
     if (record == nullptr || overlapped != nullptr || (buffer == nullptr && bytesToWrite > 0))
         return FALSE;
@@ -292,7 +294,7 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWri
 
 BOOL FlushFileBuffers(HANDLE file)
 {
-    if (NEXT_CALL(Flush) != Outcome::Normal)
+    if (NextCall(FileOp::Flush) != Outcome::Normal)
         return FALSE;
     FileRecord *record = FindFile(file);
     if (record == nullptr)
@@ -307,7 +309,7 @@ BOOL FlushFileBuffers(HANDLE file)
 // The descriptor is released even when close() reports an error.
 BOOL CloseHandle(HANDLE object)
 {
-    Outcome outcome = NEXT_CALL(Close);
+    Outcome outcome = NextCall(FileOp::Close);
     FileRecord *record = FindFile(object);
     if (record == nullptr)
         return FALSE;
@@ -323,7 +325,7 @@ BOOL CloseHandle(HANDLE object)
 // only its sync can fail after the file has moved.
 BOOL MoveFileExA(LPCSTR existingName, LPCSTR newName, DWORD flags)
 {
-    if (NEXT_CALL(Move) != Outcome::Normal || existingName == nullptr || newName == nullptr)
+    if (NextCall(FileOp::Move) != Outcome::Normal || existingName == nullptr || newName == nullptr)
         return FALSE;
     struct stat st;
     if ((flags & MOVEFILE_REPLACE_EXISTING) == 0 && lstat(newName, &st) == 0)
@@ -344,7 +346,7 @@ BOOL MoveFileExA(LPCSTR existingName, LPCSTR newName, DWORD flags)
 
 BOOL DeleteFileA(LPCSTR fileName)
 {
-    if (NEXT_CALL(Delete) != Outcome::Normal || fileName == nullptr)
+    if (NextCall(FileOp::Delete) != Outcome::Normal || fileName == nullptr)
         return FALSE;
     return unlink(fileName) == 0;
 }
