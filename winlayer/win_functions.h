@@ -42,6 +42,3 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR command
 // Formatting: %s, %c, %d, %i, %u, %x, %X with flags '-', '0', a width and
 // 'l'/'h' size prefixes; the output is cut at 1024 bytes including the zero.
 int wsprintfA(LPSTR buffer, LPCSTR format, ...);
-
-// The program's entry point, which the layer's start-up code calls.
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int showCommand);
