@@ -271,3 +271,21 @@ TEST_F(LayerFilesTest, FaultHookFailsTheNthCallOnce)
 }
 
 } // namespace
+
+// Names are ANSI (Windows-1252) in the program and UTF-8 on disk.
+TEST_F(LayerFilesTest, NamesAreAnsiInTheProgramAndUtf8OnDisk)
+{
+    const std::string onDisk = dir.File("caf\xC3\xA9.eng"), ansi = dir.File("caf\xE9.eng");
+    ASSERT_TRUE(WriteBytes(onDisk, "data"));
+    EXPECT_EQ(GetFileAttributesA(ansi.c_str()), FILE_ATTRIBUTE_NORMAL);
+    HANDLE file = Open(ansi, GENERIC_READ, OPEN_EXISTING);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetFileSize(file, nullptr), 4u);
+    CloseHandle(file);
+
+    const std::string moved = dir.File("\x80.eng");
+    EXPECT_TRUE(MoveFileExA(ansi.c_str(), moved.c_str(), 0));
+    EXPECT_EQ(dir.Names(), Names{"\xE2\x82\xAC.eng"});
+    EXPECT_TRUE(DeleteFileA(moved.c_str()));
+    EXPECT_TRUE(dir.Names().empty());
+}

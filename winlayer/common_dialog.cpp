@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "codepage.h"
 #include "dialog_manager.h"
 #include "win_functions.h"
 
@@ -26,7 +27,7 @@ std::vector<std::pair<std::string, std::string>> ReadFilters(LPCSTR filter) {
 
 bool IsExistingFile(const std::string &path) {
     struct stat st;
-    return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+    return stat(layer::AnsiToUtf8(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 } // namespace

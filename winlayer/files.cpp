@@ -11,10 +11,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "codepage.h"
 #include "file_faults.h"
 
 using layer::FileOp;
@@ -159,6 +161,12 @@ bool SyncDirectory(int fd)
     return result == 0 || errno == EINVAL || errno == ENOTSUP;
 }
 
+// Paths arrive in the ANSI code page; the system takes them in UTF-8.
+std::string SystemName(LPCSTR name)
+{
+    return layer::AnsiToUtf8(name);
+}
+
 } // namespace
 
 // Share modes, security attributes and the attribute flags mean nothing here
@@ -192,8 +200,9 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_AT
             return INVALID_HANDLE_VALUE;
     }
 
+    const std::string name = SystemName(fileName);
     bool created = false;
-    int fd = OpenForCreation(fileName, flags, creation, &created);
+    int fd = OpenForCreation(name.c_str(), flags, creation, &created);
     if (fd < 0)
         return INVALID_HANDLE_VALUE;
     struct stat st;
@@ -204,7 +213,7 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_AT
     if (!ok) {
         close(fd);
         if (created)
-            unlink(fileName);
+            unlink(name.c_str());
         return INVALID_HANDLE_VALUE;
     }
     record->fd = fd;
@@ -327,16 +336,17 @@ BOOL MoveFileExA(LPCSTR existingName, LPCSTR newName, DWORD flags)
 {
     if (NextCall(FileOp::Move) != Outcome::Normal || existingName == nullptr || newName == nullptr)
         return FALSE;
+    const std::string from = SystemName(existingName), to = SystemName(newName);
     struct stat st;
-    if ((flags & MOVEFILE_REPLACE_EXISTING) == 0 && lstat(newName, &st) == 0)
+    if ((flags & MOVEFILE_REPLACE_EXISTING) == 0 && lstat(to.c_str(), &st) == 0)
         return FALSE;
     int directory = -1;
     if ((flags & MOVEFILE_WRITE_THROUGH) != 0) {
-        directory = OpenDirectoryOf(newName);
+        directory = OpenDirectoryOf(to.c_str());
         if (directory < 0)
             return FALSE;
     }
-    bool ok = rename(existingName, newName) == 0;
+    bool ok = rename(from.c_str(), to.c_str()) == 0;
     if (directory >= 0) {
         ok = ok && SyncDirectory(directory);
         close(directory);
@@ -348,14 +358,14 @@ BOOL DeleteFileA(LPCSTR fileName)
 {
     if (NextCall(FileOp::Delete) != Outcome::Normal || fileName == nullptr)
         return FALSE;
-    return unlink(fileName) == 0;
+    return unlink(SystemName(fileName).c_str()) == 0;
 }
 
 // A file without the owner's write bit counts as read-only.
 DWORD GetFileAttributesA(LPCSTR fileName)
 {
     struct stat st;
-    if (fileName == nullptr || stat(fileName, &st) != 0)
+    if (fileName == nullptr || stat(SystemName(fileName).c_str(), &st) != 0)
         return INVALID_FILE_ATTRIBUTES;
     if (S_ISDIR(st.st_mode))
         return FILE_ATTRIBUTE_DIRECTORY;
