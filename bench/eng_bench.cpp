@@ -1,0 +1,781 @@
+// Load, Save, the list refill and Set on ENG tables, each timed against a
+// plain baseline in the same iterations (the two alternate, and the medians
+// are compared), then the table's heap and a load/close leak check. A summary
+// with the goals follows Google Benchmark's own output.
+//
+// Workloads, made here from fixed seeds (text bytes 01-FF):
+//   typical   2,000 entries of 8-40 bytes, packed (a 5,000-entry table of
+//             such texts would put offsets past 65535 and could not be saved)
+//   save-max  21,845 entries, the most a saved file holds (2n + n - 1 <= 65535):
+//             21,844 empty texts and a last one of 24 bytes at offset 65534
+//   read-max  32,767 offsets, alternately 65534 and 65535, into one text of
+//             2,047 bytes: 64 MiB of copies, the most the reader accepts
+//   grow-1k / grow-32k   1,024 / 32,767 offsets to one 24-byte text
+//   save-1k   1,024 entries shaped as save-max
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+#include <fcntl.h>
+#include <malloc.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "editor.h"
+#include "eng_file.h"
+#include "entry_table.h"
+#include "headless_driver.h"
+#include "resource.h"
+
+// The table's code, the reader and the file functions are linked with
+// --wrap=malloc,realloc,free: their blocks are counted here.
+extern "C" {
+void *__real_malloc(size_t size);
+void *__real_realloc(void *block, size_t size);
+void __real_free(void *block);
+}
+
+namespace {
+
+long long liveUsable = 0; // malloc_usable_size of the live counted blocks
+long long liveBlocks = 0;
+
+} // namespace
+
+extern "C" void *__wrap_malloc(size_t size)
+{
+    void *block = __real_malloc(size);
+    if (block != nullptr) {
+        liveUsable += static_cast<long long>(malloc_usable_size(block));
+        ++liveBlocks;
+    }
+    return block;
+}
+
+extern "C" void *__wrap_realloc(void *block, size_t size)
+{
+    long long old = block != nullptr ? static_cast<long long>(malloc_usable_size(block)) : 0;
+    void *grown = __real_realloc(block, size);
+    if (grown != nullptr) {
+        liveUsable += static_cast<long long>(malloc_usable_size(grown)) - old;
+        if (block == nullptr)
+            ++liveBlocks;
+    } else if (block != nullptr && size == 0) {
+        liveUsable -= old;
+        --liveBlocks;
+    }
+    return grown;
+}
+
+extern "C" void __wrap_free(void *block)
+{
+    if (block != nullptr) {
+        liveUsable -= static_cast<long long>(malloc_usable_size(block));
+        --liveBlocks;
+    }
+    __real_free(block);
+}
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+template <class F> double Seconds(F &&f)
+{
+    Clock::time_point start = Clock::now();
+    f();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// ---- workloads ----
+
+struct Rng {
+    uint64_t state;
+    uint64_t Next()
+    {
+        state ^= state >> 12;
+        state ^= state << 25;
+        state ^= state >> 27;
+        return state * 0x2545F4914F6CDD1DULL;
+    }
+    int Between(int low, int high) { return low + static_cast<int>(Next() % static_cast<uint64_t>(high - low + 1)); }
+};
+
+std::string RandomText(Rng &rng, size_t length)
+{
+    std::string text(length, '\0');
+    for (char &c : text)
+        c = static_cast<char>(rng.Between(1, 255));
+    return text;
+}
+
+void PutU16(std::string &bytes, size_t at, size_t value)
+{
+    bytes[at] = static_cast<char>(value & 0xFF);
+    bytes[at + 1] = static_cast<char>((value >> 8) & 0xFF);
+}
+
+struct Workload {
+    const char *name;
+    std::string path;
+    std::string bytes;     // the file
+    size_t entries = 0;
+    size_t entryBytes = 0; // length + 1 summed over the entries it loads as
+};
+
+// Texts packed after the offset table, as the writer lays them out.
+Workload Packed(const char *name, const std::vector<std::string> &texts)
+{
+    Workload w;
+    w.name = name;
+    w.entries = texts.size();
+    std::string offsets(2 * texts.size(), '\0');
+    std::string body;
+    size_t offset = offsets.size();
+    for (size_t k = 0; k < texts.size(); ++k) {
+        if (offset > 0xFFFF) {
+            fprintf(stderr, "%s: offset %zu does not fit\n", name, offset);
+            exit(1);
+        }
+        PutU16(offsets, 2 * k, offset);
+        body += texts[k];
+        body += '\0';
+        offset += texts[k].size() + 1;
+        w.entryBytes += texts[k].size() + 1;
+    }
+    w.bytes = offsets + body;
+    return w;
+}
+
+// n offsets right behind the table, cycling over `starts` bytes of one text.
+Workload Shared(const char *name, size_t n, size_t starts, const std::string &text)
+{
+    Workload w;
+    w.name = name;
+    w.entries = n;
+    w.bytes.assign(2 * n, '\0');
+    for (size_t k = 0; k < n; ++k) {
+        size_t skip = k % starts;
+        PutU16(w.bytes, 2 * k, 2 * n + skip);
+        w.entryBytes += text.size() - skip + 1;
+    }
+    w.bytes += text;
+    w.bytes += '\0';
+    return w;
+}
+
+std::vector<std::string> EmptyButLast(size_t n, const std::string &last)
+{
+    std::vector<std::string> texts(n);
+    texts.back() = last;
+    return texts;
+}
+
+std::string tempDir;
+std::map<std::string, Workload> workloads;
+
+const Workload &W(const std::string &name) { return workloads.at(name); }
+
+bool WriteFileBytes(const std::string &path, const std::string &bytes)
+{
+    FILE *f = fopen(path.c_str(), "wb");
+    if (f == nullptr)
+        return false;
+    bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return fclose(f) == 0 && ok;
+}
+
+std::string ReadFileBytes(const std::string &path)
+{
+    std::string bytes;
+    FILE *f = fopen(path.c_str(), "rb");
+    if (f == nullptr)
+        return bytes;
+    char chunk[65536];
+    size_t got;
+    while ((got = fread(chunk, 1, sizeof chunk, f)) > 0)
+        bytes.append(chunk, got);
+    fclose(f);
+    return bytes;
+}
+
+void MakeWorkloads()
+{
+    const char *tmp = getenv("TMPDIR");
+    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/eng_bench.XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (mkdtemp(name.data()) == nullptr) {
+        perror("mkdtemp");
+        exit(1);
+    }
+    tempDir = name.data();
+
+    Rng rng{0x9E3779B97F4A7C15ULL};
+    std::vector<std::string> typical(2000);
+    for (std::string &t : typical)
+        t = RandomText(rng, static_cast<size_t>(rng.Between(8, 40)));
+    std::string text24 = RandomText(rng, 24);
+    std::vector<Workload> all = {
+        Packed("typical", typical),
+        Packed("save-max", EmptyButLast(21845, text24)),
+        Packed("save-1k", EmptyButLast(1024, text24)),
+        Shared("read-max", 32767, 2, RandomText(rng, 2047)),
+        Shared("grow-1k", 1024, 1, text24),
+        Shared("grow-32k", 32767, 1, text24),
+    };
+    for (Workload &w : all) {
+        w.path = tempDir + "/" + w.name + ".eng";
+        if (!WriteFileBytes(w.path, w.bytes) || !LoadEngFile(w.path.c_str()) || EntryTable::Count() != w.entries) {
+            fprintf(stderr, "%s: cannot make or load %s\n", w.name, w.path.c_str());
+            exit(1);
+        }
+        EntryTable::Clear();
+        workloads[w.name] = w;
+    }
+}
+
+// ---- baselines ----
+
+// What a load costs at the least: one read(), one malloc + memcpy per entry
+// into a plain array.
+struct PlainTable {
+    char **entries = nullptr;
+    size_t count = 0;
+
+    void Free()
+    {
+        for (size_t k = 0; k < count; ++k)
+            free(entries[k]);
+        free(entries);
+        entries = nullptr;
+        count = 0;
+    }
+};
+
+size_t U16(const unsigned char *p) { return static_cast<size_t>(p[0]) | (static_cast<size_t>(p[1]) << 8); }
+
+bool PlainLoad(const char *path, PlainTable &table)
+{
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    if (fstat(fd, &st) != 0) {
+        close(fd);
+        return false;
+    }
+    size_t size = static_cast<size_t>(st.st_size);
+    unsigned char *image = static_cast<unsigned char *>(malloc(size));
+    bool ok = image != nullptr && read(fd, image, size) == static_cast<ssize_t>(size);
+    close(fd);
+    size_t n = ok ? U16(image) >> 1 : 0;
+    table.entries = static_cast<char **>(malloc(n * sizeof(char *)));
+    for (size_t k = 0; k < n; ++k) {
+        const unsigned char *text = image + U16(image + 2 * k);
+        size_t bytes = strlen(reinterpret_cast<const char *>(text)) + 1;
+        char *copy = static_cast<char *>(malloc(bytes));
+        memcpy(copy, text, bytes);
+        table.entries[k] = copy;
+    }
+    table.count = n;
+    free(image);
+    return ok;
+}
+
+// What a safe save costs at the least: the finished bytes written to a
+// temporary file, fsync'ed and renamed over the target.
+bool PlainSave(const std::string &target, const std::string &bytes)
+{
+    std::string temp = target + ".plain";
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    bool ok = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    ok = fsync(fd) == 0 && ok;
+    ok = close(fd) == 0 && ok;
+    return ok && rename(temp.c_str(), target.c_str()) == 0;
+}
+
+// The cheapest refill of a list: the rows copied into strings.
+void PlainRefill(std::vector<std::string> &rows)
+{
+    rows.clear();
+    size_t n = EntryTable::Count();
+    for (size_t k = 0; k < n; ++k)
+        rows.emplace_back(EntryTable::At(k));
+    benchmark::DoNotOptimize(rows.data());
+}
+
+// ---- the editor, headless ----
+
+headless::Driver *ui = nullptr;
+
+void LoadInEditor(const Workload &w)
+{
+    ui->AnswerFileDialog(w.path);
+    ui->Click(IDC_LOAD);
+}
+
+// ---- measuring ----
+
+double Median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    size_t h = v.size() / 2;
+    return v.size() % 2 ? v[h] : (v[h - 1] + v[h]) / 2;
+}
+
+// Medians in seconds, per run (per entry for the growth pairs).
+struct Figures {
+    double figure = 0, baseline = 0;
+};
+std::map<std::string, Figures> results;
+
+struct Pairs {
+    std::vector<double> figure, baseline;
+    void Add(double f, double b)
+    {
+        figure.push_back(f);
+        baseline.push_back(b);
+    }
+};
+
+// Counters for Google Benchmark's table and the figures for the summary; the
+// last run of a benchmark is the one it reports.
+void Finish(benchmark::State &state, const std::string &key, const Pairs &p)
+{
+    Figures f{Median(p.figure), Median(p.baseline)};
+    results[key] = f;
+    state.counters["fig_us"] = f.figure * 1e6;
+    state.counters["base_us"] = f.baseline * 1e6;
+    state.counters["ratio"] = f.baseline > 0 ? f.figure / f.baseline : 0;
+}
+
+void FinishGrowth(benchmark::State &state, const std::string &key, const Pairs &p, size_t small, size_t large)
+{
+    Figures f{Median(p.figure) / static_cast<double>(large), Median(p.baseline) / static_cast<double>(small)};
+    results[key] = f;
+    state.counters["ns_entry_large"] = f.figure * 1e9;
+    state.counters["ns_entry_small"] = f.baseline * 1e9;
+    state.counters["ratio"] = f.baseline > 0 ? f.figure / f.baseline : 0;
+}
+
+// ---- benchmarks ----
+
+void BM_Load(benchmark::State &state, const char *name)
+{
+    const Workload &w = W(name);
+    PlainTable plain;
+    Pairs p;
+    bool ok = true;
+    size_t i = 0;
+    for (auto _ : state) {
+        EntryTable::Clear();
+        plain.Free();
+        double t = 0, b = 0;
+        auto target = [&] { t = Seconds([&] { ok = LoadEngFile(w.path.c_str()) && ok; }); };
+        auto base = [&] { b = Seconds([&] { ok = PlainLoad(w.path.c_str(), plain) && ok; }); };
+        if (i++ % 2) {
+            base();
+            target();
+        } else {
+            target();
+            base();
+        }
+        state.SetIterationTime(t);
+        p.Add(t, b);
+    }
+    if (!ok || EntryTable::Count() != w.entries || plain.count != w.entries)
+        state.SkipWithError("load failed");
+    EntryTable::Clear();
+    plain.Free();
+    Finish(state, std::string("Load/") + name, p);
+}
+
+void BM_Save(benchmark::State &state, const char *name)
+{
+    const Workload &w = W(name);
+    std::string target = tempDir + "/saved-" + name + ".eng";
+    if (!LoadEngFile(w.path.c_str()) || SaveEngFile(target.c_str()) != SaveResult::Saved ||
+        ReadFileBytes(target) != w.bytes) {
+        state.SkipWithError("save does not give the workload's bytes");
+        EntryTable::Clear();
+        for (auto _ : state) {
+        }
+        return;
+    }
+    Pairs p;
+    bool ok = true;
+    size_t i = 0;
+    for (auto _ : state) {
+        double t = 0, b = 0;
+        auto run = [&] { t = Seconds([&] { ok = SaveEngFile(target.c_str()) == SaveResult::Saved && ok; }); };
+        auto base = [&] { b = Seconds([&] { ok = PlainSave(target, w.bytes) && ok; }); };
+        if (i++ % 2) {
+            base();
+            run();
+        } else {
+            run();
+            base();
+        }
+        state.SetIterationTime(t);
+        p.Add(t, b);
+    }
+    if (!ok)
+        state.SkipWithError("save failed");
+    EntryTable::Clear();
+    Finish(state, std::string("Save/") + name, p);
+}
+
+void BM_Refresh(benchmark::State &state, const char *name)
+{
+    const Workload &w = W(name);
+    LoadInEditor(w);
+    HWND dialog = ui->Dialog();
+    std::vector<std::string> rows;
+    Pairs p;
+    size_t i = 0;
+    for (auto _ : state) {
+        double t = 0, b = 0;
+        auto run = [&] { t = Seconds([&] { RefreshEntryList(dialog); }); };
+        auto base = [&] { b = Seconds([&] { PlainRefill(rows); }); };
+        if (i++ % 2) {
+            base();
+            run();
+        } else {
+            run();
+            base();
+        }
+        state.SetIterationTime(t);
+        p.Add(t, b);
+    }
+    if (ui->Rows(IDC_ENTRY_LIST).size() != w.entries)
+        state.SkipWithError("the list does not show the table");
+    Finish(state, std::string("Refresh/") + name, p);
+}
+
+// Set on the last row: the entry is replaced and the whole list refilled.
+void BM_OnSet(benchmark::State &state, const char *name)
+{
+    const Workload &w = W(name);
+    LoadInEditor(w);
+    int last = static_cast<int>(w.entries) - 1;
+    ui->PickRow(IDC_ENTRY_LIST, last);
+    const std::string texts[2] = {"The quick brown fox jumps", "over the lazy dog"};
+    std::vector<std::string> rows;
+    Pairs p;
+    size_t i = 0;
+    for (auto _ : state) {
+        ui->SetText(IDC_ENTRY_TEXT, texts[i % 2]);
+        double t = 0, b = 0;
+        auto run = [&] { t = Seconds([&] { ui->Click(IDC_SET); }); };
+        auto base = [&] { b = Seconds([&] { PlainRefill(rows); }); };
+        if (i++ % 2) {
+            base();
+            run();
+        } else {
+            run();
+            base();
+        }
+        state.SetIterationTime(t);
+        p.Add(t, b);
+    }
+    if (i > 0 && (EntryTable::Count() != w.entries || texts[(i - 1) % 2] != EntryTable::At(w.entries - 1) ||
+                  ui->Selection(IDC_ENTRY_LIST) != last))
+        state.SkipWithError("Set did not store the text");
+    Finish(state, std::string("OnSet/") + name, p);
+}
+
+// Growth: the large workload's time per entry (figure) against the small
+// one's (baseline), taken in the same iterations.
+void BM_GrowLoad(benchmark::State &state)
+{
+    const Workload &small = W("grow-1k"), &large = W("grow-32k");
+    Pairs p;
+    bool ok = true;
+    for (auto _ : state) {
+        EntryTable::Clear();
+        double s = Seconds([&] { ok = LoadEngFile(small.path.c_str()) && ok; });
+        EntryTable::Clear();
+        double l = Seconds([&] { ok = LoadEngFile(large.path.c_str()) && ok; });
+        state.SetIterationTime(l);
+        p.Add(l, s);
+    }
+    if (!ok)
+        state.SkipWithError("load failed");
+    EntryTable::Clear();
+    FinishGrowth(state, "Growth/Load", p, small.entries, large.entries);
+}
+
+void BM_GrowSave(benchmark::State &state)
+{
+    const Workload &small = W("save-1k"), &large = W("save-max");
+    std::string target = tempDir + "/saved-growth.eng";
+    Pairs p;
+    bool ok = true;
+    for (auto _ : state) {
+        ok = LoadEngFile(small.path.c_str()) && ok;
+        double s = Seconds([&] { ok = SaveEngFile(target.c_str()) == SaveResult::Saved && ok; });
+        ok = LoadEngFile(large.path.c_str()) && ok;
+        double l = Seconds([&] { ok = SaveEngFile(target.c_str()) == SaveResult::Saved && ok; });
+        state.SetIterationTime(l);
+        p.Add(l, s);
+    }
+    if (!ok)
+        state.SkipWithError("save failed");
+    EntryTable::Clear();
+    FinishGrowth(state, "Growth/Save", p, small.entries, large.entries);
+}
+
+void BM_GrowRefresh(benchmark::State &state)
+{
+    const Workload &small = W("grow-1k"), &large = W("grow-32k");
+    HWND dialog = ui->Dialog();
+    Pairs p;
+    for (auto _ : state) {
+        LoadInEditor(small);
+        double s = Seconds([&] { RefreshEntryList(dialog); });
+        LoadInEditor(large);
+        double l = Seconds([&] { RefreshEntryList(dialog); });
+        state.SetIterationTime(l);
+        p.Add(l, s);
+    }
+    if (ui->Rows(IDC_ENTRY_LIST).size() != large.entries)
+        state.SkipWithError("the list does not show the table");
+    FinishGrowth(state, "Growth/Refresh", p, small.entries, large.entries);
+}
+
+// ---- memory ----
+
+struct HeapNow {
+    long long usable, blocks, inUse;
+};
+
+HeapNow Heap()
+{
+    struct mallinfo2 info = mallinfo2();
+    return {liveUsable, liveBlocks, static_cast<long long>(info.uordblks + info.hblkhd)};
+}
+
+// glibc puts one size word before each block in use.
+const long long kBlockHeader = sizeof(size_t);
+
+struct MemoryFigures {
+    long long held = 0, heldMallinfo = 0, entryBytes = 0, entries = 0;
+    long long grownCounted = 0, grownMallinfo = 0;
+    int cycles = 0;
+} memory;
+
+// What OnLoad does once the file dialog has answered, then Close.
+void LoadAndClose(const Workload &w)
+{
+    HWND dialog = ui->Dialog();
+    snprintf(CurrentPath, sizeof CurrentPath, "%s", w.path.c_str());
+    if (LoadEngFile(CurrentPath)) {
+        EnableFileControls(dialog, TRUE);
+        RefreshEntryList(dialog);
+        char title[292];
+        wsprintfA(title, "%s - [%s]", ProgramName, CurrentPath);
+        SetWindowTextA(dialog, title);
+    }
+    OnClose(dialog);
+}
+
+void MeasureMemory()
+{
+    const Workload &w = W("typical");
+    EntryTable::Clear();
+    HeapNow before = Heap();
+    if (!LoadEngFile(w.path.c_str())) {
+        fprintf(stderr, "cannot load %s\n", w.path.c_str());
+        exit(1);
+    }
+    HeapNow after = Heap();
+    memory.held = after.usable - before.usable + kBlockHeader * (after.blocks - before.blocks);
+    memory.heldMallinfo = after.inUse - before.inUse;
+    memory.entryBytes = static_cast<long long>(w.entryBytes);
+    memory.entries = static_cast<long long>(w.entries);
+    EntryTable::Clear();
+
+    memory.cycles = 1000;
+    LoadAndClose(w); // the list keeps its row array from here on
+    before = Heap();
+    for (int i = 0; i < memory.cycles; ++i)
+        LoadAndClose(w);
+    after = Heap();
+    memory.grownCounted = after.usable - before.usable;
+    memory.grownMallinfo = after.inUse - before.inUse;
+}
+
+// ---- summary ----
+
+std::string Count(long long n)
+{
+    std::string digits = std::to_string(n < 0 ? -n : n), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out += ',';
+        out += digits[i];
+    }
+    return n < 0 ? "-" + out : out;
+}
+
+std::string Time(double seconds)
+{
+    char text[32];
+    if (seconds >= 1e-3)
+        snprintf(text, sizeof text, "%.2f ms", seconds * 1e3);
+    else if (seconds >= 1e-6)
+        snprintf(text, sizeof text, "%.1f us", seconds * 1e6);
+    else
+        snprintf(text, sizeof text, "%.1f ns", seconds * 1e9);
+    return text;
+}
+
+std::string Fixed(double value, int decimals)
+{
+    char text[32];
+    snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+struct Row {
+    std::string workload, figure, baseline, ratio, goal, result;
+};
+
+void AddTimed(std::vector<Row> &rows, const std::string &key, const std::string &label, double goal)
+{
+    auto it = results.find(key);
+    if (it == results.end())
+        return;
+    const Figures &f = it->second;
+    double ratio = f.baseline > 0 ? f.figure / f.baseline : 0;
+    Row row{label, Time(f.figure), Time(f.baseline), Fixed(ratio, 2), "-", "-"};
+    if (goal > 0) {
+        row.goal = "<= " + Fixed(goal, 1);
+        row.result = ratio <= goal ? "met" : "NOT MET";
+    }
+    rows.push_back(row);
+}
+
+void PrintSummary(FILE *out)
+{
+    std::vector<Row> rows;
+    const char *sizes[][2] = {{"typical", "typical 2,000"}, {"save-max", "save-max 21,845"}, {"read-max", "read-max 32,767"}};
+    for (auto &s : sizes)
+        AddTimed(rows, std::string("Load/") + s[0], std::string("LoadEngFile ") + s[1], 2.0);
+    for (auto &s : sizes)
+        AddTimed(rows, std::string("Save/") + s[0], std::string("SaveEngFile ") + s[1], 1.5);
+    for (auto &s : sizes)
+        AddTimed(rows, std::string("Refresh/") + s[0], std::string("RefreshEntryList ") + s[1], 0);
+    for (auto &s : sizes)
+        AddTimed(rows, std::string("OnSet/") + s[0], std::string("OnSet last row ") + s[1], 0);
+    AddTimed(rows, "Growth/Load", "Load per entry 32,767 vs 1,024", 1.5);
+    AddTimed(rows, "Growth/Save", "Save per entry 21,845 vs 1,024", 1.5);
+    AddTimed(rows, "Growth/Refresh", "Refresh per entry 32,767 vs 1,024", 1.5);
+
+    double perEntry = static_cast<double>(memory.held - memory.entryBytes) / static_cast<double>(memory.entries);
+    rows.push_back({"Table heap, typical 2,000", Count(memory.held) + " B",
+                    Count(memory.entryBytes) + " B entries", Fixed(perEntry, 1) + " B/entry", "<= 48 B/entry",
+                    perEntry <= 48 ? "met" : "NOT MET"});
+    rows.push_back({"Heap growth, " + Count(memory.cycles) + " x load+close", Count(memory.grownCounted) + " B",
+                    Count(memory.grownMallinfo) + " B mallinfo2", "-", "0 B",
+                    memory.grownCounted <= 0 && memory.grownMallinfo <= 0 ? "met" : "NOT MET"});
+
+    Row head{"workload", "figure", "baseline", "ratio", "goal", "result"};
+    size_t width[6] = {};
+    auto fit = [&](const Row &r) {
+        const std::string *cells[6] = {&r.workload, &r.figure, &r.baseline, &r.ratio, &r.goal, &r.result};
+        for (int c = 0; c < 6; ++c)
+            width[c] = std::max(width[c], cells[c]->size());
+    };
+    fit(head);
+    for (const Row &r : rows)
+        fit(r);
+    auto print = [&](const Row &r) {
+        const std::string *cells[6] = {&r.workload, &r.figure, &r.baseline, &r.ratio, &r.goal, &r.result};
+        for (int c = 0; c < 6; ++c)
+            fprintf(out, "%-*s%s", static_cast<int>(width[c]), cells[c]->c_str(), c < 5 ? "  " : "\n");
+    };
+    fprintf(out, "\nSummary: medians of alternating runs, baseline measured in the same iterations\n");
+    print(head);
+    for (const Row &r : rows)
+        print(r);
+    fprintf(out, "Baselines: Load = one read() + malloc/memcpy per entry into a plain array; Save = write of the\n"
+                 "same bytes to a temporary file, fsync, rename; Refresh and OnSet = rows copied into a\n"
+                 "std::vector<std::string>; growth = per entry at 1,024 entries. Table heap counts the table's\n"
+                 "blocks with their size word (mallinfo2 says %s B).\n",
+            Count(memory.heldMallinfo).c_str());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // A default that keeps the whole run near a minute; the flag overrides it.
+    std::vector<char *> args(argv, argv + argc);
+    static char minTime[] = "--benchmark_min_time=0.3";
+    bool summaryToErr = false;
+    bool hasMinTime = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        hasMinTime = hasMinTime || a.rfind("--benchmark_min_time", 0) == 0;
+        summaryToErr = summaryToErr ||
+                       (a.rfind("--benchmark_format=", 0) == 0 && a != "--benchmark_format=console");
+    }
+    if (!hasMinTime)
+        args.insert(args.begin() + 1, minTime);
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
+    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+        return 1;
+
+    headless::Driver driver;
+    ui = &driver;
+    if (!driver.Open(EditorDialogProc)) {
+        fprintf(stderr, "cannot open the editor dialog\n");
+        return 1;
+    }
+    MakeWorkloads();
+    MeasureMemory();
+
+    std::vector<benchmark::internal::Benchmark *> registered;
+    auto add = [&](const std::string &family, const char *name, void (*fn)(benchmark::State &, const char *)) {
+        registered.push_back(benchmark::RegisterBenchmark((family + "/" + name).c_str(), fn, name));
+    };
+    for (const char *name : {"typical", "save-max", "read-max"})
+        add("Load", name, BM_Load);
+    for (const char *name : {"typical", "save-max"}) // read-max cannot be saved
+        add("Save", name, BM_Save);
+    for (const char *name : {"typical", "save-max", "read-max"})
+        add("Refresh", name, BM_Refresh);
+    for (const char *name : {"typical", "read-max"})
+        add("OnSet", name, BM_OnSet);
+    registered.push_back(benchmark::RegisterBenchmark("Growth/Load", BM_GrowLoad));
+    registered.push_back(benchmark::RegisterBenchmark("Growth/Save", BM_GrowSave));
+    registered.push_back(benchmark::RegisterBenchmark("Growth/Refresh", BM_GrowRefresh));
+    // Each reports the time of the figure it measures, not its baseline's.
+    for (benchmark::internal::Benchmark *b : registered)
+        b->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    PrintSummary(summaryToErr ? stderr : stdout);
+
+    EntryTable::Clear();
+    std::error_code ignored;
+    std::filesystem::remove_all(tempDir, ignored);
+    return 0;
+}
