@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds the ENG fuzz target with clang's libFuzzer (address and undefined
+# behaviour sanitizers on) into build-fuzz, and runs it on a working copy of
+# fuzz/corpus. Needs the Debian packages clang and libclang-rt-14-dev (or the
+# runtime package of the clang version installed).
+#
+#   fuzz/run.sh [libFuzzer options...]     e.g. fuzz/run.sh -runs=1000000 -max_len=512
+#
+# New inputs go to build-fuzz/corpus; crashes to build-fuzz/artifacts. Its
+# temporary files go to /dev/shm when there is one, where saves sync cheaply.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=build-fuzz
+cxx=${CXX_FUZZ:-clang++}
+mkdir -p "$out/corpus" "$out/artifacts"
+
+"$cxx" -std=c++20 -g -O1 -Wall -Wextra -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
+  -DLAYER_FILE_FAULTS=1 -Iengfile -Itable -Iwinlayer \
+  fuzz/eng_fuzz.cpp engfile/eng_reader.cpp engfile/eng_writer.cpp table/entry_table.cpp \
+  winlayer/files.cpp winlayer/codepage.cpp \
+  -o "$out/eng_fuzz"
+
+if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  export TMPDIR=/dev/shm
+fi
+exec "$out/eng_fuzz" -artifact_prefix="$out/artifacts/" "$@" "$out/corpus" fuzz/corpus
