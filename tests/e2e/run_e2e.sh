@@ -1,0 +1,324 @@
+#!/usr/bin/env bash
+# End-to-end tests of the desktop program: start the real window on the X
+# display in DISPLAY, work it with xdotool as a person would, and check the
+# saved file's bytes and the exit code.
+#
+#   run_e2e.sh PROGRAM SCREENS_DIR TEST
+#
+# TEST is one of the functions named test_* below. Screenshots go to
+# SCREENS_DIR/TEST-*.png. Exits 77 (skipped) when a test needs a display and
+# DISPLAY is not set.
+set -uo pipefail
+
+program=$1
+screens=$2
+name=$3
+mkdir -p "$screens"
+work=$(mktemp -d "${TMPDIR:-/tmp}/lexivane-e2e.XXXXXX")
+pid=""
+main=""
+
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# ---- Reporting ----
+
+shot() { # shot [STEP]: the whole screen, so that boxes and choosers show too
+  import -window root "$screens/$name${1:+-$1}.png" 2>/dev/null || true
+}
+
+fail() {
+  echo "FAIL ($name): $*" >&2
+  shot failure
+  exit 1
+}
+
+# ---- Fixtures ----
+
+# make_eng FILE TEXT...: an ENG file holding the given entries in order, each
+# written with printf %b escapes (\xHH for a byte).
+make_eng() {
+  local file=$1
+  shift
+  local offset=$((2 * $#)) header="" body="" text length
+  for text in "$@"; do
+    length=$(printf '%b' "$text" | wc -c)
+    header+=$(printf '\\x%02x\\x%02x' $((offset & 255)) $((offset >> 8)))
+    body+="$text\\x00"
+    offset=$((offset + length + 1))
+  done
+  printf '%b' "$header$body" >"$file"
+}
+
+hex_of() { od -An -tx1 -v "$1" | tr -d ' \n'; }
+
+expect_bytes() { # expect_bytes FILE HEX
+  local got
+  got=$(hex_of "$1")
+  [ "$got" = "$2" ] || fail "$(basename "$1") holds $got, expected $2"
+}
+
+# ---- The program and its windows ----
+
+start_program() { # start_program [ENV=VALUE...]: runs in $work with HOME there
+  (cd "$work" && exec env HOME="$work" "$@" "$program" >"$work/stdout" 2>"$work/stderr") &
+  pid=$!
+  main=$(timeout 15 xdotool search --sync --onlyvisible --name '^Lexivane$' | head -1)
+  [ -n "$main" ] || fail "the dialog did not appear"
+}
+
+# Waits up to 15 s for a visible window other than the dialog (a message box
+# or a chooser) and prints its id.
+wait_other_window() {
+  local deadline=$((SECONDS + 15)) id geometry w h
+  while ((SECONDS < deadline)); do
+    for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+      [ "$id" = "$main" ] && continue
+      geometry=$(xdotool getwindowgeometry "$id" 2>/dev/null | awk '/Geometry/ {print $2}')
+      w=${geometry%x*} h=${geometry#*x}
+      if [ -n "$geometry" ] && ((w >= 150 && h >= 60)); then
+        echo "$id"
+        return 0
+      fi
+    done
+    sleep 0.1
+  done
+  return 1
+}
+
+wait_gone() { # wait_gone ID: until the window is no longer shown
+  local deadline=$((SECONDS + 15))
+  while ((SECONDS < deadline)); do
+    xdotool search --onlyvisible --name '.' 2>/dev/null | grep -qx "$1" || return 0
+    sleep 0.1
+  done
+  fail "window $1 stayed open"
+}
+
+wait_title() { # wait_title REGEX: until the dialog's title matches
+  local deadline=$((SECONDS + 15))
+  while ((SECONDS < deadline)); do
+    [[ "$(xdotool getwindowname "$main" 2>/dev/null)" =~ $1 ]] && return 0
+    sleep 0.1
+  done
+  fail "the title is \"$(xdotool getwindowname "$main")\", expected /$1/"
+}
+
+keys_to() { # keys_to WINDOW KEY...: gives the window the keyboard, then the keys
+  local window=$1
+  shift
+  timeout 10 xdotool windowfocus --sync "$window" || fail "window $window took no keyboard focus"
+  xdotool key --delay 40 "$@"
+}
+
+type_to() { # type_to WINDOW TEXT
+  timeout 10 xdotool windowfocus --sync "$1" || fail "window $1 took no keyboard focus"
+  xdotool type --delay 40 "$2"
+}
+
+# Clicks a point of the dialog given in dialog units: the window is 412 by 190
+# of them, whatever the font makes of a unit.
+click_du() {
+  local geometry w h
+  geometry=$(xdotool getwindowgeometry "$main" | awk '/Geometry/ {print $2}')
+  w=${geometry%x*} h=${geometry#*x}
+  xdotool mousemove --window "$main" $(($1 * w / 412)) $(($2 * h / 190)) click 1
+  sleep 0.1
+}
+
+# The controls' middles, from the template.
+click_load() { click_du 152 176; }
+click_close() { click_du 207 176; }
+click_save() { click_du 262 176; }
+click_add() { click_du 317 176; }
+click_delete() { click_du 372 176; }
+click_set() { click_du 387 145; }
+click_edit() { click_du 187 145; }
+
+click_row() { # click_row K: row K of the list, counted from the top of the view
+  local geometry w h
+  geometry=$(xdotool getwindowgeometry "$main" | awk '/Geometry/ {print $2}')
+  w=${geometry%x*} h=${geometry#*x}
+  # The list starts at 7 units, inside a 2-pixel frame; a row is 8 units high.
+  xdotool mousemove --window "$main" $((60 * w / 412)) $(((7 * h + 8 * h * $1 + 4 * h) / 190 + 2)) click 1
+  sleep 0.1
+}
+
+# Answers the chooser that Load opened with FILE, a name in the program's
+# directory: GTK's chooser and FLTK's own both open there.
+choose_file() {
+  local chooser
+  chooser=$(wait_other_window) || fail "no file chooser appeared"
+  sleep 0.3 # the chooser fills its list and puts its focus on the name
+  keys_to "$chooser" End
+  type_to "$chooser" "$1"
+  keys_to "$chooser" Return
+  wait_gone "$chooser"
+}
+
+answer_box() { # answer_box STEP KEY...: screenshot the message box, then the keys
+  local box
+  box=$(wait_other_window) || fail "no message box appeared"
+  [ "$(xdotool getwindowname "$box")" = "Lexivane" ] || fail "a window \"$(xdotool getwindowname "$box")\" appeared"
+  sleep 0.2
+  shot "$1"
+  keys_to "$box" "${@:2}"
+  wait_gone "$box"
+}
+
+load() { # load FILE: Load..., then the chooser
+  click_load
+  choose_file "$1"
+  wait_title "^Lexivane - \\[.*/$1\\]\$"
+}
+
+save_and_confirm() {
+  click_save
+  answer_box "${1:-saved}" Return
+}
+
+quit_and_expect() { # Esc ends the program with this exit code
+  keys_to "$main" Escape
+  wait "$pid"
+  local rc=$?
+  pid=""
+  [ "$rc" -eq "$1" ] || fail "exit code $rc, expected $1"
+}
+
+# ---- The tests ----
+
+# At start only Load... reacts: clicks on the other controls do nothing, the
+# focus stays on Load..., so Tab keeps it there and Enter opens the chooser.
+test_start_only_load() {
+  start_program
+  wait_title '^Lexivane$'
+  shot
+  click_save; click_close; click_add; click_delete; click_set; click_edit; click_row 0
+  keys_to "$main" Tab Tab Tab Return
+  local chooser
+  chooser=$(wait_other_window) || fail "Enter did not press Load..."
+  [ "$(xdotool getwindowname "$chooser")" != "Lexivane" ] || fail "a message box appeared instead of the chooser"
+  shot chooser
+  keys_to "$chooser" Escape
+  wait_gone "$chooser"
+  wait_title '^Lexivane$'
+  quit_and_expect 0
+}
+
+# Load, pick a row with the mouse, type over its text, Set, Save: the file
+# holds the typed text in Windows-1252.
+test_edit_and_save() {
+  make_eng "$work/three.eng" 'A' '' 'BC'
+  start_program
+  load three.eng
+  click_row 2
+  click_edit
+  keys_to "$main" Home shift+End
+  type_to "$main" 'Zé€'
+  click_set
+  shot
+  save_and_confirm
+  expect_bytes "$work/three.eng" 0600080009004100005ae98000
+  quit_and_expect 0
+}
+
+# The same load through FLTK's own chooser, which the desktop may not offer.
+test_fltk_chooser() {
+  mkdir -p "$work/.fltk/fltk.org"
+  printf '; FLTK preferences file format 1.0\n; vendor: fltk.org\n; application: fltk\n\n[.]\n\n[./options]\nFNFCUsesGTK:0\n' \
+    >"$work/.fltk/fltk.org/fltk.prefs"
+  make_eng "$work/one.eng" 'only'
+  start_program
+  click_load
+  local chooser
+  chooser=$(wait_other_window) || fail "no file chooser appeared"
+  [ "$(xdotool getwindowname "$chooser")" = "Choose File" ] || fail "not FLTK's chooser"
+  sleep 0.3
+  shot
+  keys_to "$chooser" End
+  type_to "$chooser" one.eng
+  keys_to "$chooser" Return
+  wait_gone "$chooser"
+  wait_title '^Lexivane - \[.*/one\.eng\]$'
+  quit_and_expect 0
+}
+
+# Add and Delete ask first: Enter answers Yes, Tab then Enter answers No, and
+# Esc leaves a Yes/No question open.
+test_add_and_delete() {
+  make_eng "$work/three.eng" 'A' '' 'BC'
+  start_program
+  load three.eng
+  click_add
+  answer_box "" Return
+  save_and_confirm
+  expect_bytes "$work/three.eng" 08000a000b000e0041000042430000
+
+  click_delete
+  answer_box delete-no Tab Return
+  click_delete
+  local box
+  box=$(wait_other_window) || fail "no question appeared"
+  keys_to "$box" Escape
+  sleep 0.5 # a key the box ignores: nothing to wait for but time
+  xdotool search --onlyvisible --name '.' | grep -qx "$box" || fail "Esc closed a Yes/No question"
+  keys_to "$box" Return
+  wait_gone "$box"
+  click_delete
+  answer_box delete-yes Return
+  save_and_confirm
+  expect_bytes "$work/three.eng" 04000600410000
+  quit_and_expect 0
+}
+
+# Every byte shows as itself and survives the edit box: each row is put in
+# the box, edited there (a character typed and taken back), and Set; the
+# saved file is the loaded one, byte for byte.
+test_bytes_round_trip() {
+  local high="" b
+  for ((b = 0x80; b <= 0xff; b++)); do high+=$(printf '\\x%02x' $b); done
+  local entries=('@b' '@@ &Load &&' '%s %n %d %%' 'tab\there' "$high" 'ctrl \x01\x1f\x7f end')
+  make_eng "$work/bytes.eng" "${entries[@]}"
+  cp "$work/bytes.eng" "$work/original.eng"
+  start_program
+  load bytes.eng
+  shot rows
+  local k
+  for k in "${!entries[@]}"; do
+    click_row "$k"
+    click_edit
+    keys_to "$main" End
+    type_to "$main" x
+    keys_to "$main" BackSpace
+    click_set
+  done
+  shot
+  save_and_confirm
+  expect_bytes "$work/bytes.eng" "$(hex_of "$work/original.eng")"
+  quit_and_expect 0
+}
+
+# Without a display the program says so in one line and ends with -1.
+test_no_display() {
+  local rc lines
+  (cd "$work" && exec env -u DISPLAY HOME="$work" "$program" >"$work/stdout" 2>"$work/stderr")
+  rc=$?
+  [ "$rc" -eq 255 ] || fail "exit code $rc, expected 255"
+  lines=$(wc -l <"$work/stderr")
+  [ "$lines" -eq 1 ] || fail "$lines lines on standard error: $(cat "$work/stderr")"
+  grep -q 'display' "$work/stderr" || fail "standard error says: $(cat "$work/stderr")"
+  [ ! -s "$work/stdout" ] || fail "standard output says: $(cat "$work/stdout")"
+}
+
+# ---- Run one ----
+
+declare -F "test_$name" >/dev/null || { echo "no test named $name" >&2; exit 2; }
+if [ "$name" != no_display ] && [ -z "${DISPLAY:-}" ]; then
+  echo "skipped: DISPLAY is not set"
+  exit 77
+fi
+"test_$name"
+echo "passed: $name"

@@ -1,0 +1,216 @@
+#include "classic_look.h"
+
+#include <FL/Fl.H>
+#include <FL/fl_draw.H>
+#include <FL/fl_utf8.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "codepage.h"
+
+namespace fltkwin {
+
+namespace colour {
+const Fl_Color Face = fl_rgb_color(192, 192, 192);
+const Fl_Color Highlight = fl_rgb_color(255, 255, 255);
+const Fl_Color Shadow = fl_rgb_color(128, 128, 128);
+const Fl_Color DarkShadow = fl_rgb_color(0, 0, 0);
+const Fl_Color Field = fl_rgb_color(255, 255, 255);
+const Fl_Color Text = fl_rgb_color(0, 0, 0);
+const Fl_Color Selection = fl_rgb_color(0, 0, 128);
+const Fl_Color SelectionText = fl_rgb_color(255, 255, 255);
+} // namespace colour
+
+Fl_Boxtype SunkenFieldBox = FL_FREE_BOXTYPE;
+
+namespace {
+
+void HLine(int x, int y, int w) { fl_xyline(x, y, x + w - 1); }
+void VLine(int x, int y, int h) { fl_yxline(x, y, y + h - 1); }
+
+// One bevel ring: `lit` along the top and left, `dark` along the bottom and right.
+void Ring(int x, int y, int w, int h, Fl_Color lit, Fl_Color dark) {
+    if (w <= 0 || h <= 0)
+        return;
+    fl_color(lit);
+    HLine(x, y, w - 1);
+    VLine(x, y, h - 1);
+    fl_color(dark);
+    HLine(x, y + h - 1, w);
+    VLine(x + w - 1, y, h);
+}
+
+// The edit box's frame and background; a disabled box shows the face colour.
+void SunkenFieldBoxDraw(int x, int y, int w, int h, Fl_Color fill) {
+    DrawSunkenField(x, y, w, h, Fl::draw_box_active() ? fill : colour::Face);
+}
+
+// The byte length of the first `chars` characters of `utf8`, at most all.
+size_t PrefixBytes(std::string_view utf8, size_t chars) {
+    size_t i = 0;
+    while (i < utf8.size() && chars > 0) {
+        int len = 1;
+        fl_utf8decode(utf8.data() + i, utf8.data() + utf8.size(), &len);
+        i += static_cast<size_t>(std::max(1, len));
+        --chars;
+    }
+    return std::min(i, utf8.size());
+}
+
+} // namespace
+
+void SetUpLook() {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    Fl::scheme("none");
+    Fl::background(192, 192, 192);
+    Fl::background2(255, 255, 255);
+    Fl::foreground(0, 0, 0);
+    Fl::set_color(FL_SELECTION_COLOR, 0, 0, 128);
+    Fl::set_boxtype(SunkenFieldBox, SunkenFieldBoxDraw, 2, 2, 4, 4);
+    // FLTK's own choosers and boxes take the same font.
+    FL_NORMAL_SIZE = DialogFontSize;
+}
+
+BaseUnits MeasureBaseUnits() {
+    fl_font(DialogFont, DialogFontSize);
+    const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    BaseUnits units;
+    units.x = static_cast<int>(std::lround(fl_width(letters) / 52.0));
+    units.y = fl_height();
+    units.x = std::max(units.x, 1);
+    units.y = std::max(units.y, 1);
+    return units;
+}
+
+void DrawRaisedEdge(int x, int y, int w, int h) {
+    Ring(x, y, w, h, colour::Highlight, colour::DarkShadow);
+    Ring(x + 1, y + 1, w - 2, h - 2, colour::Face, colour::Shadow);
+}
+
+void DrawPressedEdge(int x, int y, int w, int h) {
+    Ring(x, y, w, h, colour::DarkShadow, colour::DarkShadow);
+    fl_color(colour::Shadow);
+    HLine(x + 1, y + 1, w - 2);
+    VLine(x + 1, y + 1, h - 2);
+}
+
+void DrawSunkenField(int x, int y, int w, int h, Fl_Color fill) {
+    Ring(x, y, w, h, colour::Shadow, colour::Highlight);
+    Ring(x + 1, y + 1, w - 2, h - 2, colour::DarkShadow, colour::Face);
+    if (w > 4 && h > 4) {
+        fl_color(fill);
+        fl_rectf(x + 2, y + 2, w - 4, h - 4);
+    }
+}
+
+void DrawFocusRect(int x, int y, int w, int h, Fl_Color dots) {
+    if (w <= 0 || h <= 0)
+        return;
+    fl_color(dots);
+    for (int i = 0; i < w; i += 2) {
+        fl_point(x + i, y);
+        fl_point(x + i, y + h - 1);
+    }
+    for (int j = 0; j < h; j += 2) {
+        fl_point(x, y + j);
+        fl_point(x + w - 1, y + j);
+    }
+}
+
+std::string ScreenText(std::string_view ansi, bool multiLine) {
+    static const char box[] = "\xE2\x96\xAF"; // U+25AF WHITE VERTICAL RECTANGLE
+    std::string out;
+    out.reserve(ansi.size() + ansi.size() / 4);
+    size_t start = 0;
+    auto flush = [&](size_t end) {
+        if (end > start)
+            out += layer::AnsiToUtf8(ansi.substr(start, end - start));
+    };
+    for (size_t i = 0; i < ansi.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(ansi[i]);
+        // The code page maps 81, 8D, 8F, 90 and 9D to C1 controls.
+        bool lineBreak = multiLine && (c == '\n' || (c == '\r' && i + 1 < ansi.size() && ansi[i + 1] == '\n'));
+        bool control = (c < 0x20 && c != '\t' && !lineBreak) || c == 0x7F || c == 0x81 || c == 0x8D || c == 0x8F ||
+                       c == 0x90 || c == 0x9D;
+        if (control) {
+            flush(i);
+            out += box;
+            start = i + 1;
+        }
+    }
+    flush(ansi.size());
+    return out;
+}
+
+int DrawTextLine(std::string_view utf8, int left, int x, int baseline, int tabWidth, int right) {
+    tabWidth = std::max(tabWidth, 1);
+    size_t pos = 0;
+    while (pos <= utf8.size() && x < right) {
+        size_t tab = utf8.find('\t', pos);
+        size_t end = tab == std::string_view::npos ? utf8.size() : tab;
+        std::string_view piece = utf8.substr(pos, end - pos);
+        // No glyph is narrower than two pixels, so this many characters fill
+        // the rest of the line; a long text costs no more than a short one.
+        piece = piece.substr(0, PrefixBytes(piece, static_cast<size_t>(right - x) / 2 + 2));
+        if (!piece.empty()) {
+            fl_draw(piece.data(), static_cast<int>(piece.size()), x, baseline);
+            x += static_cast<int>(std::lround(fl_width(piece.data(), static_cast<int>(piece.size()))));
+        }
+        if (tab == std::string_view::npos)
+            break;
+        x = left + ((x - left) / tabWidth + 1) * tabWidth;
+        pos = tab + 1;
+    }
+    return x;
+}
+
+int TextLineWidth(std::string_view utf8, int tabWidth) {
+    tabWidth = std::max(tabWidth, 1);
+    int x = 0;
+    size_t pos = 0;
+    for (;;) {
+        size_t tab = utf8.find('\t', pos);
+        size_t end = tab == std::string_view::npos ? utf8.size() : tab;
+        if (end > pos)
+            x += static_cast<int>(std::lround(fl_width(utf8.data() + pos, static_cast<int>(end - pos))));
+        if (tab == std::string_view::npos)
+            return x;
+        x = (x / tabWidth + 1) * tabWidth;
+        pos = tab + 1;
+    }
+}
+
+void DrawTextBlock(std::string_view utf8, int x, int y, int w, int h, bool enabled, int tabWidth) {
+    fl_push_clip(x, y, w, h);
+    int lineHeight = fl_height();
+    int baseline = y + lineHeight - fl_descent();
+    size_t pos = 0;
+    while (pos <= utf8.size() && baseline - lineHeight < y + h) {
+        size_t end = utf8.find('\n', pos);
+        if (end == std::string_view::npos)
+            end = utf8.size();
+        std::string_view line = utf8.substr(pos, end - pos);
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (enabled) {
+            fl_color(colour::Text);
+            DrawTextLine(line, x, x, baseline, tabWidth, x + w);
+        } else { // engraved: a lit copy one pixel down and right, grey on top
+            fl_color(colour::Highlight);
+            DrawTextLine(line, x + 1, x + 1, baseline + 1, tabWidth, x + w);
+            fl_color(colour::Shadow);
+            DrawTextLine(line, x, x, baseline, tabWidth, x + w);
+        }
+        if (end == utf8.size())
+            break;
+        pos = end + 1;
+        baseline += lineHeight;
+    }
+    fl_pop_clip();
+}
+
+} // namespace fltkwin

@@ -1,0 +1,64 @@
+// The classic look of the desktop backend: grey faces, bevelled edges, the
+// dialog font, and text drawn byte for byte. Every text goes to the screen
+// through DrawTextLine, which gives no meaning to '@', '&' or '%'.
+#pragma once
+
+#include <FL/Enumerations.H>
+
+#include <string>
+#include <string_view>
+
+namespace fltkwin {
+
+// The colours of the classic scheme.
+namespace colour {
+extern const Fl_Color Face;          // dialogs, buttons
+extern const Fl_Color Highlight;     // the lit edge
+extern const Fl_Color Shadow;        // the inner dark edge, grey text
+extern const Fl_Color DarkShadow;    // the outer dark edge
+extern const Fl_Color Field;         // list and edit backgrounds
+extern const Fl_Color Text;
+extern const Fl_Color Selection;     // a selected row or text
+extern const Fl_Color SelectionText;
+} // namespace colour
+
+// The dialog font: a small sans-serif face, close to 8-point MS Sans Serif.
+constexpr Fl_Font DialogFont = FL_HELVETICA;
+constexpr int DialogFontSize = 11;
+
+// Box types for FLTK widgets that draw their own frame (the edit box).
+extern Fl_Boxtype SunkenFieldBox;
+
+// Sets the scheme, the colours and the box types once per process.
+void SetUpLook();
+
+// The dialog font's base units: the average width of the 52 letters and the
+// line height, as the Windows dialog manager measures them. Needs the display.
+struct BaseUnits {
+    int x = 0, y = 0;
+};
+BaseUnits MeasureBaseUnits();
+
+// Frames, outside in. Each covers exactly the given rectangle.
+void DrawRaisedEdge(int x, int y, int w, int h);   // a button at rest
+void DrawPressedEdge(int x, int y, int w, int h);  // a button held down
+void DrawSunkenField(int x, int y, int w, int h, Fl_Color fill); // list, edit box
+void DrawFocusRect(int x, int y, int w, int h, Fl_Color dots);   // dotted, one pixel apart
+
+// UTF-8 for the screen from an ANSI text. Control characters other than tab
+// (and line feed, when `multiLine`) become an open box instead of nothing or
+// "^X"; so do the five bytes that the code page maps to C1 controls.
+std::string ScreenText(std::string_view ansi, bool multiLine);
+
+// Draws one line of UTF-8 (no line feeds) at `x` on `baseline` in the current
+// font and colour, tabs advancing to the next multiple of `tabWidth` from
+// `left`; nothing is drawn past `right`. Returns the x after the text.
+int DrawTextLine(std::string_view utf8, int left, int x, int baseline, int tabWidth, int right);
+// The width DrawTextLine would take.
+int TextLineWidth(std::string_view utf8, int tabWidth);
+
+// Draws `utf8`, split at line feeds, from the top-left corner, one font height
+// per line; grey and embossed when `enabled` is false.
+void DrawTextBlock(std::string_view utf8, int x, int y, int w, int h, bool enabled, int tabWidth);
+
+} // namespace fltkwin

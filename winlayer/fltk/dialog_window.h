@@ -1,0 +1,35 @@
+// The dialog's top-level window: built from the core's dialog and controls,
+// laid out in dialog units, and the one place where keys become dialog keys.
+#pragma once
+
+#include <FL/Fl_Double_Window.H>
+
+#include "classic_look.h"
+#include "dialog_manager.h"
+
+namespace fltkwin {
+
+class DialogWindow : public Fl_Double_Window {
+public:
+    DialogWindow(HWND dialog, BaseUnits units);
+    ~DialogWindow() override;
+
+    // Something of the dialog or a control changed in the core; show it.
+    void Changed(HWND window, layer::Change what);
+    bool Painted() const { return painted_; }
+
+    int handle(int event) override;
+    void draw() override;
+
+private:
+    static void CloseRequested(Fl_Widget *window, void *);
+    Fl_Widget *WidgetOf(HWND control) const;
+    int DialogKey(); // 1 when the key was the dialog's
+    void ShowFocus();
+
+    HWND dialog_;
+    HWND shownFocus_ = nullptr; // the control drawn with the focus mark
+    bool painted_ = false;
+};
+
+} // namespace fltkwin

@@ -1,0 +1,20 @@
+// Kept apart: the X headers define names (None, Bool, Status) that clash
+// with the layer's.
+#include "display.h"
+
+#include <FL/Fl.H>
+#include <FL/x.H>
+
+namespace fltkwin {
+
+bool OpenDisplay() {
+    if (fl_display)
+        return true;
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return false;
+    fl_open_display(display);
+    return true;
+}
+
+} // namespace fltkwin

@@ -1,0 +1,10 @@
+// The X display, opened by us before FLTK would open it (FLTK ends the
+// process when it cannot).
+#pragma once
+
+namespace fltkwin {
+
+// True when the display is open, opening it on the first call.
+bool OpenDisplay();
+
+} // namespace fltkwin

@@ -1,0 +1,28 @@
+// The common file dialog on the desktop: FLTK's native chooser in its save
+// form (GTK's chooser where GTK is installed, FLTK's own otherwise).
+#pragma once
+
+#include <FL/Fl_Window.H>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "classic_look.h"
+#include "dialog_manager.h"
+
+namespace fltkwin {
+
+// The chooser's filter text, "name\tpattern" lines in UTF-8, from the caller's
+// ANSI (text, pattern) pairs. Both choosers show a filter as its name followed
+// by "(pattern)", so a text that already ends that way gives up the ending and
+// shows as written. `menuNames`: the names go into an FLTK menu, where '&' and
+// '@' are doubled to show as themselves.
+std::string ChooserFilter(const std::vector<std::pair<std::string, std::string>> &filters, bool menuNames);
+
+// Asks for a file until the user picks one that the core accepts or cancels.
+// A name that the code page cannot hold, or that the core refuses, is
+// explained in a message box and the chooser opens again.
+bool ChooseFile(const layer::FileRequest &request, std::string &path, Fl_Window *owner, BaseUnits units);
+
+} // namespace fltkwin
