@@ -1,0 +1,294 @@
+// Every file call of a save and of a load made to fail in turn: the calls are
+// counted on a clean run first, then the 1st..nth call of each kind fails
+// (reads and writes also come up short). Whatever fails, the target keeps its
+// bytes, no temporary file stays, no handle stays open, and the editor shows
+// the matching message over an unchanged view.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "editor_fixture.h"
+#include "eng_file.h"
+#include "entry_helpers.h"
+#include "entry_table.h"
+#include "file_faults.h"
+#include "test_files.h"
+
+using layer::FileOp;
+using testentries::Entries;
+using testentries::SetTable;
+using testfiles::ReadBytes;
+using testfiles::WriteBytes;
+using Texts = std::vector<std::string>;
+
+namespace {
+
+// Results compared by name, for readable failures.
+std::string Name(SaveResult result)
+{
+    const char *names[] = {"Saved", "NoMemory", "CreateFailed", "WriteFailed", "TooLarge"};
+    return names[static_cast<int>(result)];
+}
+
+const FileOp kAllOps[] = {FileOp::Create, FileOp::Size,  FileOp::Read, FileOp::Write,
+                          FileOp::Flush,  FileOp::Close, FileOp::Move, FileOp::Delete};
+
+const char *OpName(FileOp op)
+{
+    switch (op) {
+    case FileOp::Create: return "create";
+    case FileOp::Size: return "size";
+    case FileOp::Read: return "read";
+    case FileOp::Write: return "write";
+    case FileOp::Flush: return "flush";
+    case FileOp::Close: return "close";
+    case FileOp::Move: return "replace";
+    case FileOp::Delete: return "delete";
+    }
+    return "?";
+}
+
+using Calls = std::map<FileOp, int>;
+
+Calls CountCalls()
+{
+    Calls calls;
+    for (FileOp op : kAllOps)
+        calls[op] = layer::FileOpCalls(op);
+    return calls;
+}
+
+struct Fault {
+    FileOp op;
+    int nth;
+    bool shortTransfer;
+    SaveResult saveResult; // for a save
+    bool loads;            // for a load
+
+    std::string Name() const
+    {
+        return std::string(shortTransfer ? "short " : "failed ") + OpName(op) + " #" + std::to_string(nth);
+    }
+    void Arm() const
+    {
+        layer::ClearFileFaults();
+        layer::FailFileOp(op, nth, shortTransfer);
+    }
+    // Whether the run reached the call that was to fail.
+    bool Reached() const { return layer::FileOpCalls(op) >= nth; }
+};
+
+// Every fault of a save that made `clean` calls. The save first opens the
+// target, if there is one, to learn whether it may be replaced; that open
+// failing on a missing target, and the close of that handle failing (the
+// handle is released all the same), do not matter, and neither does a short
+// write of no bytes. Any other failed create is CreateFailed, anything else
+// WriteFailed.
+std::vector<Fault> SaveFaults(const Calls &clean, bool targetExists, bool emptyFile)
+{
+    std::vector<Fault> faults;
+    for (FileOp op : {FileOp::Create, FileOp::Write, FileOp::Flush, FileOp::Close, FileOp::Move}) {
+        for (int nth = 1; nth <= clean.at(op); ++nth) {
+            for (bool shortTransfer : {false, true}) {
+                if (shortTransfer && op != FileOp::Write)
+                    continue;
+                SaveResult result = op == FileOp::Create ? SaveResult::CreateFailed : SaveResult::WriteFailed;
+                if ((op == FileOp::Create && nth == 1 && !targetExists) ||
+                    (op == FileOp::Close && nth == 1 && targetExists) || (shortTransfer && emptyFile))
+                    result = SaveResult::Saved;
+                faults.push_back({op, nth, shortTransfer, result, false});
+            }
+        }
+    }
+    return faults;
+}
+
+// Every fault of a load that made `clean` calls. Each fails the load, except
+// a failed close after the whole file was read.
+std::vector<Fault> LoadFaults(const Calls &clean)
+{
+    std::vector<Fault> faults;
+    for (FileOp op : {FileOp::Create, FileOp::Size, FileOp::Read, FileOp::Close}) {
+        for (int nth = 1; nth <= clean.at(op); ++nth) {
+            for (bool shortTransfer : {false, true}) {
+                if (shortTransfer && op != FileOp::Read)
+                    continue;
+                faults.push_back({op, nth, shortTransfer, SaveResult::Saved, op == FileOp::Close});
+            }
+        }
+    }
+    return faults;
+}
+
+class FaultSweepTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        EntryTable::Clear();
+        layer::ClearFileFaults();
+    }
+    void TearDown() override
+    {
+        layer::ClearFileFaults();
+        EntryTable::Clear();
+        EXPECT_EQ(layer::OpenFileHandles(), 0);
+    }
+
+    // The target as it was before a save: old bytes, or no file.
+    void ResetTarget(bool targetExists)
+    {
+        std::remove(path.c_str());
+        if (targetExists) {
+            ASSERT_TRUE(WriteBytes(path, kOld));
+        }
+    }
+
+    testfiles::TempDir dir;
+    std::string path = dir.File("t.eng");
+    const std::string kOld = EngBytes({"old", "bytes"});
+};
+
+struct SaveScenario {
+    const char *what;
+    bool targetExists;
+    Texts texts;
+};
+
+TEST_F(FaultSweepTest, EveryFailingCallOfASaveKeepsTheTarget)
+{
+    const SaveScenario scenarios[] = {
+        {"existing target", true, {"new", "", "texts", std::string(300, '\xe9')}},
+        {"new target", false, {"new", "", "texts"}},
+        {"existing target, empty table", true, {}},
+        {"new target, empty table", false, {}},
+    };
+    for (const SaveScenario &s : scenarios) {
+        SCOPED_TRACE(s.what);
+        SetTable(s.texts);
+        const std::string fresh = EngBytes(s.texts);
+        ResetTarget(s.targetExists);
+        layer::ClearFileFaults();
+        ASSERT_EQ(SaveEngFile(path.c_str()), SaveResult::Saved);
+        const Calls clean = CountCalls();
+        for (FileOp op : {FileOp::Create, FileOp::Write, FileOp::Flush, FileOp::Close, FileOp::Move})
+            EXPECT_GE(clean.at(op), 1) << OpName(op);
+        EXPECT_EQ(clean.at(FileOp::Read), 0);
+        EXPECT_EQ(clean.at(FileOp::Delete), 0);
+
+        for (const Fault &fault : SaveFaults(clean, s.targetExists, fresh.empty())) {
+            SCOPED_TRACE(fault.Name());
+            ResetTarget(s.targetExists);
+            fault.Arm();
+            SaveResult result = SaveEngFile(path.c_str());
+            EXPECT_TRUE(fault.Reached());
+            layer::ClearFileFaults();
+            EXPECT_EQ(Name(result), Name(fault.saveResult));
+            if (result == SaveResult::Saved) {
+                EXPECT_EQ(ReadBytes(path), fresh);
+            } else if (s.targetExists) {
+                EXPECT_EQ(ReadBytes(path), kOld);
+            }
+            const Texts left = result == SaveResult::Saved || s.targetExists ? Texts{"t.eng"} : Texts{};
+            EXPECT_EQ(dir.Names(), left) << "a temporary file was left";
+            EXPECT_EQ(layer::OpenFileHandles(), 0);
+            EXPECT_EQ(Entries(), s.texts);
+        }
+    }
+}
+
+TEST_F(FaultSweepTest, EveryFailingCallOfALoadEmptiesTheTable)
+{
+    const std::pair<const char *, std::string> files[] = {
+        {"entries", EngBytes({"one", "", "three"})},
+        {"zero bytes", ""},
+    };
+    for (const auto &[what, bytes] : files) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(WriteBytes(path, bytes));
+        layer::ClearFileFaults();
+        ASSERT_TRUE(LoadEngFile(path.c_str()));
+        const Texts entries = Entries();
+        const Calls clean = CountCalls();
+        for (FileOp op : {FileOp::Create, FileOp::Size, FileOp::Close})
+            EXPECT_EQ(clean.at(op), 1) << OpName(op);
+        EXPECT_EQ(clean.at(FileOp::Read), bytes.empty() ? 0 : 1);
+
+        for (const Fault &fault : LoadFaults(clean)) {
+            SCOPED_TRACE(fault.Name());
+            SetTable({"stale", "table"});
+            fault.Arm();
+            bool loaded = LoadEngFile(path.c_str());
+            EXPECT_TRUE(fault.Reached());
+            layer::ClearFileFaults();
+            EXPECT_EQ(loaded, fault.loads);
+            EXPECT_EQ(Entries(), fault.loads ? entries : Texts{});
+            EXPECT_EQ(layer::OpenFileHandles(), 0);
+            EXPECT_EQ(ReadBytes(path), bytes);
+            EXPECT_EQ(dir.Names(), Texts{"t.eng"});
+        }
+    }
+}
+
+// The same save faults through the editor's Save button.
+TEST_F(EditorTest, EveryFailingCallOfSaveShowsItsMessageOverAnUnchangedView)
+{
+    const std::string original = EngBytes({"keep", "these", "bytes"});
+    const std::string path = Load(original);
+    ui.PickRow(IDC_ENTRY_LIST, 1);
+    ui.SetText(IDC_ENTRY_TEXT, "changed \x01\xff");
+    ui.Click(IDC_SET);
+    ui.PickRow(IDC_ENTRY_LIST, 2);
+    const Texts texts = {"keep", "changed \x01\xff", "bytes"};
+    ASSERT_EQ(Entries(), texts);
+    const std::string fresh = EngBytes(texts);
+
+    layer::ClearFileFaults();
+    ui.Click(IDC_SAVE);
+    ASSERT_EQ(LastBox().text, "File was successfully saved");
+    const Calls clean = CountCalls();
+
+    const std::string title = ui.Title(), edit = EditText(), status = Status();
+    for (const Fault &fault : SaveFaults(clean, true, false)) {
+        SCOPED_TRACE(fault.Name());
+        ASSERT_TRUE(testfiles::WriteBytes(path, original));
+        size_t boxes = BoxCount();
+        fault.Arm();
+        ui.Click(IDC_SAVE);
+        EXPECT_TRUE(fault.Reached());
+        layer::ClearFileFaults();
+
+        ASSERT_EQ(BoxCount(), boxes + 1);
+        switch (fault.saveResult) {
+        case SaveResult::Saved:
+            EXPECT_EQ(LastBox().text, "File was successfully saved");
+            EXPECT_EQ(LastBox().type, static_cast<UINT>(MB_OK | MB_ICONINFORMATION));
+            EXPECT_EQ(testfiles::ReadBytes(path), fresh);
+            break;
+        case SaveResult::CreateFailed:
+            EXPECT_EQ(LastBox().text, "File creation error");
+            EXPECT_EQ(LastBox().type, static_cast<UINT>(MB_OK | MB_ICONERROR));
+            EXPECT_EQ(testfiles::ReadBytes(path), original);
+            break;
+        default:
+            EXPECT_EQ(LastBox().text, "Write error");
+            EXPECT_EQ(LastBox().type, static_cast<UINT>(MB_OK | MB_ICONERROR));
+            EXPECT_EQ(testfiles::ReadBytes(path), original);
+            break;
+        }
+        EXPECT_EQ(dir.Names(), Texts{"strings.eng"});
+        EXPECT_EQ(layer::OpenFileHandles(), 0);
+        EXPECT_EQ(Entries(), texts);
+        EXPECT_EQ(ui.Rows(IDC_ENTRY_LIST), texts);
+        EXPECT_EQ(ui.Selection(IDC_ENTRY_LIST), 2);
+        EXPECT_EQ(ui.Title(), title);
+        EXPECT_EQ(EditText(), edit);
+        EXPECT_EQ(Status(), status);
+        for (int id : FileControlIds)
+            EXPECT_TRUE(ui.Enabled(id)) << id;
+    }
+}
+
+} // namespace
