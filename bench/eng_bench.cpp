@@ -21,7 +21,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 #include <fcntl.h>
@@ -36,7 +38,8 @@
 #include "resource.h"
 
 // The table's code, the reader and the file functions are linked with
-// --wrap=malloc,realloc,free: their blocks are counted here.
+// --wrap=malloc,realloc,free, and operator new and delete below go through
+// the same wrappers: while counting is on, every block they make is counted.
 extern "C" {
 void *__real_malloc(size_t size);
 void *__real_realloc(void *block, size_t size);
@@ -45,6 +48,8 @@ void __real_free(void *block);
 
 namespace {
 
+// Off while timing, so that the figures and their baselines run plain.
+bool counting = false;
 long long liveUsable = 0; // malloc_usable_size of the live counted blocks
 long long liveBlocks = 0;
 
@@ -53,7 +58,7 @@ long long liveBlocks = 0;
 extern "C" void *__wrap_malloc(size_t size)
 {
     void *block = __real_malloc(size);
-    if (block != nullptr) {
+    if (counting && block != nullptr) {
         liveUsable += static_cast<long long>(malloc_usable_size(block));
         ++liveBlocks;
     }
@@ -62,6 +67,8 @@ extern "C" void *__wrap_malloc(size_t size)
 
 extern "C" void *__wrap_realloc(void *block, size_t size)
 {
+    if (!counting)
+        return __real_realloc(block, size);
     long long old = block != nullptr ? static_cast<long long>(malloc_usable_size(block)) : 0;
     void *grown = __real_realloc(block, size);
     if (grown != nullptr) {
@@ -77,11 +84,44 @@ extern "C" void *__wrap_realloc(void *block, size_t size)
 
 extern "C" void __wrap_free(void *block)
 {
-    if (block != nullptr) {
+    if (counting && block != nullptr) {
         liveUsable -= static_cast<long long>(malloc_usable_size(block));
         --liveBlocks;
     }
     __real_free(block);
+}
+
+void *operator new(size_t size)
+{
+    void *block = __wrap_malloc(size > 0 ? size : 1);
+    if (block == nullptr)
+        throw std::bad_alloc();
+    return block;
+}
+
+void *operator new[](size_t size)
+{
+    return operator new(size);
+}
+
+void operator delete(void *block) noexcept
+{
+    __wrap_free(block);
+}
+
+void operator delete[](void *block) noexcept
+{
+    __wrap_free(block);
+}
+
+void operator delete(void *block, size_t) noexcept
+{
+    __wrap_free(block);
+}
+
+void operator delete[](void *block, size_t) noexcept
+{
+    __wrap_free(block);
 }
 
 namespace {
@@ -180,6 +220,15 @@ std::vector<std::string> EmptyButLast(size_t n, const std::string &last)
 }
 
 std::string tempDir;
+std::string memoryDir; // under /dev/shm when there is one
+
+std::string MakeDir(const std::string &parent)
+{
+    std::string pattern = parent + "/eng_bench.XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    return mkdtemp(name.data()) != nullptr ? std::string(name.data()) : std::string();
+}
 std::map<std::string, Workload> workloads;
 
 const Workload &W(const std::string &name) { return workloads.at(name); }
@@ -210,14 +259,12 @@ std::string ReadFileBytes(const std::string &path)
 void MakeWorkloads()
 {
     const char *tmp = getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/eng_bench.XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    if (mkdtemp(name.data()) == nullptr) {
+    tempDir = MakeDir(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp");
+    if (tempDir.empty()) {
         perror("mkdtemp");
         exit(1);
     }
-    tempDir = name.data();
+    memoryDir = MakeDir("/dev/shm");
 
     Rng rng{0x9E3779B97F4A7C15ULL};
     std::vector<std::string> typical(2000);
@@ -234,7 +281,11 @@ void MakeWorkloads()
     };
     for (Workload &w : all) {
         w.path = tempDir + "/" + w.name + ".eng";
-        if (!WriteFileBytes(w.path, w.bytes) || !LoadEngFile(w.path.c_str()) || EntryTable::Count() != w.entries) {
+        bool ok = WriteFileBytes(w.path, w.bytes) && LoadEngFile(w.path.c_str()) && EntryTable::Count() == w.entries;
+        size_t loaded = 0;
+        for (size_t k = 0; ok && k < w.entries; ++k)
+            loaded += strlen(EntryTable::At(k)) + 1;
+        if (!ok || loaded != w.entryBytes) {
             fprintf(stderr, "%s: cannot make or load %s\n", w.name, w.path.c_str());
             exit(1);
         }
@@ -292,8 +343,9 @@ bool PlainLoad(const char *path, PlainTable &table)
 }
 
 // What a safe save costs at the least: the finished bytes written to a
-// temporary file, fsync'ed and renamed over the target.
-bool PlainSave(const std::string &target, const std::string &bytes)
+// temporary file, fsync'ed and renamed over the target; with syncDirectory,
+// the directory is synced after the rename.
+bool PlainSave(const std::string &target, const std::string &bytes, bool syncDirectory)
 {
     std::string temp = target + ".plain";
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -302,7 +354,14 @@ bool PlainSave(const std::string &target, const std::string &bytes)
     bool ok = write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
     ok = fsync(fd) == 0 && ok;
     ok = close(fd) == 0 && ok;
-    return ok && rename(temp.c_str(), target.c_str()) == 0;
+    ok = ok && rename(temp.c_str(), target.c_str()) == 0;
+    if (ok && syncDirectory) {
+        int dir = open(tempDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ok = dir >= 0 && fsync(dir) == 0;
+        if (dir >= 0)
+            close(dir);
+    }
+    return ok;
 }
 
 // The cheapest refill of a list: the rows copied into strings.
@@ -336,35 +395,48 @@ double Median(std::vector<double> v)
     return v.size() % 2 ? v[h] : (v[h - 1] + v[h]) / 2;
 }
 
-// Medians in seconds, per run (per entry for the growth pairs).
+// Runs each step once, starting with a different one each round, and keeps
+// the times in the steps' order.
+struct Samples {
+    std::vector<double> times[3];
+
+    template <class... Steps> void Round(size_t round, Steps &&...steps)
+    {
+        std::function<void()> run[] = {steps...};
+        const size_t n = sizeof...(Steps);
+        for (size_t j = 0; j < n; ++j) {
+            size_t k = (round + j) % n;
+            times[k].push_back(Seconds(run[k]));
+        }
+    }
+    double Last() const { return times[0].back(); }
+};
+
+// Medians in seconds (per entry for growth): the figure and its baselines.
 struct Figures {
-    double figure = 0, baseline = 0;
+    double figure = 0, baseline = 0, baseline2 = 0;
 };
 std::map<std::string, Figures> results;
 
-struct Pairs {
-    std::vector<double> figure, baseline;
-    void Add(double f, double b)
-    {
-        figure.push_back(f);
-        baseline.push_back(b);
-    }
-};
-
 // Counters for Google Benchmark's table and the figures for the summary; the
 // last run of a benchmark is the one it reports.
-void Finish(benchmark::State &state, const std::string &key, const Pairs &p)
+void Finish(benchmark::State &state, const std::string &key, const Samples &s)
 {
-    Figures f{Median(p.figure), Median(p.baseline)};
+    Figures f{Median(s.times[0]), Median(s.times[1]), Median(s.times[2])};
     results[key] = f;
     state.counters["fig_us"] = f.figure * 1e6;
     state.counters["base_us"] = f.baseline * 1e6;
     state.counters["ratio"] = f.baseline > 0 ? f.figure / f.baseline : 0;
+    if (f.baseline2 > 0) {
+        state.counters["base2_us"] = f.baseline2 * 1e6;
+        state.counters["ratio2"] = f.figure / f.baseline2;
+    }
 }
 
-void FinishGrowth(benchmark::State &state, const std::string &key, const Pairs &p, size_t small, size_t large)
+// The large workload's time per entry (figure) against the small one's.
+void FinishGrowth(benchmark::State &state, const std::string &key, const Samples &s, size_t small, size_t large)
 {
-    Figures f{Median(p.figure) / static_cast<double>(large), Median(p.baseline) / static_cast<double>(small)};
+    Figures f{Median(s.times[0]) / static_cast<double>(large), Median(s.times[1]) / static_cast<double>(small)};
     results[key] = f;
     state.counters["ns_entry_large"] = f.figure * 1e9;
     state.counters["ns_entry_small"] = f.baseline * 1e9;
@@ -373,36 +445,31 @@ void FinishGrowth(benchmark::State &state, const std::string &key, const Pairs &
 
 // ---- benchmarks ----
 
+// Both start from an empty table.
 void BM_Load(benchmark::State &state, const char *name)
 {
     const Workload &w = W(name);
     PlainTable plain;
-    Pairs p;
+    Samples s;
     bool ok = true;
-    size_t i = 0;
+    size_t round = 0;
     for (auto _ : state) {
         EntryTable::Clear();
         plain.Free();
-        double t = 0, b = 0;
-        auto target = [&] { t = Seconds([&] { ok = LoadEngFile(w.path.c_str()) && ok; }); };
-        auto base = [&] { b = Seconds([&] { ok = PlainLoad(w.path.c_str(), plain) && ok; }); };
-        if (i++ % 2) {
-            base();
-            target();
-        } else {
-            target();
-            base();
-        }
-        state.SetIterationTime(t);
-        p.Add(t, b);
+        s.Round(
+            round++, [&] { ok = LoadEngFile(w.path.c_str()) && ok; },
+            [&] { ok = PlainLoad(w.path.c_str(), plain) && ok; });
+        state.SetIterationTime(s.Last());
     }
     if (!ok || EntryTable::Count() != w.entries || plain.count != w.entries)
         state.SkipWithError("load failed");
     EntryTable::Clear();
     plain.Free();
-    Finish(state, std::string("Load/") + name, p);
+    Finish(state, std::string("Load/") + name, s);
 }
 
+// The second baseline also syncs the directory after the rename, as the
+// layer's MoveFileExA does for MOVEFILE_WRITE_THROUGH.
 void BM_Save(benchmark::State &state, const char *name)
 {
     const Workload &w = W(name);
@@ -415,27 +482,19 @@ void BM_Save(benchmark::State &state, const char *name)
         }
         return;
     }
-    Pairs p;
+    Samples s;
     bool ok = true;
-    size_t i = 0;
+    size_t round = 0;
     for (auto _ : state) {
-        double t = 0, b = 0;
-        auto run = [&] { t = Seconds([&] { ok = SaveEngFile(target.c_str()) == SaveResult::Saved && ok; }); };
-        auto base = [&] { b = Seconds([&] { ok = PlainSave(target, w.bytes) && ok; }); };
-        if (i++ % 2) {
-            base();
-            run();
-        } else {
-            run();
-            base();
-        }
-        state.SetIterationTime(t);
-        p.Add(t, b);
+        s.Round(
+            round++, [&] { ok = SaveEngFile(target.c_str()) == SaveResult::Saved && ok; },
+            [&] { ok = PlainSave(target, w.bytes, false) && ok; }, [&] { ok = PlainSave(target, w.bytes, true) && ok; });
+        state.SetIterationTime(s.Last());
     }
-    if (!ok)
+    if (!ok || ReadFileBytes(target) != w.bytes)
         state.SkipWithError("save failed");
     EntryTable::Clear();
-    Finish(state, std::string("Save/") + name, p);
+    Finish(state, std::string("Save/") + name, s);
 }
 
 void BM_Refresh(benchmark::State &state, const char *name)
@@ -444,25 +503,15 @@ void BM_Refresh(benchmark::State &state, const char *name)
     LoadInEditor(w);
     HWND dialog = ui->Dialog();
     std::vector<std::string> rows;
-    Pairs p;
-    size_t i = 0;
+    Samples s;
+    size_t round = 0;
     for (auto _ : state) {
-        double t = 0, b = 0;
-        auto run = [&] { t = Seconds([&] { RefreshEntryList(dialog); }); };
-        auto base = [&] { b = Seconds([&] { PlainRefill(rows); }); };
-        if (i++ % 2) {
-            base();
-            run();
-        } else {
-            run();
-            base();
-        }
-        state.SetIterationTime(t);
-        p.Add(t, b);
+        s.Round(round++, [&] { RefreshEntryList(dialog); }, [&] { PlainRefill(rows); });
+        state.SetIterationTime(s.Last());
     }
     if (ui->Rows(IDC_ENTRY_LIST).size() != w.entries)
         state.SkipWithError("the list does not show the table");
-    Finish(state, std::string("Refresh/") + name, p);
+    Finish(state, std::string("Refresh/") + name, s);
 }
 
 // Set on the last row: the entry is replaced and the whole list refilled.
@@ -474,86 +523,77 @@ void BM_OnSet(benchmark::State &state, const char *name)
     ui->PickRow(IDC_ENTRY_LIST, last);
     const std::string texts[2] = {"The quick brown fox jumps", "over the lazy dog"};
     std::vector<std::string> rows;
-    Pairs p;
-    size_t i = 0;
+    Samples s;
+    size_t round = 0;
     for (auto _ : state) {
-        ui->SetText(IDC_ENTRY_TEXT, texts[i % 2]);
-        double t = 0, b = 0;
-        auto run = [&] { t = Seconds([&] { ui->Click(IDC_SET); }); };
-        auto base = [&] { b = Seconds([&] { PlainRefill(rows); }); };
-        if (i++ % 2) {
-            base();
-            run();
-        } else {
-            run();
-            base();
-        }
-        state.SetIterationTime(t);
-        p.Add(t, b);
+        ui->SetText(IDC_ENTRY_TEXT, texts[round % 2]);
+        s.Round(round++, [&] { ui->Click(IDC_SET); }, [&] { PlainRefill(rows); });
+        state.SetIterationTime(s.Last());
     }
-    if (i > 0 && (EntryTable::Count() != w.entries || texts[(i - 1) % 2] != EntryTable::At(w.entries - 1) ||
-                  ui->Selection(IDC_ENTRY_LIST) != last))
+    if (round > 0 && (EntryTable::Count() != w.entries || texts[(round - 1) % 2] != EntryTable::At(w.entries - 1) ||
+                      ui->Selection(IDC_ENTRY_LIST) != last))
         state.SkipWithError("Set did not store the text");
-    Finish(state, std::string("OnSet/") + name, p);
+    Finish(state, std::string("OnSet/") + name, s);
 }
 
-// Growth: the large workload's time per entry (figure) against the small
-// one's (baseline), taken in the same iterations.
+// Growth: each load starts from an empty table; the figure is the large one.
 void BM_GrowLoad(benchmark::State &state)
 {
     const Workload &small = W("grow-1k"), &large = W("grow-32k");
-    Pairs p;
+    Samples s;
     bool ok = true;
     for (auto _ : state) {
         EntryTable::Clear();
-        double s = Seconds([&] { ok = LoadEngFile(small.path.c_str()) && ok; });
+        double t = Seconds([&] { ok = LoadEngFile(small.path.c_str()) && ok; });
         EntryTable::Clear();
-        double l = Seconds([&] { ok = LoadEngFile(large.path.c_str()) && ok; });
-        state.SetIterationTime(l);
-        p.Add(l, s);
+        s.times[0].push_back(Seconds([&] { ok = LoadEngFile(large.path.c_str()) && ok; }));
+        s.times[1].push_back(t);
+        state.SetIterationTime(s.Last());
     }
     if (!ok)
         state.SkipWithError("load failed");
     EntryTable::Clear();
-    FinishGrowth(state, "Growth/Load", p, small.entries, large.entries);
+    FinishGrowth(state, "Growth/Load", s, small.entries, large.entries);
 }
 
-void BM_GrowSave(benchmark::State &state)
+// In dir; on a file system in memory the flushes cost nothing and the growth
+// of the rest shows.
+void BM_GrowSave(benchmark::State &state, const std::string *dir, const char *key)
 {
     const Workload &small = W("save-1k"), &large = W("save-max");
-    std::string target = tempDir + "/saved-growth.eng";
-    Pairs p;
+    std::string target = *dir + "/saved-growth.eng";
+    Samples s;
     bool ok = true;
     for (auto _ : state) {
         ok = LoadEngFile(small.path.c_str()) && ok;
-        double s = Seconds([&] { ok = SaveEngFile(target.c_str()) == SaveResult::Saved && ok; });
+        double t = Seconds([&] { ok = SaveEngFile(target.c_str()) == SaveResult::Saved && ok; });
         ok = LoadEngFile(large.path.c_str()) && ok;
-        double l = Seconds([&] { ok = SaveEngFile(target.c_str()) == SaveResult::Saved && ok; });
-        state.SetIterationTime(l);
-        p.Add(l, s);
+        s.times[0].push_back(Seconds([&] { ok = SaveEngFile(target.c_str()) == SaveResult::Saved && ok; }));
+        s.times[1].push_back(t);
+        state.SetIterationTime(s.Last());
     }
     if (!ok)
         state.SkipWithError("save failed");
     EntryTable::Clear();
-    FinishGrowth(state, "Growth/Save", p, small.entries, large.entries);
+    FinishGrowth(state, key, s, small.entries, large.entries);
 }
 
 void BM_GrowRefresh(benchmark::State &state)
 {
     const Workload &small = W("grow-1k"), &large = W("grow-32k");
     HWND dialog = ui->Dialog();
-    Pairs p;
+    Samples s;
     for (auto _ : state) {
         LoadInEditor(small);
-        double s = Seconds([&] { RefreshEntryList(dialog); });
+        double t = Seconds([&] { RefreshEntryList(dialog); });
         LoadInEditor(large);
-        double l = Seconds([&] { RefreshEntryList(dialog); });
-        state.SetIterationTime(l);
-        p.Add(l, s);
+        s.times[0].push_back(Seconds([&] { RefreshEntryList(dialog); }));
+        s.times[1].push_back(t);
+        state.SetIterationTime(s.Last());
     }
     if (ui->Rows(IDC_ENTRY_LIST).size() != large.entries)
         state.SkipWithError("the list does not show the table");
-    FinishGrowth(state, "Growth/Refresh", p, small.entries, large.entries);
+    FinishGrowth(state, "Growth/Refresh", s, small.entries, large.entries);
 }
 
 // ---- memory ----
@@ -596,6 +636,7 @@ void MeasureMemory()
 {
     const Workload &w = W("typical");
     EntryTable::Clear();
+    counting = true;
     HeapNow before = Heap();
     if (!LoadEngFile(w.path.c_str())) {
         fprintf(stderr, "cannot load %s\n", w.path.c_str());
@@ -616,6 +657,7 @@ void MeasureMemory()
     after = Heap();
     memory.grownCounted = after.usable - before.usable;
     memory.grownMallinfo = after.inUse - before.inUse;
+    counting = false;
 }
 
 // ---- summary ----
@@ -654,14 +696,17 @@ struct Row {
     std::string workload, figure, baseline, ratio, goal, result;
 };
 
-void AddTimed(std::vector<Row> &rows, const std::string &key, const std::string &label, double goal)
+// A timed figure against its baseline (or its second one).
+void AddTimed(std::vector<Row> &rows, const std::string &key, const std::string &label, double goal,
+              bool second = false)
 {
     auto it = results.find(key);
     if (it == results.end())
         return;
     const Figures &f = it->second;
-    double ratio = f.baseline > 0 ? f.figure / f.baseline : 0;
-    Row row{label, Time(f.figure), Time(f.baseline), Fixed(ratio, 2), "-", "-"};
+    double baseline = second ? f.baseline2 : f.baseline;
+    double ratio = baseline > 0 ? f.figure / baseline : 0;
+    Row row{label, Time(f.figure), Time(baseline), Fixed(ratio, 2), "-", "-"};
     if (goal > 0) {
         row.goal = "<= " + Fixed(goal, 1);
         row.result = ratio <= goal ? "met" : "NOT MET";
@@ -678,20 +723,28 @@ void PrintSummary(FILE *out)
     for (auto &s : sizes)
         AddTimed(rows, std::string("Save/") + s[0], std::string("SaveEngFile ") + s[1], 1.5);
     for (auto &s : sizes)
+        AddTimed(rows, std::string("Save/") + s[0], std::string("  same, baseline + dir fsync ") + s[1], 0, true);
+    for (auto &s : sizes)
         AddTimed(rows, std::string("Refresh/") + s[0], std::string("RefreshEntryList ") + s[1], 0);
     for (auto &s : sizes)
         AddTimed(rows, std::string("OnSet/") + s[0], std::string("OnSet last row ") + s[1], 0);
     AddTimed(rows, "Growth/Load", "Load per entry 32,767 vs 1,024", 1.5);
     AddTimed(rows, "Growth/Save", "Save per entry 21,845 vs 1,024", 1.5);
+    AddTimed(rows, "Growth/Save-shm", "  same, on /dev/shm (no disk flush)", 1.5);
     AddTimed(rows, "Growth/Refresh", "Refresh per entry 32,767 vs 1,024", 1.5);
 
     double perEntry = static_cast<double>(memory.held - memory.entryBytes) / static_cast<double>(memory.entries);
     rows.push_back({"Table heap, typical 2,000", Count(memory.held) + " B",
                     Count(memory.entryBytes) + " B entries", Fixed(perEntry, 1) + " B/entry", "<= 48 B/entry",
                     perEntry <= 48 ? "met" : "NOT MET"});
+    // mallinfo2 counts blocks parked in glibc's per-thread cache as in use, so
+    // it may move by a few blocks; one leaked 32-byte block per cycle would
+    // add 32 B x cycles.
+    long long cacheSlack = 32LL * memory.cycles / 10;
     rows.push_back({"Heap growth, " + Count(memory.cycles) + " x load+close", Count(memory.grownCounted) + " B",
-                    Count(memory.grownMallinfo) + " B mallinfo2", "-", "0 B",
-                    memory.grownCounted <= 0 && memory.grownMallinfo <= 0 ? "met" : "NOT MET"});
+                    Count(memory.grownMallinfo) + " B mallinfo2", "-",
+                    "0 B (mallinfo2 < " + Count(cacheSlack) + ")",
+                    memory.grownCounted == 0 && memory.grownMallinfo < cacheSlack ? "met" : "NOT MET"});
 
     Row head{"workload", "figure", "baseline", "ratio", "goal", "result"};
     size_t width[6] = {};
@@ -705,17 +758,20 @@ void PrintSummary(FILE *out)
         fit(r);
     auto print = [&](const Row &r) {
         const std::string *cells[6] = {&r.workload, &r.figure, &r.baseline, &r.ratio, &r.goal, &r.result};
-        for (int c = 0; c < 6; ++c)
-            fprintf(out, "%-*s%s", static_cast<int>(width[c]), cells[c]->c_str(), c < 5 ? "  " : "\n");
+        for (int c = 0; c < 5; ++c)
+            fprintf(out, "%-*s  ", static_cast<int>(width[c]), cells[c]->c_str());
+        fprintf(out, "%s\n", cells[5]->c_str());
     };
     fprintf(out, "\nSummary: medians of alternating runs, baseline measured in the same iterations\n");
     print(head);
     for (const Row &r : rows)
         print(r);
     fprintf(out, "Baselines: Load = one read() + malloc/memcpy per entry into a plain array; Save = write of the\n"
-                 "same bytes to a temporary file, fsync, rename; Refresh and OnSet = rows copied into a\n"
-                 "std::vector<std::string>; growth = per entry at 1,024 entries. Table heap counts the table's\n"
-                 "blocks with their size word (mallinfo2 says %s B).\n",
+                 "same bytes to a temporary file, fsync, rename (then the directory fsync'ed, as MoveFileExA\n"
+                 "with MOVEFILE_WRITE_THROUGH does, in the \"same\" rows); Refresh and OnSet = rows copied into a\n"
+                 "std::vector<std::string>; growth = per entry at 1,024 entries. Heap figures count every block\n"
+                 "(malloc and new) with its size word; mallinfo2 says %s B for the table. The heap is not\n"
+                 "trimmed during the run.\n",
             Count(memory.heldMallinfo).c_str());
 }
 
@@ -742,6 +798,12 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(count, args.data()))
         return 1;
 
+    // The heap keeps what it has and serves every block from the arena, so that
+    // a figure and its baseline do not differ by which of them happened to
+    // free the top of the heap (and fault it in again).
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+
     headless::Driver driver;
     ui = &driver;
     if (!driver.Open(EditorDialogProc)) {
@@ -764,7 +826,10 @@ int main(int argc, char **argv)
     for (const char *name : {"typical", "read-max"})
         add("OnSet", name, BM_OnSet);
     registered.push_back(benchmark::RegisterBenchmark("Growth/Load", BM_GrowLoad));
-    registered.push_back(benchmark::RegisterBenchmark("Growth/Save", BM_GrowSave));
+    registered.push_back(benchmark::RegisterBenchmark("Growth/Save", BM_GrowSave, &tempDir, "Growth/Save"));
+    if (!memoryDir.empty())
+        registered.push_back(
+            benchmark::RegisterBenchmark("Growth/Save-shm", BM_GrowSave, &memoryDir, "Growth/Save-shm"));
     registered.push_back(benchmark::RegisterBenchmark("Growth/Refresh", BM_GrowRefresh));
     // Each reports the time of the figure it measures, not its baseline's.
     for (benchmark::internal::Benchmark *b : registered)
@@ -777,5 +842,7 @@ int main(int argc, char **argv)
     EntryTable::Clear();
     std::error_code ignored;
     std::filesystem::remove_all(tempDir, ignored);
+    if (!memoryDir.empty())
+        std::filesystem::remove_all(memoryDir, ignored);
     return 0;
 }
