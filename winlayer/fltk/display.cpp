@@ -17,4 +17,9 @@ bool OpenDisplay() {
     return true;
 }
 
+void SyncDisplay() {
+    if (fl_display)
+        XSync(fl_display, False);
+}
+
 } // namespace fltkwin

@@ -7,4 +7,7 @@ namespace fltkwin {
 // True when the display is open, opening it on the first call.
 bool OpenDisplay();
 
+// Waits until the display has done every request sent so far.
+void SyncDisplay();
+
 } // namespace fltkwin
