@@ -316,9 +316,14 @@ test_no_display() {
 # ---- Run one ----
 
 declare -F "test_$name" >/dev/null || { echo "no test named $name" >&2; exit 2; }
-if [ "$name" != no_display ] && [ -z "${DISPLAY:-}" ]; then
-  echo "skipped: DISPLAY is not set"
-  exit 77
+if [ "$name" != no_display ]; then
+  if [ -z "${DISPLAY:-}" ]; then
+    echo "skipped: DISPLAY is not set"
+    exit 77
+  fi
+  for tool in xdotool import; do
+    command -v "$tool" >/dev/null || { echo "$tool is missing (packages xdotool, imagemagick)" >&2; exit 1; }
+  done
 fi
 "test_$name"
 echo "passed: $name"
