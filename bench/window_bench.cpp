@@ -61,7 +61,7 @@ HWND OpenShownDialog() {
 void FillTable(size_t count) {
     EntryTable::Clear();
     for (size_t k = 0; k < count; ++k) {
-        char text[32];
+        char text[40];
         snprintf(text, sizeof text, "Entry number %zu", k);
         EntryTable::Append(strdup(text));
     }

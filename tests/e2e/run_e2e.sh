@@ -63,6 +63,9 @@ expect_bytes() { # expect_bytes FILE HEX
 
 # ---- The program and its windows ----
 
+# A sanitizer build reports the libraries' own leaks at exit; these are known.
+export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
 start_program() { # start_program [ENV=VALUE...]: runs in $work with HOME there
   (cd "$work" && exec env HOME="$work" "$@" "$program" >"$work/stdout" 2>"$work/stderr") &
   pid=$!
@@ -185,7 +188,7 @@ quit_and_expect() { # Esc ends the program with this exit code
   wait "$pid"
   local rc=$?
   pid=""
-  [ "$rc" -eq "$1" ] || fail "exit code $rc, expected $1"
+  [ "$rc" -eq "$1" ] || fail "exit code $rc, expected $1; standard error: $(tail -c 3000 "$work/stderr")"
 }
 
 # ---- The tests ----
