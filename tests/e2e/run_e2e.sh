@@ -178,9 +178,9 @@ load() { # load FILE: Load..., then the chooser
   wait_title "^Lexivane - \\[.*/$1\\]\$"
 }
 
-save_and_confirm() {
+save_and_confirm() { # save_and_confirm [STEP [KEY]]: Save, and answer its box
   click_save
-  answer_box "${1:-saved}" Return
+  answer_box "${1:-saved}" "${2:-Return}"
 }
 
 quit_and_expect() { # Esc ends the program with this exit code
@@ -228,11 +228,17 @@ test_edit_and_save() {
   quit_and_expect 0
 }
 
-# The same load through FLTK's own chooser, which the desktop may not offer.
-test_fltk_chooser() {
+# FLTK's own chooser even where GTK is installed: FLTK's option, in the
+# preferences under the program's HOME.
+use_fltk_chooser() {
   mkdir -p "$work/.fltk/fltk.org"
   printf '; FLTK preferences file format 1.0\n; vendor: fltk.org\n; application: fltk\n\n[.]\n\n[./options]\nFNFCUsesGTK:0\n' \
     >"$work/.fltk/fltk.org/fltk.prefs"
+}
+
+# The same load through FLTK's own chooser, which the desktop may not offer.
+test_fltk_chooser() {
+  use_fltk_chooser
   make_eng "$work/one.eng" 'only'
   start_program
   click_load
@@ -247,6 +253,41 @@ test_fltk_chooser() {
   wait_gone "$chooser"
   wait_title '^Lexivane - \[.*/one\.eng\]$'
   quit_and_expect 0
+}
+
+# The chooser refuses a name that names no file, says why, and opens again;
+# a file that the reader refuses then gives "Can't load file" (Esc answers
+# it) and the title stays as it was.
+test_refused_names() {
+  printf 'x' >"$work/bad.eng"
+  start_program
+  click_load
+  local chooser box
+  chooser=$(wait_other_window) || fail "no file chooser appeared"
+  sleep 0.3
+  keys_to "$chooser" End
+  type_to "$chooser" nothere
+  keys_to "$chooser" Return
+  box=$(timeout 15 xdotool search --sync --onlyvisible --name '^Save As$' | head -1)
+  [ -n "$box" ] || fail "the missing file was not refused"
+  sleep 0.2
+  shot
+  keys_to "$box" Return
+  wait_gone "$box"
+  chooser=$(wait_other_window) || fail "the chooser did not open again"
+  sleep 0.3
+  keys_to "$chooser" End shift+Home BackSpace
+  type_to "$chooser" bad.eng
+  keys_to "$chooser" Return
+  wait_gone "$chooser"
+  answer_box cannot-load Escape
+  wait_title '^Lexivane$'
+  quit_and_expect 0
+}
+
+test_refused_names_fltk_chooser() {
+  use_fltk_chooser
+  test_refused_names
 }
 
 # Add and Delete ask first: Enter answers Yes, Tab then Enter answers No, and
@@ -272,7 +313,7 @@ test_add_and_delete() {
   wait_gone "$box"
   click_delete
   answer_box delete-yes Return
-  save_and_confirm
+  save_and_confirm saved-again Escape # Esc answers OK
   expect_bytes "$work/three.eng" 04000600410000
   quit_and_expect 0
 }
