@@ -1,0 +1,146 @@
+// The desktop backend's window on a real display: the layout from the
+// template, FLTK's focus kept where the core has it, typing through the core,
+// and the list drawn from the core's rows. Skipped without DISPLAY.
+#include <gtest/gtest.h>
+
+#include <FL/Fl.H>
+#include <FL/Fl_Scrollbar.H>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+#include "dialog_window.h"
+#include "fltk_backend.h"
+#include "resource.h"
+#include "widgets.h"
+#include "windows_api.h"
+
+namespace {
+
+INT_PTR CALLBACK PlainProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+
+class FltkWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char *display = getenv("DISPLAY");
+        if (!display || !*display)
+            GTEST_SKIP() << "no X display";
+        layer::SetBackend(&backend);
+        dialog = layer::OpenDialog(IDD_EDITOR, PlainProc, 0);
+        ASSERT_NE(dialog, nullptr);
+        backend.Show(dialog);
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!backend.Painted(dialog) && std::chrono::steady_clock::now() < deadline) {
+            Fl::wait(0.1);
+            Fl::flush();
+        }
+        ASSERT_TRUE(backend.Painted(dialog));
+        window = static_cast<fltkwin::DialogWindow *>(dialog->backendData);
+    }
+    void TearDown() override {
+        if (dialog)
+            layer::CloseDialog(dialog);
+        layer::SetBackend(nullptr);
+    }
+
+    HWND Control(int id) const { return GetDlgItem(dialog, id); }
+    Fl_Widget *Widget(int id) const { return static_cast<Fl_Widget *>(Control(id)->backendData); }
+    fltkwin::EditBox *Edit() const { return static_cast<fltkwin::EditBox *>(Widget(IDC_ENTRY_TEXT)); }
+
+    // A key press as X would deliver it to the focused edit box.
+    void Type(const char *utf8) {
+        Fl::e_keysym = 'x';
+        Fl::e_state = 0;
+        Fl::e_text = const_cast<char *>(utf8);
+        Fl::e_length = static_cast<int>(std::string(utf8).size());
+        Edit()->handle(FL_KEYBOARD);
+    }
+
+    fltkwin::FltkBackend backend;
+    HWND dialog = nullptr;
+    fltkwin::DialogWindow *window = nullptr;
+};
+
+} // namespace
+
+TEST_F(FltkWindowTest, LaysTheTemplateOutInDialogUnitsOfTheMeasuredFont) {
+    fltkwin::BaseUnits units = fltkwin::MeasureBaseUnits();
+    layer::PixelRect size = layer::DialogUnitsToPixels(0, 0, 412, 190, units.x, units.y);
+    EXPECT_EQ(window->w(), size.cx);
+    EXPECT_EQ(window->h(), size.cy);
+    for (HWND c : dialog->controls) {
+        auto *widget = static_cast<Fl_Widget *>(c->backendData);
+        ASSERT_NE(widget, nullptr) << c->id;
+        layer::PixelRect r = layer::DialogUnitsToPixels(c->x, c->y, c->cx, c->cy, units.x, units.y);
+        EXPECT_EQ(widget->x(), r.x) << c->id;
+        EXPECT_EQ(widget->y(), r.y) << c->id;
+        EXPECT_EQ(widget->w(), r.cx) << c->id;
+        EXPECT_EQ(widget->h(), r.cy) << c->id;
+    }
+    // Whole rows of the font's height inside the list's two-pixel frame.
+    EXPECT_EQ(Control(IDC_ENTRY_LIST)->pageRows, (Widget(IDC_ENTRY_LIST)->h() - 4) / units.y);
+    EXPECT_EQ(std::string(window->label()), "Lexivane");
+}
+
+TEST_F(FltkWindowTest, FltkFocusFollowsTheCoreAndOnlyTheCore) {
+    Fl::focus(window);
+    layer::UserKey(dialog, layer::Key::Tab, false);
+    EXPECT_EQ(dialog->focus, Control(IDC_LOAD));
+    EXPECT_EQ(Fl::focus(), Widget(IDC_LOAD));
+    layer::UserFocus(Control(IDC_ENTRY_TEXT));
+    EXPECT_EQ(Fl::focus(), Widget(IDC_ENTRY_TEXT));
+    // FLTK's own navigation asks the widgets; only the core's focus accepts.
+    EXPECT_FALSE(Widget(IDC_SAVE)->take_focus());
+    EXPECT_FALSE(Widget(IDC_ENTRY_LIST)->take_focus());
+    EXPECT_EQ(Fl::focus(), Widget(IDC_ENTRY_TEXT));
+    // A disabled control loses the focus in the core, and so in FLTK.
+    EnableWindow(Control(IDC_ENTRY_TEXT), FALSE);
+    EXPECT_EQ(dialog->focus, Control(IDC_SET));
+    EXPECT_EQ(Fl::focus(), Widget(IDC_SET));
+    EXPECT_FALSE(Widget(IDC_ENTRY_TEXT)->active());
+}
+
+TEST_F(FltkWindowTest, TypingGoesThroughTheCodePageAndTheLimit) {
+    Fl::focus(window);
+    layer::UserFocus(Control(IDC_ENTRY_TEXT));
+    Type("\xC3\xA9"); // é: in the code page
+    Type("\xCE\xA9"); // Ω: not in it, so '?' as in an ANSI edit control
+    EXPECT_EQ(Control(IDC_ENTRY_TEXT)->text, "\xE9?");
+    EXPECT_EQ(std::string(Edit()->value()), "\xC3\xA9?");
+
+    SendMessageA(Control(IDC_ENTRY_TEXT), EM_LIMITTEXT, 3, 0);
+    Type("\xE2\x82\xAC"); // €, the third character
+    Type("z");            // a fourth is refused, and the box shows the core's text
+    EXPECT_EQ(Control(IDC_ENTRY_TEXT)->text, "\xE9?\x80");
+    EXPECT_EQ(std::string(Edit()->value()), "\xC3\xA9?\xE2\x82\xAC");
+
+    // Text the program sets is shown as it is, from the start.
+    SetDlgItemTextA(dialog, IDC_ENTRY_TEXT, "@b &Load %s\t\xFF");
+    EXPECT_EQ(std::string(Edit()->value()), "@b &Load %s\t\xC3\xBF");
+    EXPECT_EQ(Edit()->position(), 0);
+}
+
+TEST_F(FltkWindowTest, TheListShowsTheCoreRowsAndScrollsOnlyTheView) {
+    HWND list = Control(IDC_ENTRY_LIST);
+    auto *view = static_cast<fltkwin::ListView *>(Widget(IDC_ENTRY_LIST));
+    auto *bar = static_cast<Fl_Scrollbar *>(view->child(0));
+    EXPECT_FALSE(bar->visible()); // no rows, no bar
+    SendMessageA(list, WM_SETREDRAW, FALSE, 0);
+    for (int k = 0; k < 100; ++k)
+        SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::to_string(k).c_str()));
+    SendMessageA(list, WM_SETREDRAW, TRUE, 0);
+    EXPECT_TRUE(bar->visible());
+    EXPECT_EQ(bar->maximum(), 100 - list->pageRows);
+
+    Fl::e_dy = 2; // two notches of the wheel, three rows each
+    view->handle(FL_MOUSEWHEEL);
+    EXPECT_EQ(list->topIndex, 6);
+    EXPECT_EQ(bar->value(), 6);
+    EXPECT_EQ(list->curSel, -1); // the wheel moves the view, not the selection
+
+    SendMessageA(list, LB_SETCURSEL, 90, 0); // scrolled into view by the core
+    EXPECT_EQ(bar->value(), list->topIndex);
+    EXPECT_EQ(list->topIndex, 90 - list->pageRows + 1);
+    Fl::flush();
+}
