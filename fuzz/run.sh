@@ -12,6 +12,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 out=build-fuzz
 cxx=${CXX_FUZZ:-clang++}
+if ! command -v "$cxx" >/dev/null; then
+  echo "fuzz/run.sh: $cxx not found (Debian: apt-get install clang libclang-rt-14-dev)" >&2
+  exit 1
+fi
 mkdir -p "$out/corpus" "$out/artifacts"
 
 "$cxx" -std=c++20 -g -O1 -Wall -Wextra -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
