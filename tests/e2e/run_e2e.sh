@@ -17,12 +17,31 @@ mkdir -p "$screens"
 work=$(mktemp -d "${TMPDIR:-/tmp}/lexivane-e2e.XXXXXX")
 pid=""
 main=""
+holder=""
 
 cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  [ -n "$holder" ] && kill "$holder" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
+
+# An X server without -noreset starts afresh whenever its last client leaves,
+# and refuses connections meanwhile. One client of ours stays connected for
+# the whole test, so the program never meets such a moment.
+hold_display() {
+  local try
+  for try in $(seq 50); do
+    xprop -root -spy >"$work/holder" 2>/dev/null &
+    holder=$!
+    while kill -0 "$holder" 2>/dev/null && [ ! -s "$work/holder" ]; do sleep 0.02; done
+    [ -s "$work/holder" ] && return 0
+    wait "$holder" 2>/dev/null
+    holder=""
+    sleep 0.1
+  done
+  fail "cannot connect to the display $DISPLAY"
+}
 
 # ---- Reporting ----
 
@@ -67,6 +86,7 @@ expect_bytes() { # expect_bytes FILE HEX
 export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 start_program() { # start_program [ENV=VALUE...]: runs in $work with HOME there
+  hold_display
   (cd "$work" && exec env HOME="$work" "$@" "$program" >"$work/stdout" 2>"$work/stderr") &
   pid=$!
   main=$(timeout 15 xdotool search --sync --onlyvisible --name '^Lexivane$' | head -1)
@@ -365,8 +385,8 @@ if [ "$name" != no_display ]; then
     echo "skipped: DISPLAY is not set"
     exit 77
   fi
-  for tool in xdotool import; do
-    command -v "$tool" >/dev/null || { echo "$tool is missing (packages xdotool, imagemagick)" >&2; exit 1; }
+  for tool in xdotool import xprop; do
+    command -v "$tool" >/dev/null || { echo "$tool is missing (xdotool, imagemagick, x11-utils)" >&2; exit 1; }
   done
 fi
 "test_$name"

@@ -9,8 +9,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "dialog_window.h"
+#include "display.h"
 #include "fltk_backend.h"
 #include "resource.h"
 #include "widgets.h"
@@ -26,11 +28,17 @@ protected:
         const char *display = getenv("DISPLAY");
         if (!display || !*display)
             GTEST_SKIP() << "no X display";
+        // A server that resets when its last client leaves refuses
+        // connections for a moment; the window tests come one after another.
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!fltkwin::OpenDisplay() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        ASSERT_TRUE(fltkwin::OpenDisplay());
         layer::SetBackend(&backend);
         dialog = layer::OpenDialog(IDD_EDITOR, PlainProc, 0);
         ASSERT_NE(dialog, nullptr);
         backend.Show(dialog);
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!backend.Painted(dialog) && std::chrono::steady_clock::now() < deadline) {
             Fl::wait(0.1);
             Fl::flush();
