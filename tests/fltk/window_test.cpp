@@ -7,9 +7,11 @@
 #include <FL/Fl_Scrollbar.H>
 
 #include <chrono>
+#include <functional>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "dialog_window.h"
 #include "display.h"
@@ -20,7 +22,22 @@
 
 namespace {
 
-INT_PTR CALLBACK PlainProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+std::vector<WPARAM> g_commands;
+
+INT_PTR CALLBACK PlainProc(HWND, UINT message, WPARAM wParam, LPARAM) {
+    if (message == WM_COMMAND)
+        g_commands.push_back(wParam);
+    return message == WM_INITDIALOG;
+}
+
+// Presses a key in the modal window shown by then (a message box).
+void PressInModal(int key, bool shift = false) {
+    Fl::e_keysym = key;
+    Fl::e_state = shift ? FL_SHIFT : 0;
+    Fl::e_text = const_cast<char *>("");
+    Fl::e_length = 0;
+    Fl::modal()->handle(FL_KEYBOARD);
+}
 
 class FltkWindowTest : public ::testing::Test {
 protected:
@@ -35,6 +52,7 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         ASSERT_TRUE(fltkwin::OpenDisplay());
         layer::SetBackend(&backend);
+        g_commands.clear();
         dialog = layer::OpenDialog(IDD_EDITOR, PlainProc, 0);
         ASSERT_NE(dialog, nullptr);
         backend.Show(dialog);
@@ -151,4 +169,55 @@ TEST_F(FltkWindowTest, TheListShowsTheCoreRowsAndScrollsOnlyTheView) {
     EXPECT_EQ(bar->value(), list->topIndex);
     EXPECT_EQ(list->topIndex, 90 - list->pageRows + 1);
     Fl::flush();
+}
+
+TEST_F(FltkWindowTest, TheCloseBoxAsksTheCoreAndLeavesTheWindowUp) {
+    window->do_callback(); // what the window manager's close request runs
+    EXPECT_EQ(g_commands, std::vector<WPARAM>{MAKEWPARAM(IDCANCEL, 0)});
+    EXPECT_FALSE(dialog->ended); // this procedure does not end the dialog
+    EXPECT_TRUE(window->shown());
+}
+
+// Each step runs inside the box's own loop, once the box is up. The timer
+// goes on while the box is up: a step that answers from a timer leaves the
+// loop waiting for the next event, and this is one.
+struct BoxScript {
+    std::vector<std::function<void()>> steps;
+    size_t next = 0;
+    static void Run(void *data) {
+        auto *script = static_cast<BoxScript *>(data);
+        bool up = Fl::modal() && Fl::modal()->shown();
+        if (up && script->next < script->steps.size())
+            script->steps[script->next++]();
+        if (script->next < script->steps.size() || up)
+            Fl::repeat_timeout(0.01, Run, data);
+    }
+    int Ask(HWND owner, UINT type) {
+        Fl::add_timeout(0.01, Run, this);
+        return MessageBoxA(owner, "Question?\nSecond line", "Lexivane", type);
+    }
+};
+
+TEST_F(FltkWindowTest, MessageBoxKeysAndCloseBox) {
+    BoxScript enter{{[] { PressInModal(FL_Enter); }}};
+    EXPECT_EQ(enter.Ask(dialog, MB_YESNO | MB_ICONQUESTION), IDYES); // Yes is the default
+
+    BoxScript tabEnter{{[] { PressInModal(FL_Tab); }, [] { PressInModal(FL_KP_Enter); }}};
+    EXPECT_EQ(tabEnter.Ask(dialog, MB_YESNO | MB_ICONQUESTION), IDNO);
+
+    BoxScript backAndSpace{{[] { PressInModal(FL_Tab); }, [] { PressInModal(FL_Tab, true); },
+                         [] { PressInModal(' '); }}};
+    EXPECT_EQ(backAndSpace.Ask(dialog, MB_YESNO | MB_ICONQUESTION), IDYES);
+
+    // Esc has no answer on a Yes/No box; its close box answers No.
+    BoxScript escClose{{[] { PressInModal(FL_Escape); }, [] { Fl::modal()->do_callback(); }}};
+    EXPECT_EQ(escClose.Ask(dialog, MB_YESNO | MB_ICONQUESTION), IDNO);
+
+    BoxScript escOk{{[] { PressInModal(FL_Escape); }}};
+    EXPECT_EQ(escOk.Ask(dialog, MB_OK | MB_ICONINFORMATION), IDOK);
+
+    BoxScript closeOk{{[] { Fl::modal()->do_callback(); }}};
+    EXPECT_EQ(closeOk.Ask(dialog, MB_OK | MB_ICONERROR), IDOK);
+    EXPECT_EQ(Fl::modal(), nullptr);
+    Fl::remove_timeout(BoxScript::Run);
 }
