@@ -353,8 +353,14 @@ int ListView::handle(int event) {
         return 1;
     }
     case FL_DRAG:
-    case FL_RELEASE:
+    case FL_RELEASE: { // the selection follows the held button over the rows in view
+        if (Fl::event_button() != FL_LEFT_MOUSE)
+            return 1;
+        int row = RowAt(std::clamp(Fl::event_y(), y() + 2, y() + h() - 3));
+        if (row >= 0 && row != control_->curSel)
+            layer::UserSelectRow(control_, row);
         return 1;
+    }
     case FL_MOUSEWHEEL:
         if (Fl::event_dy() != 0) {
             layer::UserScroll(control_, control_->topIndex + WheelRows * Fl::event_dy());
