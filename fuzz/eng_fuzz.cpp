@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -25,7 +26,9 @@
 
 namespace {
 
-using Texts = std::vector<std::string>;
+// Views into the input, which outlives them: a file of shared text may name
+// 64 MiB of entries, and the table holds its own copy already.
+using Texts = std::vector<std::string_view>;
 
 const size_t kMinCopyBudget = 64u * 1024 * 1024;
 
@@ -179,7 +182,7 @@ std::optional<std::string> Packed(const Texts &texts)
 {
     std::string offsets, body;
     size_t offset = 2 * texts.size();
-    for (const std::string &text : texts) {
+    for (std::string_view text : texts) {
         if (offset > 0xFFFF)
             return std::nullopt;
         offsets += static_cast<char>(offset & 0xFF);

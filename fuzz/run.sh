@@ -24,6 +24,10 @@ mkdir -p "$out/corpus" "$out/artifacts"
   winlayer/files.cpp winlayer/codepage.cpp \
   -o "$out/eng_fuzz"
 
+# Freed memory goes back to the system soon: inputs of shared text load up to
+# 64 MiB of copies each, and the sanitizer's caches of them would otherwise
+# pile up against libFuzzer's memory limit.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-allocator_release_to_os_interval_ms=500:quarantine_size_mb=32}
 if [ -z "${TMPDIR:-}" ] && [ -d /dev/shm ] && [ -w /dev/shm ]; then
   export TMPDIR=/dev/shm
 fi
