@@ -171,6 +171,60 @@ TEST_F(FltkWindowTest, TheListShowsTheCoreRowsAndScrollsOnlyTheView) {
     Fl::flush();
 }
 
+// A key as X delivers it to the window: FLTK offers it to the focused widget,
+// then to its parents.
+void Press(Fl_Window *window, int key, bool shift = false) {
+    Fl::e_keysym = key;
+    Fl::e_state = shift ? FL_SHIFT : 0;
+    static char text[2];
+    bool printable = key >= ' ' && key < 0x7F;
+    text[0] = printable ? static_cast<char>(key) : '\0';
+    Fl::e_text = text;
+    Fl::e_length = printable ? 1 : 0;
+    Fl::handle(FL_KEYBOARD, window);
+}
+
+TEST_F(FltkWindowTest, KeysTheFocusedControlDoesNotUseGoToTheCore) {
+    HWND list = Control(IDC_ENTRY_LIST);
+    for (const char *row : {"one", "two", "three"})
+        SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row));
+    Fl::focus(window);
+    layer::UserFocus(Control(IDC_ENTRY_TEXT));
+    Press(window, 'a'); // the edit box keeps the keys it uses
+    Press(window, FL_Left);
+    Press(window, 'b');
+    EXPECT_EQ(Control(IDC_ENTRY_TEXT)->text, "ba");
+    g_commands.clear();
+    Press(window, FL_Enter); // ... and leaves Enter to the dialog
+    Press(window, FL_KP_Enter);
+    EXPECT_EQ(g_commands, (std::vector<WPARAM>{MAKEWPARAM(IDOK, 0), MAKEWPARAM(IDOK, 0)}));
+    EXPECT_EQ(Control(IDC_ENTRY_TEXT)->text, "ba");
+
+    Press(window, FL_Tab);
+    EXPECT_EQ(dialog->focus, Control(IDC_SET));
+    EXPECT_EQ(Fl::focus(), Widget(IDC_SET));
+    Press(window, FL_Right); // FLTK's own arrow navigation stays off
+    Press(window, FL_Down);
+    EXPECT_EQ(Fl::focus(), Widget(IDC_SET));
+    g_commands.clear();
+    Press(window, ' ');
+    Press(window, FL_Enter);
+    EXPECT_EQ(g_commands, (std::vector<WPARAM>{MAKEWPARAM(IDC_SET, BN_CLICKED), MAKEWPARAM(IDC_SET, BN_CLICKED)}));
+
+    layer::UserFocus(list);
+    g_commands.clear();
+    Press(window, FL_Down);
+    Press(window, FL_End);
+    EXPECT_EQ(list->curSel, 2);
+    EXPECT_EQ(g_commands, (std::vector<WPARAM>{MAKEWPARAM(IDC_ENTRY_LIST, LBN_SELCHANGE),
+                                               MAKEWPARAM(IDC_ENTRY_LIST, LBN_SELCHANGE)}));
+    Press(window, FL_Tab, true); // Shift+Tab: back from the list to the last stop
+    EXPECT_EQ(dialog->focus, Control(IDC_DELETE));
+    g_commands.clear();
+    Press(window, FL_Escape);
+    EXPECT_EQ(g_commands, std::vector<WPARAM>{MAKEWPARAM(IDCANCEL, 0)});
+}
+
 TEST_F(FltkWindowTest, TheCloseBoxAsksTheCoreAndLeavesTheWindowUp) {
     window->do_callback(); // what the window manager's close request runs
     EXPECT_EQ(g_commands, std::vector<WPARAM>{MAKEWPARAM(IDCANCEL, 0)});
