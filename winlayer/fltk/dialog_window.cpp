@@ -9,7 +9,7 @@ namespace fltkwin {
 
 namespace {
 
-constexpr int ShiftTab = 0xfe20; // what some keyboards send for Shift+Tab
+constexpr int ShiftTab = 0xfe20; // X's ISO_Left_Tab: Shift+Tab on many layouts
 
 layer::PixelRect Pixels(const HWND__ *w, BaseUnits units) {
     return layer::DialogUnitsToPixels(w->x, w->y, w->cx, w->cy, units.x, units.y);

@@ -122,7 +122,7 @@ public:
             bool back = Fl::event_state(FL_SHIFT) != 0;
             switch (Fl::event_key()) {
             case FL_Tab:
-            case 0xfe20: // Shift+Tab on some keyboards
+            case 0xfe20: // X's ISO_Left_Tab: Shift+Tab on many layouts
                 MoveFocus((focus_ + (back || Fl::event_key() == 0xfe20 ? count - 1 : 1)) % count);
                 return 1;
             case FL_Left:
