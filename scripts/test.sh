@@ -21,6 +21,8 @@ if [ -z "${DISPLAY:-}" ]; then
     for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
     break
   done
+  # Without a display the window tests would only report themselves skipped.
+  xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start" >&2; exit 1; }
 fi
 
 echo "== Tests"
