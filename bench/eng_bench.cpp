@@ -617,7 +617,9 @@ struct MemoryFigures {
     int cycles = 0;
 } memory;
 
-// What OnLoad does once the file dialog has answered, then Close.
+// What OnLoad does once the file dialog has answered, then Close. (OnLoad
+// itself would go through the headless file dialog, whose log of requests
+// grows with every call and would hide the heap figure.)
 void LoadAndClose(const Workload &w)
 {
     HWND dialog = ui->Dialog();
