@@ -62,7 +62,7 @@ int wsprintfA(LPSTR buffer, LPCSTR format, ...) {
             out.Put(*p++);
             continue;
         }
-        const char *spec = p++; // from '%' to the conversion, copied whole if unknown
+        const char *directive = p++; // from '%' to the conversion, copied whole if unknown
         bool left = false;
         bool zero = false;
         for (;; ++p) {
@@ -154,9 +154,9 @@ int wsprintfA(LPSTR buffer, LPCSTR format, ...) {
             // Not a conversion this function knows: the text goes out as
             // written, and no argument is taken.
             if (conversion == '\0') {
-                out.Put(spec, size_t(p - spec));
+                out.Put(directive, size_t(p - directive));
             } else {
-                out.Put(spec, size_t(p + 1 - spec));
+                out.Put(directive, size_t(p + 1 - directive));
                 ++p;
             }
             continue;
