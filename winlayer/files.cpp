@@ -33,6 +33,28 @@ FileRecord *openFiles = nullptr;
 // The largest piece handed to one read() or write().
 const size_t kMaxChunk = INT_MAX;
 
+// Moves `wanted` bytes with repeated calls of step(offset, count) (a read() or
+// write() at that offset of the buffer), over partial transfers and
+// interruptions. Stops early when a call moves nothing (the end of a file) or
+// fails; the bytes moved are counted in `done` either way. False on failure.
+template <typename Step>
+bool Transfer(DWORD wanted, DWORD *done, Step step)
+{
+    *done = 0;
+    while (*done < wanted) {
+        size_t piece = wanted - *done < kMaxChunk ? wanted - *done : kMaxChunk;
+        ssize_t moved = step(*done, piece);
+        if (moved < 0 && errno == EINTR)
+            continue;
+        if (moved < 0)
+            return false;
+        if (moved == 0)
+            break;
+        *done += static_cast<DWORD>(moved);
+    }
+    return true;
+}
+
 FileRecord *FindFile(HANDLE handle)
 {
     for (FileRecord *record = openFiles; record != nullptr; record = record->next) {
@@ -250,20 +272,7 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, 
     DWORD wanted = outcome == Outcome::Short ? bytesToRead / 2 : bytesToRead;
     char *bytes = static_cast<char *>(buffer);
     DWORD done = 0;
-    BOOL result = TRUE;
-    while (done < wanted) {
-        size_t piece = wanted - done < kMaxChunk ? wanted - done : kMaxChunk;
-        ssize_t got = read(record->fd, bytes + done, piece);
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            result = FALSE;
-            break;
-        }
-        if (got == 0)
-            break;
-        done += static_cast<DWORD>(got);
-    }
+    BOOL result = Transfer(wanted, &done, [&](DWORD at, size_t n) { return read(record->fd, bytes + at, n); });
     if (bytesRead != nullptr)
         *bytesRead = done;
     return result;
@@ -282,18 +291,7 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWri
     DWORD wanted = outcome == Outcome::Normal ? bytesToWrite : bytesToWrite / 2;
     const char *bytes = static_cast<const char *>(buffer);
     DWORD done = 0;
-    BOOL result = TRUE;
-    while (done < wanted) {
-        size_t piece = wanted - done < kMaxChunk ? wanted - done : kMaxChunk;
-        ssize_t put = write(record->fd, bytes + done, piece);
-        if (put < 0) {
-            if (errno == EINTR)
-                continue;
-            result = FALSE;
-            break;
-        }
-        done += static_cast<DWORD>(put);
-    }
+    BOOL result = Transfer(wanted, &done, [&](DWORD at, size_t n) { return write(record->fd, bytes + at, n); });
     if (outcome == Outcome::Fail)
         result = FALSE;
     if (bytesWritten != nullptr)
