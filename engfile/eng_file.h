@@ -5,16 +5,19 @@
 enum class SaveResult {
     Saved,
     NoMemory,     // nothing was touched
-    CreateFailed, // the target or its temporary file could not be opened for writing
+    CreateFailed, // the target is not a regular file, or it (or, for a new file, its temporary file)
+                  // could not be opened for writing; nothing was touched
     WriteFailed,  // writing, flushing or replacing failed; the target holds its old bytes
-                  // (or, when only the last flush failed, all the new ones)
+                  // (or, when only the directory's sync after the replace failed, all the new ones)
     TooLarge,     // an offset would not fit in 16 bits (or the file in 4 GiB); nothing was touched
 };
 
-// Empties the table, then reads the file at path into it. On false the table
-// is empty.
+// Empties the table, then reads the regular file at path into it. On false
+// the table is empty.
 bool LoadEngFile(const char *path);
 
-// Writes every entry of the table to path, packed after the offset table,
-// through a temporary file beside it; the table is not changed.
+// Writes every entry of the table, packed after the offset table, to the
+// file that path finally names; the table is not changed. Crash-safe through
+// a temporary file beside it where that keeps the file whole (its links,
+// owner, group and mode), written in place otherwise.
 SaveResult SaveEngFile(const char *path);

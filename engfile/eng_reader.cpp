@@ -61,6 +61,11 @@ bool LoadEngFile(const char *path)
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
+    // Only a regular file is read: a FIFO or a device could block or never end.
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+        CloseHandle(file);
+        return false;
+    }
     // A file of 4 GiB or more is refused rather than read in part.
     DWORD sizeHigh = 0;
     DWORD size = GetFileSize(file, &sizeHigh);

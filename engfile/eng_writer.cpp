@@ -5,22 +5,20 @@
 #include <cstring>
 
 #include "entry_table.h"
+#include "save_steps.h"
 #include "windows_api.h"
 
-// The save never writes into the target itself: it writes a temporary file
-// beside it, flushes it, and renames it over the target, so that after any
-// failure the target holds either its old bytes or all the new ones.
+// The save keeps the file it saves: links stay links, the file they name
+// gets the bytes, and its owner, group and mode stay. By default it writes a
+// temporary file beside that file and replaces it, so that a crash leaves
+// either the old bytes or all the new ones. Where a replace would lose the
+// file's identity or cannot be made, it writes in place, with the old bytes
+// kept in memory and written back if a step fails.
 
 namespace {
 
 const uint64_t kMaxOffset = 0xFFFF;
 const uint64_t kMaxImage = 0xFFFFFFFF; // one WriteFile call
-
-// The temporary file is path + ".~" + a number below kTempTries + ".tmp".
-const int kTempTries = 100;
-const char kTempLead[] = ".~";
-const char kTempTail[] = ".tmp";
-const size_t kTempNameSize = MAX_PATH;
 
 // The size of the file the table makes, or 0 with tooLarge set when some
 // offset would not fit in 16 bits or the file would not fit one write.
@@ -67,65 +65,52 @@ unsigned char *BuildImage(size_t size)
     return image;
 }
 
-// Writes name = path + kTempLead + number + kTempTail; false when it does not
-// fit in kTempNameSize bytes.
-bool TempName(char *name, const char *path, int number)
+// The path of the file that `file` has open, with every link resolved, in
+// its ordinary form (without \\?\ or \\?\UNC\). False when it does not fit
+// MAX_PATH or no longer names a file.
+bool FinalPath(HANDLE file, char *out)
 {
-    char digits[4];
-    size_t count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + number % 10);
-        number /= 10;
-    } while (number > 0 && count < sizeof digits);
-    size_t pathLength = strlen(path);
-    size_t length = pathLength + (sizeof kTempLead - 1) + count + (sizeof kTempTail - 1);
-    if (length >= kTempNameSize)
+    char raw[MAX_PATH];
+    DWORD length = GetFinalPathNameByHandleA(file, raw, MAX_PATH, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0 || length >= MAX_PATH)
         return false;
-    char *out = name;
-    memcpy(out, path, pathLength);
-    out += pathLength;
-    memcpy(out, kTempLead, sizeof kTempLead - 1);
-    out += sizeof kTempLead - 1;
-    while (count > 0)
-        *out++ = digits[--count];
-    memcpy(out, kTempTail, sizeof kTempTail);
-    return true;
+    const char kLocal[] = "\\\\?\\";
+    const char kUnc[] = "\\\\?\\UNC\\";
+    if (strncmp(raw, kUnc, sizeof kUnc - 1) == 0) {
+        out[0] = '\\';
+        out[1] = '\\';
+        strcpy(out + 2, raw + sizeof kUnc - 1);
+    } else if (strncmp(raw, kLocal, sizeof kLocal - 1) == 0) {
+        strcpy(out, raw + sizeof kLocal - 1);
+    } else {
+        strcpy(out, raw);
+    }
+    return GetFileAttributesA(out) != INVALID_FILE_ATTRIBUTES;
 }
 
-// Creates a new temporary file beside path, never reusing an existing name,
-// with the attributes of the template when there is one. The file's name is
-// left in name.
-HANDLE CreateTempFile(char *name, const char *path, HANDLE templateFile)
+SaveResult SaveImage(const char *path, const unsigned char *image, DWORD size)
 {
-    for (int number = 0; number < kTempTries; ++number) {
-        if (!TempName(name, path, number))
-            return INVALID_HANDLE_VALUE;
-        HANDLE file = CreateFileA(name, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                  templateFile);
-        if (file != INVALID_HANDLE_VALUE)
-            return file;
-        // Only a name taken by a leftover is worth another try.
-        if (GetFileAttributesA(name) == INVALID_FILE_ATTRIBUTES)
-            return INVALID_HANDLE_VALUE;
+    // Opened first: the open follows every link to the file the path finally
+    // names, and tells whether it may be written at all.
+    HANDLE target = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (target == INVALID_HANDLE_VALUE) {
+        if (GetLastError() == ERROR_FILE_NOT_FOUND)
+            return engsave::CreateNewFile(path, image, size);
+        return SaveResult::CreateFailed;
     }
-    return INVALID_HANDLE_VALUE;
-}
-
-// Writes the image to the new file, flushes and closes it, and puts it in the
-// target's place. On failure the temporary file is gone and the target as it was.
-SaveResult WriteAndReplace(HANDLE temp, const char *tempName, const char *path, const unsigned char *image,
-                           DWORD size)
-{
-    DWORD written = 0;
-    bool ok = WriteFile(temp, image, size, &written, nullptr) && written == size;
-    ok = ok && FlushFileBuffers(temp);
-    ok = CloseHandle(temp) && ok;
-    ok = ok && MoveFileExA(tempName, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (!ok) {
-        DeleteFileA(tempName);
-        return SaveResult::WriteFailed;
+    // A FIFO, a device or anything else that is not a regular file is left alone.
+    if (GetFileType(target) != FILE_TYPE_DISK) {
+        CloseHandle(target);
+        return SaveResult::CreateFailed;
     }
-    return SaveResult::Saved;
+    // A file with other names would keep its old bytes under them after a
+    // replace, so it is written in place; so is one whose path is unknown.
+    BY_HANDLE_FILE_INFORMATION info;
+    char finalPath[MAX_PATH];
+    if (!GetFileInformationByHandle(target, &info) || info.nNumberOfLinks != 1 || !FinalPath(target, finalPath))
+        return engsave::WriteInPlace(target, image, size);
+    return engsave::ReplaceOrWriteInPlace(target, finalPath, image, size);
 }
 
 } // namespace
@@ -140,28 +125,7 @@ SaveResult SaveEngFile(const char *path)
     unsigned char *image = BuildImage(static_cast<size_t>(size));
     if (image == nullptr)
         return SaveResult::NoMemory;
-
-    // Opening the target for writing tells early whether it may be replaced,
-    // and gives the template whose attributes the new file takes. A target
-    // that does not exist yet is simply created.
-    HANDLE probe = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                               FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (probe == INVALID_HANDLE_VALUE && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES) {
-        free(image);
-        return SaveResult::CreateFailed;
-    }
-
-    char tempName[kTempNameSize];
-    HANDLE temp = CreateTempFile(tempName, path, probe == INVALID_HANDLE_VALUE ? nullptr : probe);
-    // The target must not be held open while it is replaced.
-    if (probe != INVALID_HANDLE_VALUE)
-        CloseHandle(probe);
-    if (temp == INVALID_HANDLE_VALUE) {
-        free(image);
-        return SaveResult::CreateFailed;
-    }
-
-    SaveResult result = WriteAndReplace(temp, tempName, path, image, static_cast<DWORD>(size));
+    SaveResult result = SaveImage(path, image, static_cast<DWORD>(size));
     free(image);
     return result;
 }

@@ -209,7 +209,7 @@ TEST_F(EditorTest, FailedSavesReportAndKeepTheFile) {
         {"target cannot be opened for writing", FileOp::Create, false, "File creation error"},
         {"write fails half-way", FileOp::Write, false, "Write error"},
         {"short write", FileOp::Write, true, "Write error"},
-        {"replace fails", FileOp::Move, false, "Write error"},
+        {"flush fails", FileOp::Flush, false, "Write error"},
     };
     std::string original = EngBytes({"keep", "me"});
     for (const Case &c : cases) {

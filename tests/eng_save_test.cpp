@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "editor_fixture.h"
 #include "eng_file.h"
 #include "entry_helpers.h"
 #include "entry_table.h"
@@ -24,6 +25,12 @@ using testfiles::WriteBytes;
 using Texts = std::vector<std::string>;
 
 namespace {
+
+ino_t Inode(const std::string &path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
 
 const std::string kOld = std::string("\x02\x00", 2) + "old" + '\0';
 const Texts kNewTexts = {"new", "", "texts"};
@@ -113,11 +120,12 @@ TEST_F(EngSaveTest, TargetThatCannotBeOpenedForWritingStaysAsItWas)
     EXPECT_EQ(Save(), SaveResult::CreateFailed);
     ExpectUntouched();
 
-    if (geteuid() != 0) {
-        ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
+    testfiles::AsUnprivilegedUser([&] {
         EXPECT_EQ(Save(), SaveResult::CreateFailed);
         ExpectUntouched();
-    }
+    });
 
     std::remove(path.c_str());
     ASSERT_EQ(mkdir(path.c_str(), 0755), 0);
@@ -126,7 +134,7 @@ TEST_F(EngSaveTest, TargetThatCannotBeOpenedForWritingStaysAsItWas)
     EXPECT_EQ(dir.Names(), Texts({"t.eng"}));
 }
 
-TEST_F(EngSaveTest, NoTemporaryFileMeansCreateFailed)
+TEST_F(EngSaveTest, ATemporaryFileThatFailsToOpenIsCreateFailed)
 {
     for (bool targetExists : {true, false}) {
         SCOPED_TRACE(targetExists ? "existing target" : "new target");
@@ -142,18 +150,10 @@ TEST_F(EngSaveTest, NoTemporaryFileMeansCreateFailed)
             EXPECT_EQ(dir.Names(), Texts());
         }
     }
-
-    if (geteuid() != 0) {
-        ASSERT_TRUE(WriteBytes(path, kOld));
-        ASSERT_EQ(chmod(dir.Path().c_str(), 0555), 0);
-        EXPECT_EQ(Save(), SaveResult::CreateFailed);
-        ASSERT_EQ(chmod(dir.Path().c_str(), 0755), 0);
-        ExpectUntouched();
-    }
 }
 
 // Leftovers of earlier saves are never overwritten; a save takes the next free
-// number, and when all are taken it gives up.
+// number, and when all are taken it writes in place.
 TEST_F(EngSaveTest, LeftoverTemporaryFilesAreLeftAlone)
 {
     ASSERT_TRUE(WriteBytes(path, kOld));
@@ -173,8 +173,8 @@ TEST_F(EngSaveTest, LeftoverTemporaryFilesAreLeftAlone)
     ASSERT_TRUE(WriteBytes(path, kOld));
     for (int number = 1; number < 100; ++number)
         ASSERT_TRUE(WriteBytes(dir.File("t.eng.~" + std::to_string(number) + ".tmp"), "x"));
-    EXPECT_EQ(Save(), SaveResult::CreateFailed);
-    EXPECT_EQ(ReadBytes(path), kOld);
+    EXPECT_EQ(Save(), SaveResult::Saved);
+    EXPECT_EQ(ReadBytes(path), EngBytes(kNewTexts));
     EXPECT_EQ(dir.Names().size(), 101u);
     EXPECT_EQ(ReadBytes(dir.File("t.eng.~0.tmp")), leftover);
     EXPECT_EQ(ReadBytes(dir.File("t.eng.~99.tmp")), "x");
@@ -193,7 +193,6 @@ TEST_F(EngSaveTest, FailureWhileWritingLeavesTheTargetAsItWas)
         {"short write", FileOp::Write, true},
         {"flush fails", FileOp::Flush, false},
         {"close fails", FileOp::Close, false},
-        {"rename fails", FileOp::Move, false},
     };
     for (const WriteFault &fault : faults) {
         for (bool targetExists : {true, false}) {
@@ -203,8 +202,7 @@ TEST_F(EngSaveTest, FailureWhileWritingLeavesTheTargetAsItWas)
                 ASSERT_TRUE(WriteBytes(path, kOld));
             }
             layer::ClearFileFaults();
-            // The probe's handle is closed before the temporary file's.
-            layer::FailFileOp(fault.op, fault.op == FileOp::Close && targetExists ? 2 : 1, fault.shortTransfer);
+            layer::FailFileOp(fault.op, 1, fault.shortTransfer);
             EXPECT_EQ(Save(), SaveResult::WriteFailed);
             if (targetExists) {
                 ExpectUntouched();
@@ -215,24 +213,48 @@ TEST_F(EngSaveTest, FailureWhileWritingLeavesTheTargetAsItWas)
             EXPECT_EQ(Entries(), kNewTexts);
         }
     }
+    std::remove(path.c_str());
+    layer::FailFileOp(FileOp::Move, 1);
+    EXPECT_EQ(Save(), SaveResult::WriteFailed);
+    EXPECT_EQ(dir.Names(), Texts());
 }
 
-// The temporary name must fit in MAX_PATH bytes with its zero: a 252-byte
-// path leaves room for ".~0.tmp", a 253-byte one does not.
-TEST_F(EngSaveTest, PathsTooLongForTheTemporaryNameFailCleanly)
+// A replace that the system refuses (as over a bind mount) leaves the target
+// as it was, and the save writes into it instead.
+TEST_F(EngSaveTest, RefusedReplaceWritesInPlace)
+{
+    ASSERT_TRUE(WriteBytes(path, kOld));
+    const ino_t before = Inode(path);
+    layer::FailFileOp(FileOp::Replace, 1);
+    EXPECT_EQ(Save(), SaveResult::Saved);
+    EXPECT_EQ(ReadBytes(path), EngBytes(kNewTexts));
+    EXPECT_EQ(Inode(path), before);
+    EXPECT_EQ(dir.Names(), Texts({"t.eng"}));
+}
+
+// A temporary name must fit in MAX_PATH bytes with its zero: a 252-byte path
+// leaves room for ".~0.tmp", a longer one does not, and is written in place
+// (or, for a new file, created directly) up to the 259 bytes a path may have.
+TEST_F(EngSaveTest, PathsWithoutRoomForATemporaryNameAreStillSaved)
 {
     ASSERT_LT(dir.Path().size(), 200u);
     std::string sub = dir.File(std::string(240 - dir.Path().size() - 1, 'd'));
     ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
-    std::string fits = sub + "/" + std::string(252 - sub.size() - 1, 'f');
-    std::string tooLong = fits + "g";
+    const std::string fits = sub + "/" + std::string(252 - sub.size() - 1, 'f');
     ASSERT_EQ(fits.size(), 252u);
-    ASSERT_TRUE(WriteBytes(tooLong, kOld));
-    EXPECT_EQ(SaveEngFile(tooLong.c_str()), SaveResult::CreateFailed);
-    EXPECT_EQ(ReadBytes(tooLong), kOld);
-    EXPECT_EQ(SaveEngFile(fits.c_str()), SaveResult::Saved);
-    ASSERT_TRUE(LoadEngFile(fits.c_str()));
-    EXPECT_EQ(Entries(), kNewTexts);
+    for (size_t length : {252, 253, 259}) {
+        const std::string name = fits + std::string(length - fits.size(), 'g');
+        SCOPED_TRACE(length);
+        ASSERT_TRUE(WriteBytes(name, kOld));
+        const ino_t before = Inode(name);
+        EXPECT_EQ(SaveEngFile(name.c_str()), SaveResult::Saved);
+        EXPECT_EQ(ReadBytes(name), EngBytes(kNewTexts));
+        EXPECT_EQ(Inode(name) == before, length > 252) << "replaced whole only when a temporary name fits";
+        std::remove(name.c_str());
+        EXPECT_EQ(SaveEngFile(name.c_str()), SaveResult::Saved) << "a new file";
+        EXPECT_EQ(ReadBytes(name), EngBytes(kNewTexts));
+        std::remove(name.c_str());
+    }
 }
 
 struct LoadFault {

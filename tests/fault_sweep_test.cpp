@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 #include "editor_fixture.h"
 #include "eng_file.h"
@@ -33,8 +34,9 @@ std::string Name(SaveResult result)
     return names[static_cast<int>(result)];
 }
 
-const FileOp kAllOps[] = {FileOp::Create, FileOp::Size,  FileOp::Read, FileOp::Write,
-                          FileOp::Flush,  FileOp::Close, FileOp::Move, FileOp::Delete};
+const FileOp kAllOps[] = {FileOp::Create, FileOp::Size, FileOp::Read,   FileOp::Write,  FileOp::Flush,
+                          FileOp::Close,  FileOp::Move, FileOp::Delete, FileOp::Seek,   FileOp::SetEnd,
+                          FileOp::Replace};
 
 const char *OpName(FileOp op)
 {
@@ -45,8 +47,11 @@ const char *OpName(FileOp op)
     case FileOp::Write: return "write";
     case FileOp::Flush: return "flush";
     case FileOp::Close: return "close";
-    case FileOp::Move: return "replace";
+    case FileOp::Move: return "move";
     case FileOp::Delete: return "delete";
+    case FileOp::Seek: return "seek";
+    case FileOp::SetEnd: return "set end";
+    case FileOp::Replace: return "replace";
     }
     return "?";
 }
@@ -81,25 +86,43 @@ struct Fault {
     bool Reached() const { return layer::FileOpCalls(op) >= nth; }
 };
 
-// Every fault of a save that made `clean` calls. The save first opens the
-// target, if there is one, to learn whether it may be replaced; that open
-// failing on a missing target, and the close of that handle failing (the
-// handle is released all the same), do not matter, and neither does a short
-// write of no bytes. Any other failed create is CreateFailed, anything else
-// WriteFailed.
-std::vector<Fault> SaveFaults(const Calls &clean, bool targetExists, bool emptyFile)
+// The three ways a save takes: over an existing file through a temporary
+// file and a replace, a new file through a temporary file and a move, and in
+// place, over a file with a second name.
+enum class Road { Replace, Create, InPlace };
+
+// What a save comes to when the nth call of op fails (or comes up short). A
+// failed create, of the target or of the temporary file, is CreateFailed;
+// when the replace is refused, the target is written in place. A close after
+// the flush takes nothing back, and a short write of nothing is no failure.
+// Every other failure is WriteFailed.
+SaveResult Expected(Road road, FileOp op, int nth, bool shortTransfer, bool emptyImage)
+{
+    if (shortTransfer && emptyImage && op == FileOp::Write)
+        return SaveResult::Saved;
+    switch (op) {
+    case FileOp::Create:
+        return SaveResult::CreateFailed;
+    case FileOp::Close:
+        return road == Road::Create || (road == Road::Replace && nth == 1) ? SaveResult::WriteFailed
+                                                                            : SaveResult::Saved;
+    case FileOp::Replace:
+        return SaveResult::Saved;
+    default:
+        return SaveResult::WriteFailed;
+    }
+}
+
+// Every fault of a save that made `clean` calls.
+std::vector<Fault> SaveFaults(const Calls &clean, Road road, bool emptyImage)
 {
     std::vector<Fault> faults;
-    for (FileOp op : {FileOp::Create, FileOp::Write, FileOp::Flush, FileOp::Close, FileOp::Move}) {
+    for (FileOp op : kAllOps) {
         for (int nth = 1; nth <= clean.at(op); ++nth) {
             for (bool shortTransfer : {false, true}) {
-                if (shortTransfer && op != FileOp::Write)
+                if (shortTransfer && op != FileOp::Write && op != FileOp::Read)
                     continue;
-                SaveResult result = op == FileOp::Create ? SaveResult::CreateFailed : SaveResult::WriteFailed;
-                if ((op == FileOp::Create && nth == 1 && !targetExists) ||
-                    (op == FileOp::Close && nth == 1 && targetExists) || (shortTransfer && emptyFile))
-                    result = SaveResult::Saved;
-                faults.push_back({op, nth, shortTransfer, result, false});
+                faults.push_back({op, nth, shortTransfer, Expected(road, op, nth, shortTransfer, emptyImage), false});
             }
         }
     }
@@ -153,34 +176,50 @@ protected:
 
 struct SaveScenario {
     const char *what;
-    bool targetExists;
+    Road road;
     Texts texts;
 };
 
 TEST_F(FaultSweepTest, EveryFailingCallOfASaveKeepsTheTarget)
 {
+    const Texts someTexts = {"new", "", "texts", std::string(300, '\xe9')};
     const SaveScenario scenarios[] = {
-        {"existing target", true, {"new", "", "texts", std::string(300, '\xe9')}},
-        {"new target", false, {"new", "", "texts"}},
-        {"existing target, empty table", true, {}},
-        {"new target, empty table", false, {}},
+        {"existing target", Road::Replace, someTexts},
+        {"new target", Road::Create, {"new", "", "texts"}},
+        {"second name, in place", Road::InPlace, someTexts},
+        {"second name, in place, shorter", Road::InPlace, {"n"}},
+        {"existing target, empty table", Road::Replace, {}},
+        {"new target, empty table", Road::Create, {}},
+        {"second name, in place, empty table", Road::InPlace, {}},
     };
+    const std::string other = dir.File("other-name.eng");
     for (const SaveScenario &s : scenarios) {
         SCOPED_TRACE(s.what);
         SetTable(s.texts);
         const std::string fresh = EngBytes(s.texts);
-        ResetTarget(s.targetExists);
+        const bool targetExists = s.road != Road::Create;
+        // The target as it was: old bytes, with a second name for the in-place road, or no file.
+        auto reset = [&] {
+            std::remove(other.c_str());
+            ResetTarget(targetExists);
+            if (s.road == Road::InPlace) {
+                ASSERT_EQ(link(path.c_str(), other.c_str()), 0);
+            }
+        };
+        const Texts names = s.road == Road::InPlace ? Texts{"other-name.eng", "t.eng"} : Texts{"t.eng"};
+        reset();
         layer::ClearFileFaults();
         ASSERT_EQ(SaveEngFile(path.c_str()), SaveResult::Saved);
+        EXPECT_EQ(ReadBytes(path), fresh);
         const Calls clean = CountCalls();
-        for (FileOp op : {FileOp::Create, FileOp::Write, FileOp::Flush, FileOp::Close, FileOp::Move})
-            EXPECT_GE(clean.at(op), 1) << OpName(op);
-        EXPECT_EQ(clean.at(FileOp::Read), 0);
         EXPECT_EQ(clean.at(FileOp::Delete), 0);
+        EXPECT_EQ(clean.at(FileOp::Replace), s.road == Road::Replace ? 1 : 0);
+        EXPECT_EQ(clean.at(FileOp::Move), s.road == Road::Create ? 1 : 0);
+        EXPECT_EQ(clean.at(FileOp::SetEnd), s.road == Road::InPlace ? 1 : 0);
 
-        for (const Fault &fault : SaveFaults(clean, s.targetExists, fresh.empty())) {
+        for (const Fault &fault : SaveFaults(clean, s.road, fresh.empty())) {
             SCOPED_TRACE(fault.Name());
-            ResetTarget(s.targetExists);
+            reset();
             fault.Arm();
             SaveResult result = SaveEngFile(path.c_str());
             EXPECT_TRUE(fault.Reached());
@@ -188,10 +227,13 @@ TEST_F(FaultSweepTest, EveryFailingCallOfASaveKeepsTheTarget)
             EXPECT_EQ(Name(result), Name(fault.saveResult));
             if (result == SaveResult::Saved) {
                 EXPECT_EQ(ReadBytes(path), fresh);
-            } else if (s.targetExists) {
+            } else if (targetExists) {
                 EXPECT_EQ(ReadBytes(path), kOld);
             }
-            const Texts left = result == SaveResult::Saved || s.targetExists ? Texts{"t.eng"} : Texts{};
+            if (s.road == Road::InPlace) {
+                EXPECT_EQ(ReadBytes(other), ReadBytes(path)) << "both names are one file";
+            }
+            const Texts left = result == SaveResult::Saved || targetExists ? names : Texts{};
             EXPECT_EQ(dir.Names(), left) << "a temporary file was left";
             EXPECT_EQ(layer::OpenFileHandles(), 0);
             EXPECT_EQ(Entries(), s.texts);
@@ -251,7 +293,7 @@ TEST_F(EditorTest, EveryFailingCallOfSaveShowsItsMessageOverAnUnchangedView)
     const Calls clean = CountCalls();
 
     const std::string title = ui.Title(), edit = EditText(), status = Status();
-    for (const Fault &fault : SaveFaults(clean, true, false)) {
+    for (const Fault &fault : SaveFaults(clean, Road::Replace, false)) {
         SCOPED_TRACE(fault.Name());
         ASSERT_TRUE(testfiles::WriteBytes(path, original));
         size_t boxes = BoxCount();

@@ -6,7 +6,13 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <cstdio>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
 
 namespace testfiles {
 
@@ -79,6 +85,35 @@ int Permissions(const std::string &path)
     if (stat(path.c_str(), &st) != 0)
         return -1;
     return static_cast<int>(st.st_mode & 07777);
+}
+
+bool Privileged()
+{
+    return geteuid() == 0;
+}
+
+void AsUnprivilegedUser(const std::function<void()> &body)
+{
+    if (!Privileged()) {
+        body();
+        return;
+    }
+    fflush(nullptr);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(kUnprivilegedId) != 0 || setuid(kUnprivilegedId) != 0) {
+            fprintf(stderr, "cannot become an unprivileged user\n");
+            _exit(2);
+        }
+        body();
+        fflush(nullptr);
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the unprivileged part failed (see its output above), status " << status;
 }
 
 } // namespace testfiles

@@ -2,6 +2,7 @@
 // reads and writes of raw bytes (held in std::string, zero bytes included).
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -51,5 +52,17 @@ std::optional<std::string> ReadBytes(const std::string &path);
 
 // The file's permission bits (mode & 07777), or -1 when it does not exist.
 int Permissions(const std::string &path);
+
+// The user and group that checks run as when they must not be privileged.
+const unsigned kUnprivilegedId = 65534;
+
+// Runs body as an unprivileged user: in a child process that gives up root
+// (uid and gid kUnprivilegedId) when the tests run as root, directly
+// otherwise. The child's failures are reported in its output and fail the
+// calling test. Files the body uses must be reachable by that user.
+void AsUnprivilegedUser(const std::function<void()> &body);
+
+// Whether the process may give files to other users.
+bool Privileged();
 
 } // namespace testfiles

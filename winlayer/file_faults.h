@@ -13,6 +13,9 @@ enum class FileOp {
     Close,  // CloseHandle on a file
     Move,   // MoveFileExA
     Delete, // DeleteFileA
+    Seek,   // SetFilePointer
+    SetEnd, // SetEndOfFile
+    Replace, // ReplaceFileA
 };
 
 // The nth call of op from now (1 = the next one) fails, once, before it

@@ -30,6 +30,45 @@ struct FileRecord {
 
 FileRecord *openFiles = nullptr;
 
+DWORD lastError = ERROR_SUCCESS;
+
+// The Windows code nearest to a POSIX error.
+DWORD ErrorFromErrno(int error)
+{
+    switch (error) {
+    case ENOENT: return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY: return ERROR_ACCESS_DENIED;
+    case EBUSY: return ERROR_SHARING_VIOLATION;
+    case EEXIST: return ERROR_FILE_EXISTS;
+    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
+    case ENOSPC:
+    case EDQUOT: return ERROR_DISK_FULL;
+    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
+    case EBADF: return ERROR_INVALID_HANDLE;
+    case EINVAL: return ERROR_INVALID_PARAMETER;
+    default: return ERROR_GEN_FAILURE;
+    }
+}
+
+// Records errno as the last error and answers false, for `return Failed();`.
+bool Failed()
+{
+    lastError = ErrorFromErrno(errno);
+    return false;
+}
+
+// Records a Windows error code and answers false.
+bool Failed(DWORD error)
+{
+    lastError = error;
+    return false;
+}
+
 // The largest piece handed to one read() or write().
 const size_t kMaxChunk = INT_MAX;
 
@@ -80,7 +119,7 @@ enum class Outcome { Normal, Fail, Short };
 
 #if LAYER_FILE_FAULTS
 
-const int kFileOps = static_cast<int>(FileOp::Delete) + 1;
+const int kFileOps = static_cast<int>(FileOp::Replace) + 1;
 
 struct Fault {
     int countdown; // 0: none pending
@@ -109,30 +148,34 @@ Outcome NextCall(FileOp)
 
 #endif
 
+// Never blocks: a FIFO or device opens at once and GetFileType tells what it
+// is, and a terminal does not become the controlling one.
 int OpenRetrying(const char *name, int flags, mode_t mode)
 {
     int fd;
     do {
-        fd = open(name, flags | O_CLOEXEC, mode);
+        fd = open(name, flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, mode);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
 
-// Opens name as creation asks; created tells whether the file is new.
-int OpenForCreation(const char *name, int flags, DWORD creation, bool *created)
+// Opens name as creation asks; created tells whether the file is new. A new
+// file gets newMode; O_EXCL makes any existing name, a dangling link too, an
+// EEXIST.
+int OpenForCreation(const char *name, int flags, DWORD creation, mode_t newMode, bool *created)
 {
     *created = false;
     switch (creation) {
     case OPEN_EXISTING:
         return OpenRetrying(name, flags, 0);
     case CREATE_NEW: {
-        int fd = OpenRetrying(name, flags | O_CREAT | O_EXCL, 0666);
+        int fd = OpenRetrying(name, flags | O_CREAT | O_EXCL, newMode);
         *created = fd >= 0;
         return fd;
     }
     case CREATE_ALWAYS: {
         // Tried as a new file first, so that a template applies only to a new one.
-        int fd = OpenRetrying(name, flags | O_CREAT | O_EXCL, 0666);
+        int fd = OpenRetrying(name, flags | O_CREAT | O_EXCL, newMode);
         if (fd >= 0) {
             *created = true;
             return fd;
@@ -142,18 +185,23 @@ int OpenForCreation(const char *name, int flags, DWORD creation, bool *created)
         return OpenRetrying(name, flags | O_TRUNC, 0);
     }
     default:
+        errno = EINVAL;
         return -1;
     }
 }
 
-// Gives the new file the template's permission bits, our form of "the
-// template supplies the attributes".
-bool CopyPermissions(int fd, const FileRecord *model)
+// Gives the new file the template's owner, group and permission bits, our
+// form of "the template supplies the attributes". The bits come after the
+// owner, since a change of owner drops setuid and setgid. Fails when the
+// owner or group cannot be given.
+bool CopyOwnerAndMode(int fd, const FileRecord *model)
 {
-    struct stat st;
-    if (fstat(model->fd, &st) != 0)
+    struct stat want, have;
+    if (fstat(model->fd, &want) != 0 || fstat(fd, &have) != 0)
         return false;
-    return fchmod(fd, st.st_mode & 07777) == 0;
+    if ((want.st_uid != have.st_uid || want.st_gid != have.st_gid) && fchown(fd, want.st_uid, want.st_gid) != 0)
+        return false;
+    return fchmod(fd, want.st_mode & 07777) == 0;
 }
 
 // Opens the directory that holds path, to sync it after a rename into it.
@@ -164,8 +212,10 @@ int OpenDirectoryOf(const char *path)
         return OpenRetrying(".", O_RDONLY | O_DIRECTORY, 0);
     size_t length = slash == path ? 1 : static_cast<size_t>(slash - path);
     char *directory = static_cast<char *>(malloc(length + 1));
-    if (directory == nullptr)
+    if (directory == nullptr) {
+        errno = ENOMEM;
         return -1;
+    }
     memcpy(directory, path, length);
     directory[length] = '\0';
     int fd = OpenRetrying(directory, O_RDONLY | O_DIRECTORY, 0);
@@ -183,6 +233,25 @@ bool SyncDirectory(int fd)
     return result == 0 || errno == EINVAL || errno == ENOTSUP;
 }
 
+// A file without the owner's write bit counts as read-only.
+DWORD Attributes(const struct stat &st)
+{
+    if (S_ISDIR(st.st_mode))
+        return FILE_ATTRIBUTE_DIRECTORY;
+    if ((st.st_mode & S_IWUSR) == 0)
+        return FILE_ATTRIBUTE_READONLY;
+    return FILE_ATTRIBUTE_NORMAL;
+}
+
+// 100-nanosecond steps since 1601-01-01.
+FILETIME FileTime(const struct timespec &time)
+{
+    const int64_t kEpochDifference = 11644473600;
+    uint64_t ticks = static_cast<uint64_t>(time.tv_sec + kEpochDifference) * 10000000u +
+                     static_cast<uint64_t>(time.tv_nsec / 100);
+    return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+}
+
 // Paths arrive in the ANSI code page; the system takes them in UTF-8.
 std::string SystemName(LPCSTR name)
 {
@@ -192,15 +261,18 @@ std::string SystemName(LPCSTR name)
 } // namespace
 
 // Share modes, security attributes and the attribute flags mean nothing here
-// and are ignored; a template, when given, must be a valid handle.
+// and are ignored; a template, when given, must be a valid handle. Links are
+// followed; a directory is refused, any other kind of file opened.
 HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
                    DWORD creation, DWORD flagsAndAttributes, HANDLE templateFile)
 {
     (void)shareMode;
     (void)security;
     (void)flagsAndAttributes;
-    if (NextCall(FileOp::Create) != Outcome::Normal || fileName == nullptr)
+    if (NextCall(FileOp::Create) != Outcome::Normal || fileName == nullptr) {
+        Failed(ERROR_GEN_FAILURE);
         return INVALID_HANDLE_VALUE;
+    }
     int flags;
     switch (access) {
     case GENERIC_READ:
@@ -213,25 +285,33 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_AT
         flags = O_RDWR;
         break;
     default:
+        Failed(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
     FileRecord *model = nullptr;
     if (templateFile != nullptr && templateFile != INVALID_HANDLE_VALUE) {
         model = FindFile(templateFile);
-        if (model == nullptr)
+        if (model == nullptr) {
+            Failed(ERROR_INVALID_HANDLE);
             return INVALID_HANDLE_VALUE;
+        }
     }
 
     const std::string name = SystemName(fileName);
     bool created = false;
-    int fd = OpenForCreation(name.c_str(), flags, creation, &created);
-    if (fd < 0)
+    // Under a template the file stays private until it has the template's owner and mode.
+    int fd = OpenForCreation(name.c_str(), flags, creation, model != nullptr ? 0600 : 0666, &created);
+    if (fd < 0) {
+        Failed();
         return INVALID_HANDLE_VALUE;
+    }
     struct stat st;
     FileRecord *record = nullptr;
-    bool ok = fstat(fd, &st) == 0 && !S_ISDIR(st.st_mode);
-    ok = ok && (!created || model == nullptr || CopyPermissions(fd, model));
-    ok = ok && (record = static_cast<FileRecord *>(malloc(sizeof(FileRecord)))) != nullptr;
+    bool ok = fstat(fd, &st) == 0 || Failed();
+    ok = ok && (!S_ISDIR(st.st_mode) || Failed(ERROR_ACCESS_DENIED));
+    ok = ok && (!created || model == nullptr || CopyOwnerAndMode(fd, model) || Failed());
+    ok = ok && ((record = static_cast<FileRecord *>(malloc(sizeof(FileRecord)))) != nullptr ||
+                Failed(ERROR_NOT_ENOUGH_MEMORY));
     if (!ok) {
         close(fd);
         if (created)
@@ -326,27 +406,34 @@ BOOL CloseHandle(HANDLE object)
     return result == 0 && outcome == Outcome::Normal;
 }
 
-// rename(); without MOVEFILE_REPLACE_EXISTING an existing target makes it
-// fail (checked just before, not in one step with the rename). With
-// MOVEFILE_WRITE_THROUGH the directory is opened before the rename, so that
-// only its sync can fail after the file has moved.
+// rename(); without MOVEFILE_REPLACE_EXISTING an existing target, a link
+// too, makes it fail, in one step with the rename where the file system can.
+// With MOVEFILE_WRITE_THROUGH the directory is opened before the rename, so
+// that only its sync can fail after the file has moved.
 BOOL MoveFileExA(LPCSTR existingName, LPCSTR newName, DWORD flags)
 {
     if (NextCall(FileOp::Move) != Outcome::Normal || existingName == nullptr || newName == nullptr)
-        return FALSE;
+        return Failed(ERROR_GEN_FAILURE);
     const std::string from = SystemName(existingName), to = SystemName(newName);
-    struct stat st;
-    if ((flags & MOVEFILE_REPLACE_EXISTING) == 0 && lstat(to.c_str(), &st) == 0)
-        return FALSE;
     int directory = -1;
     if ((flags & MOVEFILE_WRITE_THROUGH) != 0) {
         directory = OpenDirectoryOf(to.c_str());
         if (directory < 0)
-            return FALSE;
+            return Failed();
     }
-    bool ok = rename(from.c_str(), to.c_str()) == 0;
+    bool ok;
+    if ((flags & MOVEFILE_REPLACE_EXISTING) != 0) {
+        ok = rename(from.c_str(), to.c_str()) == 0 || Failed();
+    } else {
+        ok = renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+        if (!ok && errno == EINVAL) {
+            struct stat st;
+            ok = lstat(to.c_str(), &st) != 0 && rename(from.c_str(), to.c_str()) == 0;
+        }
+        ok = ok || Failed();
+    }
     if (directory >= 0) {
-        ok = ok && SyncDirectory(directory);
+        ok = ok && (SyncDirectory(directory) || Failed(ERROR_WRITE_FAULT));
         close(directory);
     }
     return ok;
@@ -355,21 +442,181 @@ BOOL MoveFileExA(LPCSTR existingName, LPCSTR newName, DWORD flags)
 BOOL DeleteFileA(LPCSTR fileName)
 {
     if (NextCall(FileOp::Delete) != Outcome::Normal || fileName == nullptr)
-        return FALSE;
-    return unlink(SystemName(fileName).c_str()) == 0;
+        return Failed(ERROR_GEN_FAILURE);
+    return unlink(SystemName(fileName).c_str()) == 0 || Failed();
 }
 
-// A file without the owner's write bit counts as read-only.
 DWORD GetFileAttributesA(LPCSTR fileName)
 {
     struct stat st;
-    if (fileName == nullptr || stat(SystemName(fileName).c_str(), &st) != 0)
+    if (fileName == nullptr) {
+        Failed(ERROR_INVALID_PARAMETER);
         return INVALID_FILE_ATTRIBUTES;
-    if (S_ISDIR(st.st_mode))
-        return FILE_ATTRIBUTE_DIRECTORY;
-    if ((st.st_mode & S_IWUSR) == 0)
-        return FILE_ATTRIBUTE_READONLY;
-    return FILE_ATTRIBUTE_NORMAL;
+    }
+    if (stat(SystemName(fileName).c_str(), &st) != 0) {
+        Failed();
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    return Attributes(st);
+}
+
+DWORD GetFileType(HANDLE file)
+{
+    FileRecord *record = FindFile(file);
+    struct stat st;
+    if (record == nullptr) {
+        Failed(ERROR_INVALID_HANDLE);
+        return FILE_TYPE_UNKNOWN;
+    }
+    if (fstat(record->fd, &st) != 0) {
+        Failed();
+        return FILE_TYPE_UNKNOWN;
+    }
+    lastError = ERROR_SUCCESS;
+    if (S_ISREG(st.st_mode))
+        return FILE_TYPE_DISK;
+    if (S_ISCHR(st.st_mode))
+        return FILE_TYPE_CHAR;
+    if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))
+        return FILE_TYPE_PIPE;
+    return FILE_TYPE_UNKNOWN;
+}
+
+BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information)
+{
+    FileRecord *record = FindFile(file);
+    struct stat st;
+    if (record == nullptr || information == nullptr)
+        return Failed(ERROR_INVALID_HANDLE);
+    if (fstat(record->fd, &st) != 0)
+        return Failed();
+    uint64_t size = static_cast<uint64_t>(st.st_size);
+    uint64_t index = static_cast<uint64_t>(st.st_ino);
+    information->dwFileAttributes = Attributes(st);
+    information->ftCreationTime = FileTime(st.st_ctim);
+    information->ftLastAccessTime = FileTime(st.st_atim);
+    information->ftLastWriteTime = FileTime(st.st_mtim);
+    information->dwVolumeSerialNumber = static_cast<DWORD>(st.st_dev);
+    information->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+    information->nFileSizeLow = static_cast<DWORD>(size);
+    information->nNumberOfLinks = static_cast<DWORD>(st.st_nlink);
+    information->nFileIndexHigh = static_cast<DWORD>(index >> 32);
+    information->nFileIndexLow = static_cast<DWORD>(index);
+    return TRUE;
+}
+
+// The kernel's own record of the descriptor's file, with every link resolved.
+DWORD GetFinalPathNameByHandleA(HANDLE file, LPSTR buffer, DWORD bufferSize, DWORD flags)
+{
+    FileRecord *record = FindFile(file);
+    if (record == nullptr) {
+        Failed(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    if (flags != (FILE_NAME_NORMALIZED | VOLUME_NAME_DOS) || (buffer == nullptr && bufferSize > 0)) {
+        Failed(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    char link[64];
+    snprintf(link, sizeof link, "/proc/self/fd/%d", record->fd);
+    std::string target(PATH_MAX, '\0');
+    ssize_t length = readlink(link, target.data(), target.size());
+    if (length <= 0 || static_cast<size_t>(length) >= target.size() || target[0] != '/') {
+        Failed(length < 0 ? ErrorFromErrno(errno) : ERROR_GEN_FAILURE);
+        return 0;
+    }
+    target.resize(static_cast<size_t>(length));
+    const std::string ansi = layer::Utf8ToAnsi(target);
+    if (layer::AnsiToUtf8(ansi) != target) {
+        Failed(ERROR_NO_UNICODE_TRANSLATION);
+        return 0;
+    }
+    if (ansi.size() >= bufferSize)
+        return static_cast<DWORD>(ansi.size() + 1);
+    memcpy(buffer, ansi.c_str(), ansi.size() + 1);
+    return static_cast<DWORD>(ansi.size());
+}
+
+DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD method)
+{
+    if (NextCall(FileOp::Seek) != Outcome::Normal) {
+        Failed(ERROR_GEN_FAILURE);
+        return INVALID_SET_FILE_POINTER;
+    }
+    FileRecord *record = FindFile(file);
+    int whence = method == FILE_BEGIN ? SEEK_SET : method == FILE_CURRENT ? SEEK_CUR : SEEK_END;
+    if (record == nullptr || method > FILE_END) {
+        Failed(record == nullptr ? ERROR_INVALID_HANDLE : ERROR_INVALID_PARAMETER);
+        return INVALID_SET_FILE_POINTER;
+    }
+    // Without a high part the distance is a signed 32-bit number.
+    int64_t move = distance;
+    if (distanceHigh != nullptr)
+        move = static_cast<int64_t>((static_cast<uint64_t>(static_cast<uint32_t>(*distanceHigh)) << 32) |
+                                    static_cast<uint32_t>(distance));
+    off_t at = lseek(record->fd, static_cast<off_t>(move), whence);
+    if (at < 0 || (distanceHigh == nullptr && at > 0xFFFFFFFE)) {
+        Failed(at < 0 ? ErrorFromErrno(errno) : ERROR_INVALID_PARAMETER);
+        return INVALID_SET_FILE_POINTER;
+    }
+    if (distanceHigh != nullptr)
+        *distanceHigh = static_cast<LONG>(static_cast<uint64_t>(at) >> 32);
+    lastError = ERROR_SUCCESS;
+    return static_cast<DWORD>(at);
+}
+
+// The file ends where its pointer stands.
+BOOL SetEndOfFile(HANDLE file)
+{
+    if (NextCall(FileOp::SetEnd) != Outcome::Normal)
+        return Failed(ERROR_GEN_FAILURE);
+    FileRecord *record = FindFile(file);
+    if (record == nullptr)
+        return Failed(ERROR_INVALID_HANDLE);
+    off_t at = lseek(record->fd, 0, SEEK_CUR);
+    int result;
+    do {
+        result = at < 0 ? -1 : ftruncate(record->fd, at);
+    } while (result != 0 && errno == EINTR);
+    return result == 0 || Failed();
+}
+
+// A refused rename leaves both files under their names, as
+// ERROR_UNABLE_TO_REMOVE_REPLACED says; after the rename only the directory's
+// sync can fail, and then the replacement has taken the place all the same.
+BOOL ReplaceFileA(LPCSTR replacedName, LPCSTR replacementName, LPCSTR backupName, DWORD flags,
+                  LPVOID exclude, LPVOID reserved)
+{
+    (void)flags;
+    if (NextCall(FileOp::Replace) != Outcome::Normal)
+        return Failed(ERROR_UNABLE_TO_REMOVE_REPLACED);
+    if (replacedName == nullptr || replacementName == nullptr || backupName != nullptr || exclude != nullptr ||
+        reserved != nullptr)
+        return Failed(ERROR_INVALID_PARAMETER);
+    const std::string to = SystemName(replacedName), from = SystemName(replacementName);
+    struct stat st;
+    if (lstat(to.c_str(), &st) != 0 || lstat(from.c_str(), &st) != 0)
+        return Failed();
+    int directory = OpenDirectoryOf(to.c_str());
+    if (directory < 0)
+        return Failed();
+    if (rename(from.c_str(), to.c_str()) != 0) {
+        close(directory);
+        return Failed(ERROR_UNABLE_TO_REMOVE_REPLACED);
+    }
+    bool synced = SyncDirectory(directory);
+    close(directory);
+    return synced || Failed(ERROR_WRITE_FAULT);
+}
+
+DWORD GetLastError()
+{
+    return lastError;
+}
+
+void SetLastError(DWORD error)
+{
+    lastError = error;
 }
 
 #if LAYER_FILE_FAULTS

@@ -16,6 +16,24 @@ BOOL CloseHandle(HANDLE object);
 BOOL MoveFileExA(LPCSTR existingName, LPCSTR newName, DWORD flags);
 BOOL DeleteFileA(LPCSTR fileName);
 DWORD GetFileAttributesA(LPCSTR fileName);
+// A regular file is a disk file, a character device a character file, a FIFO
+// or socket a pipe; anything else (a block device too) is unknown.
+DWORD GetFileType(HANDLE file);
+// Attributes, size, link count, and the device and inode as volume and index.
+BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information);
+// The absolute path of the open file with every link resolved, in the ANSI
+// code page and without the \\?\ prefix; fails when a byte of the path has
+// no ANSI form.
+DWORD GetFinalPathNameByHandleA(HANDLE file, LPSTR buffer, DWORD bufferSize, DWORD flags);
+DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD method);
+BOOL SetEndOfFile(HANDLE file);
+// rename() over the replaced file, then a sync of its directory; the replaced
+// file must exist and no backup name is taken. Owner and mode are not copied
+// here: CreateFileA gives them to a new file from its template.
+BOOL ReplaceFileA(LPCSTR replacedName, LPCSTR replacementName, LPCSTR backupName, DWORD flags,
+                  LPVOID exclude, LPVOID reserved);
+DWORD GetLastError();
+void SetLastError(DWORD error);
 
 // Dialog manager and controls
 INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC dialogProc,
