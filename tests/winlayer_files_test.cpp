@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
@@ -152,7 +154,14 @@ TEST_F(LayerFilesTest, BadHandlesMakeEveryFunctionFail)
         EXPECT_FALSE(WriteFile(handle, "abcd", 4, &count, nullptr));
         EXPECT_EQ(count, 0u);
         EXPECT_FALSE(FlushFileBuffers(handle));
+        EXPECT_EQ(GetFileType(handle), FILE_TYPE_UNKNOWN);
+        BY_HANDLE_FILE_INFORMATION info;
+        EXPECT_FALSE(GetFileInformationByHandle(handle, &info));
+        EXPECT_EQ(GetFinalPathNameByHandleA(handle, buffer, sizeof buffer, 0), 0u);
+        EXPECT_EQ(SetFilePointer(handle, 0, nullptr, FILE_BEGIN), INVALID_SET_FILE_POINTER);
+        EXPECT_FALSE(SetEndOfFile(handle));
         EXPECT_FALSE(CloseHandle(handle));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE));
     }
     for (HANDLE templateFile : {closed, static_cast<HANDLE>(&local)})
         EXPECT_EQ(Open(dir.File("new"), GENERIC_WRITE, CREATE_NEW, templateFile), INVALID_HANDLE_VALUE);
@@ -220,6 +229,91 @@ TEST_F(LayerFilesTest, MoveDeleteAndAttributes)
     EXPECT_FALSE(DeleteFileA(path.c_str()));
     EXPECT_FALSE(DeleteFileA(dir.Path().c_str()));
     EXPECT_EQ(dir.Names(), Names());
+}
+
+// The answers a save goes by: what kind of file a handle has, how many names
+// it has, where it finally is, and why an open failed.
+TEST_F(LayerFilesTest, KindNamesAndFinalPathOfAnOpenFile)
+{
+    ASSERT_TRUE(WriteBytes(path, "data"));
+    ASSERT_EQ(symlink("f", dir.File("link").c_str()), 0);
+    ASSERT_EQ(link(path.c_str(), dir.File("second").c_str()), 0);
+    HANDLE file = Open(dir.File("link"), GENERIC_READ, OPEN_EXISTING);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetFileType(file), static_cast<DWORD>(FILE_TYPE_DISK));
+    BY_HANDLE_FILE_INFORMATION info{};
+    ASSERT_TRUE(GetFileInformationByHandle(file, &info));
+    EXPECT_EQ(info.nNumberOfLinks, 2u);
+    EXPECT_EQ(info.nFileSizeLow, 4u);
+    EXPECT_EQ(info.dwFileAttributes, FILE_ATTRIBUTE_NORMAL);
+
+    char real[4096];
+    ASSERT_NE(realpath(path.c_str(), real), nullptr);
+    const DWORD length = static_cast<DWORD>(strlen(real));
+    char buffer[MAX_PATH];
+    memset(buffer, 'x', sizeof buffer);
+    // Too small: the size needed with the zero, and nothing written.
+    EXPECT_EQ(GetFinalPathNameByHandleA(file, buffer, length, 0), length + 1);
+    EXPECT_EQ(buffer[0], 'x');
+    EXPECT_EQ(GetFinalPathNameByHandleA(file, buffer, length + 1, 0), length);
+    EXPECT_STREQ(buffer, real);
+    EXPECT_TRUE(CloseHandle(file));
+
+    // A name the code page cannot hold has no ANSI final path.
+    const std::string cyrillic = dir.File("\xd0\xb6.eng");
+    ASSERT_TRUE(WriteBytes(cyrillic, ""));
+    ASSERT_EQ(symlink(cyrillic.c_str(), dir.File("to-cyrillic").c_str()), 0);
+    file = Open(dir.File("to-cyrillic"), GENERIC_READ, OPEN_EXISTING);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetFinalPathNameByHandleA(file, buffer, sizeof buffer, 0), 0u);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
+    EXPECT_TRUE(CloseHandle(file));
+
+    HANDLE null = Open("/dev/null", GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
+    ASSERT_NE(null, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetFileType(null), static_cast<DWORD>(FILE_TYPE_CHAR));
+    EXPECT_TRUE(CloseHandle(null));
+    ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0600), 0);
+    HANDLE fifo = Open(dir.File("fifo"), GENERIC_READ, OPEN_EXISTING); // no writer: must not wait for one
+    ASSERT_NE(fifo, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetFileType(fifo), static_cast<DWORD>(FILE_TYPE_PIPE));
+    EXPECT_TRUE(CloseHandle(fifo));
+
+    EXPECT_EQ(Open(dir.File("missing"), GENERIC_READ, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    ASSERT_EQ(symlink("nowhere", dir.File("dangling").c_str()), 0);
+    EXPECT_EQ(Open(dir.File("dangling"), GENERIC_WRITE, CREATE_NEW), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS)) << "a link that leads nowhere is a taken name";
+    EXPECT_EQ(Open(dir.Path(), GENERIC_READ, OPEN_EXISTING), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+}
+
+TEST_F(LayerFilesTest, PointerEndOfFileAndReplace)
+{
+    ASSERT_TRUE(WriteBytes(path, "0123456789"));
+    HANDLE file = Open(path, GENERIC_READ | GENERIC_WRITE, OPEN_EXISTING);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(SetFilePointer(file, 4, nullptr, FILE_BEGIN), 4u);
+    EXPECT_TRUE(SetEndOfFile(file));
+    EXPECT_EQ(ReadBytes(path), "0123");
+    EXPECT_EQ(SetFilePointer(file, -1, nullptr, FILE_END), 3u);
+    LONG high = 0;
+    EXPECT_EQ(SetFilePointer(file, 6, &high, FILE_BEGIN), 6u);
+    EXPECT_EQ(high, 0);
+    EXPECT_TRUE(SetEndOfFile(file));
+    EXPECT_EQ(ReadBytes(path), std::string("0123\0\0", 6)) << "a longer end fills with zeros";
+    EXPECT_EQ(SetFilePointer(file, -7, nullptr, FILE_END), INVALID_SET_FILE_POINTER);
+    EXPECT_TRUE(CloseHandle(file));
+
+    const std::string replacement = dir.File("new");
+    ASSERT_TRUE(WriteBytes(replacement, "new"));
+    EXPECT_FALSE(ReplaceFileA(dir.File("missing").c_str(), replacement.c_str(), nullptr, 0, nullptr, nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_FALSE(ReplaceFileA(path.c_str(), replacement.c_str(), "backup", 0, nullptr, nullptr));
+    EXPECT_EQ(dir.Names(), Names({"f", "new"}));
+    EXPECT_TRUE(ReplaceFileA(path.c_str(), replacement.c_str(), nullptr, 0, nullptr, nullptr));
+    EXPECT_EQ(ReadBytes(path), "new");
+    EXPECT_EQ(dir.Names(), Names({"f"}));
 }
 
 // The hook fails the chosen call once and counts calls.
