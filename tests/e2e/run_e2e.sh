@@ -248,6 +248,26 @@ test_edit_and_save() {
   quit_and_expect 0
 }
 
+# A file loaded through a link is saved into the file the link names; the
+# link stays a link.
+test_save_through_link() {
+  mkdir -p "$work/real"
+  make_eng "$work/real/data.eng" 'A' 'B'
+  ln -s real/data.eng "$work/link.eng"
+  start_program
+  load link.eng
+  click_row 0
+  click_edit
+  keys_to "$main" Home shift+End
+  type_to "$main" 'Z'
+  click_set
+  save_and_confirm
+  [ -L "$work/link.eng" ] || fail "link.eng is no longer a link"
+  [ "$(readlink "$work/link.eng")" = real/data.eng ] || fail "link.eng leads elsewhere now"
+  expect_bytes "$work/real/data.eng" 040006005a004200
+  quit_and_expect 0
+}
+
 # FLTK's own chooser even where GTK is installed: FLTK's option, in the
 # preferences under the program's HOME.
 use_fltk_chooser() {
