@@ -364,6 +364,20 @@ bool PlainSave(const std::string &target, const std::string &bytes, bool syncDir
     return ok;
 }
 
+// What a save into the file itself costs at the least: the bytes written
+// over it from the start, the rest cut off, fsync'ed.
+bool PlainWriteInPlace(const std::string &target, const std::string &bytes)
+{
+    int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool ok = pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
+    ok = ok && ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
+    ok = fsync(fd) == 0 && ok;
+    ok = close(fd) == 0 && ok;
+    return ok;
+}
+
 // The cheapest refill of a list: the rows copied into strings.
 void PlainRefill(std::vector<std::string> &rows)
 {
@@ -469,7 +483,7 @@ void BM_Load(benchmark::State &state, const char *name)
 }
 
 // The second baseline also syncs the directory after the rename, as the
-// layer's MoveFileExA does for MOVEFILE_WRITE_THROUGH.
+// layer's ReplaceFileA does: the durable form of a replace.
 void BM_Save(benchmark::State &state, const char *name)
 {
     const Workload &w = W(name);
@@ -495,6 +509,38 @@ void BM_Save(benchmark::State &state, const char *name)
         state.SkipWithError("save failed");
     EntryTable::Clear();
     Finish(state, std::string("Save/") + name, s);
+}
+
+// A file with a second name is written in place: the old bytes read and kept,
+// the new ones written over them, the end set, fsync'ed.
+void BM_SaveInPlace(benchmark::State &state, const char *name)
+{
+    const Workload &w = W(name);
+    std::string target = tempDir + "/in-place-" + name + ".eng";
+    std::string second = tempDir + "/in-place-" + name + ".second";
+    unlink(second.c_str());
+    if (!LoadEngFile(w.path.c_str()) || SaveEngFile(target.c_str()) != SaveResult::Saved ||
+        link(target.c_str(), second.c_str()) != 0) {
+        state.SkipWithError("no file with two names");
+        EntryTable::Clear();
+        for (auto _ : state) {
+        }
+        return;
+    }
+    Samples s;
+    bool ok = true;
+    size_t round = 0;
+    for (auto _ : state) {
+        s.Round(
+            round++, [&] { ok = SaveEngFile(target.c_str()) == SaveResult::Saved && ok; },
+            [&] { ok = PlainWriteInPlace(target, w.bytes) && ok; });
+        state.SetIterationTime(s.Last());
+    }
+    if (!ok || ReadFileBytes(second) != w.bytes)
+        state.SkipWithError("in-place save failed");
+    EntryTable::Clear();
+    unlink(second.c_str());
+    Finish(state, std::string("SaveInPlace/") + name, s);
 }
 
 void BM_Refresh(benchmark::State &state, const char *name)
@@ -723,9 +769,11 @@ void PrintSummary(FILE *out)
     for (auto &s : sizes)
         AddTimed(rows, std::string("Load/") + s[0], std::string("LoadEngFile ") + s[1], 2.0);
     for (auto &s : sizes)
-        AddTimed(rows, std::string("Save/") + s[0], std::string("SaveEngFile ") + s[1], 1.5);
+        AddTimed(rows, std::string("Save/") + s[0], std::string("SaveEngFile ") + s[1], 0);
     for (auto &s : sizes)
-        AddTimed(rows, std::string("Save/") + s[0], std::string("  same, baseline + dir fsync ") + s[1], 0, true);
+        AddTimed(rows, std::string("Save/") + s[0], std::string("  same, baseline + dir fsync ") + s[1], 1.5, true);
+    for (auto &s : sizes)
+        AddTimed(rows, std::string("SaveInPlace/") + s[0], std::string("SaveEngFile in place ") + s[1], 1.5);
     for (auto &s : sizes)
         AddTimed(rows, std::string("Refresh/") + s[0], std::string("RefreshEntryList ") + s[1], 0);
     for (auto &s : sizes)
@@ -769,8 +817,9 @@ void PrintSummary(FILE *out)
     for (const Row &r : rows)
         print(r);
     fprintf(out, "Baselines: Load = one read() + malloc/memcpy per entry into a plain array; Save = write of the\n"
-                 "same bytes to a temporary file, fsync, rename (then the directory fsync'ed, as MoveFileExA\n"
-                 "with MOVEFILE_WRITE_THROUGH does, in the \"same\" rows); Refresh and OnSet = rows copied into a\n"
+                 "same bytes to a temporary file, fsync, rename (then the directory fsync'ed, as the layer's\n"
+                 "ReplaceFileA does, in the \"same\" rows, the durable baseline the goal is set against); in place =\n"
+                 "the same bytes written over the file, its end set, fsync; Refresh and OnSet = rows copied into a\n"
                  "std::vector<std::string>; growth = per entry at 1,024 entries. Heap figures count every block\n"
                  "(malloc and new) with its size word; mallinfo2 says %s B for the table. The heap is not\n"
                  "trimmed during the run.\n",
@@ -823,6 +872,8 @@ int main(int argc, char **argv)
         add("Load", name, BM_Load);
     for (const char *name : {"typical", "save-max"}) // read-max cannot be saved
         add("Save", name, BM_Save);
+    for (const char *name : {"typical", "save-max"})
+        add("SaveInPlace", name, BM_SaveInPlace);
     for (const char *name : {"typical", "save-max", "read-max"})
         add("Refresh", name, BM_Refresh);
     for (const char *name : {"typical", "read-max"})
