@@ -82,7 +82,10 @@ TEST_F(EditorTest, FiveDigitPositionsShowWhole) {
     Load(EngBytes(texts));
     ui.PickRow(IDC_ENTRY_LIST, 12345);
     EXPECT_EQ(Status(), "ID 12345\t\tLine 12346/12346\tLength 8");
-    EXPECT_GE(12345, ui.TopIndex(IDC_ENTRY_LIST));
+    // The picked row is scrolled into view: the last row ends the last page.
+    const int page = GetDlgItem(ui.Dialog(), IDC_ENTRY_LIST)->pageRows;
+    ASSERT_GT(page, 1);
+    EXPECT_EQ(ui.TopIndex(IDC_ENTRY_LIST), 12346 - page);
 }
 
 TEST_F(EditorTest, ListKeysSelectAndShow) {
