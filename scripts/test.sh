@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test, installing what a fresh Debian machine
-# lacks: the tests (with the window tests under Xvfb when there is no display),
+# lacks: the tests (with the window tests on a private Xvfb),
 # the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, and the
 # 32-bit Windows program, whose built file is then checked.
 set -euo pipefail
@@ -10,9 +10,24 @@ install_missing_packages
 jobs=$(nproc)
 
 xvfb_pid=""
-cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
+test_home=$(mktemp -d "${TMPDIR:-/tmp}/lexivane-test-home.XXXXXX")
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$test_home"
+}
 trap cleanup EXIT
-if [ -z "${DISPLAY:-}" ]; then
+# The tests never write into the real home folder (FLTK's preferences, GTK's
+# recent files).
+export HOME="$test_home" XDG_CONFIG_HOME="$test_home/.config" XDG_DATA_HOME="$test_home/.local/share" \
+  XDG_CACHE_HOME="$test_home/.cache" XDG_STATE_HOME="$test_home/.local/state"
+
+# The window tests type keys and move the pointer, so they get a private Xvfb
+# even when a desktop is running, unless LEXIVANE_TEST_DISPLAY names a display
+# to use.
+if [ -n "${LEXIVANE_TEST_DISPLAY:-}" ]; then
+  export DISPLAY="$LEXIVANE_TEST_DISPLAY"
+else
+  unset DISPLAY
   for n in $(seq 91 120); do
     [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
     Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
@@ -21,9 +36,9 @@ if [ -z "${DISPLAY:-}" ]; then
     for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
     break
   done
-  # Without a display the window tests would only report themselves skipped.
-  xdpyinfo >/dev/null 2>&1 || { echo "Xvfb did not start" >&2; exit 1; }
 fi
+# Without a display the window tests would only report themselves skipped.
+xdpyinfo >/dev/null 2>&1 || { echo "the test display ${DISPLAY:-(none)} did not start" >&2; exit 1; }
 
 echo "== Tests"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLEXIVANE_WERROR=ON >/dev/null

@@ -17,6 +17,11 @@ bool OpenDisplay() {
     return true;
 }
 
+const char *DisplayName() {
+    const char *name = XDisplayName(nullptr);
+    return name ? name : "";
+}
+
 void SyncDisplay() {
     if (fl_display)
         XSync(fl_display, False);

@@ -34,7 +34,15 @@ bool StartToolkit(BaseUnits &units) {
 
 bool FltkBackend::Create(HWND dialog) {
     if (!StartToolkit(units_)) {
-        fputs("lexivane: cannot open the display\n", stderr);
+        const char *name = DisplayName();
+        if (*name) {
+            fputs("lexivane: cannot open the display \"", stderr);
+            fputs(name, stderr);
+            fputs("\"; the editor needs an X display to show its window\n", stderr);
+        } else {
+            fputs("lexivane: no display to try (DISPLAY is not set); the editor needs an X display to show its window\n",
+                  stderr);
+        }
         return false;
     }
     new DialogWindow(dialog, units_); // owned through dialog->backendData
