@@ -24,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 #include <fcntl.h>
@@ -32,6 +33,7 @@
 #include <unistd.h>
 
 #include "editor.h"
+#include "eng_packer.h"
 #include "eng_file.h"
 #include "entry_table.h"
 #include "headless_driver.h"
@@ -177,21 +179,14 @@ Workload Packed(const char *name, const std::vector<std::string> &texts)
     Workload w;
     w.name = name;
     w.entries = texts.size();
-    std::string offsets(2 * texts.size(), '\0');
-    std::string body;
-    size_t offset = offsets.size();
-    for (size_t k = 0; k < texts.size(); ++k) {
-        if (offset > 0xFFFF) {
-            fprintf(stderr, "%s: offset %zu does not fit\n", name, offset);
-            exit(1);
-        }
-        PutU16(offsets, 2 * k, offset);
-        body += texts[k];
-        body += '\0';
-        offset += texts[k].size() + 1;
-        w.entryBytes += texts[k].size() + 1;
+    std::optional<std::string> bytes = engtest::PackEng(texts);
+    if (!bytes) {
+        fprintf(stderr, "%s: an offset does not fit in 16 bits\n", name);
+        exit(1);
     }
-    w.bytes = offsets + body;
+    for (const std::string &text : texts)
+        w.entryBytes += text.size() + 1;
+    w.bytes = *bytes;
     return w;
 }
 
@@ -670,13 +665,7 @@ void LoadAndClose(const Workload &w)
 {
     HWND dialog = ui->Dialog();
     snprintf(CurrentPath, sizeof CurrentPath, "%s", w.path.c_str());
-    if (LoadEngFile(CurrentPath)) {
-        EnableFileControls(dialog, TRUE);
-        RefreshEntryList(dialog);
-        char title[292];
-        wsprintfA(title, "%s - [%s]", ProgramName, CurrentPath);
-        SetWindowTextA(dialog, title);
-    }
+    LoadCurrentPath(dialog);
     OnClose(dialog);
 }
 

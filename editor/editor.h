@@ -17,6 +17,8 @@ void ShowSelectedEntry(HWND dialog);
 
 // File commands
 void OnLoad(HWND dialog);
+// Load's second half: reads CurrentPath and shows the table, or says it can't.
+void LoadCurrentPath(HWND dialog);
 void OnSave(HWND dialog);
 void OnClose(HWND dialog);
 

@@ -23,7 +23,10 @@ void OnLoad(HWND dialog) {
     if (!GetSaveFileNameA(&ofn))
         return;
     memcpy(CurrentPath, fileName, sizeof CurrentPath);
+    LoadCurrentPath(dialog);
+}
 
+void LoadCurrentPath(HWND dialog) {
     if (LoadEngFile(CurrentPath)) {
         EnableFileControls(dialog, TRUE);
         RefreshEntryList(dialog);

@@ -2,6 +2,13 @@
 // followed by zero-terminated texts. Both work on the process-wide EntryTable.
 #pragma once
 
+#include <cstddef>
+
+// Entries may share bytes, so a small file could ask for the same long text
+// thousands of times. The reader's copies together (length + 1 per entry) may
+// take at most the file's size or this many bytes, whichever is more.
+constexpr size_t kMinCopyBudget = 64u * 1024 * 1024;
+
 enum class SaveResult {
     Saved,
     NoMemory,     // nothing was touched

@@ -8,11 +8,6 @@
 
 namespace {
 
-// Entries may share bytes, so a small file could ask for the same long text
-// thousands of times. The copies together (length + 1 per entry) may take at
-// most the file's size or this many bytes, whichever is more.
-const size_t kMinCopyBudget = 64u * 1024 * 1024;
-
 size_t ReadU16(const unsigned char *p)
 {
     return static_cast<size_t>(p[0]) | (static_cast<size_t>(p[1]) << 8);

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "eng_file.h"
+#include "eng_packer.h"
 #include "entry_table.h"
 #include "file_faults.h"
 
@@ -29,8 +30,6 @@ namespace {
 // Views into the input, which outlives them: a file of shared text may name
 // 64 MiB of entries, and the table holds its own copy already.
 using Texts = std::vector<std::string_view>;
-
-const size_t kMinCopyBudget = 64u * 1024 * 1024;
 
 // A folder of this process's own under $TMPDIR, removed at exit.
 struct Workspace {
@@ -176,29 +175,12 @@ std::optional<Texts> Expected(const uint8_t *data, size_t size)
     return texts;
 }
 
-// The file the writer must make of the texts, or nothing when an offset would
-// not fit in 16 bits.
-std::optional<std::string> Packed(const Texts &texts)
-{
-    std::string offsets, body;
-    size_t offset = 2 * texts.size();
-    for (std::string_view text : texts) {
-        if (offset > 0xFFFF)
-            return std::nullopt;
-        offsets += static_cast<char>(offset & 0xFF);
-        offsets += static_cast<char>(offset >> 8);
-        body += text;
-        body += '\0';
-        offset += text.size() + 1;
-    }
-    return offsets + body;
-}
 
 void SaveAndReload(const Workspace &w, const Texts &texts)
 {
     unlink(w.saved.c_str());
     unlink(w.again.c_str());
-    std::optional<std::string> image = Packed(texts);
+    std::optional<std::string> image = engtest::PackEng(texts);
     SaveResult result = SaveEngFile(w.saved.c_str());
     Check(TableHolds(texts), "the save changed the table");
     Check(layer::OpenFileHandles() == 0, "the save left a handle open");

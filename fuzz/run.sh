@@ -19,8 +19,8 @@ fi
 mkdir -p "$out/corpus" "$out/artifacts"
 
 "$cxx" -std=c++20 -g -O1 -Wall -Wextra -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-  -DLAYER_FILE_FAULTS=1 -Iengfile -Itable -Iwinlayer \
-  fuzz/eng_fuzz.cpp engfile/eng_reader.cpp engfile/eng_writer.cpp table/entry_table.cpp \
+  -DLAYER_FILE_FAULTS=1 -Iengfile -Itable -Iwinlayer -Itests \
+  fuzz/eng_fuzz.cpp engfile/*.cpp table/entry_table.cpp \
   winlayer/files.cpp winlayer/codepage.cpp \
   -o "$out/eng_fuzz"
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editor.h"
+#include "eng_packer.h"
 #include "entry_helpers.h"
 #include "file_faults.h"
 #include "headless_driver.h"
@@ -16,16 +17,7 @@
 
 // The bytes of an ENG file holding the texts, packed as the editor writes them.
 inline std::string EngBytes(const std::vector<std::string> &texts) {
-    std::string offsets, body;
-    size_t offset = 2 * texts.size();
-    for (const std::string &t : texts) {
-        offsets += static_cast<char>(offset & 0xFF);
-        offsets += static_cast<char>(offset >> 8);
-        body += t;
-        body += '\0';
-        offset += t.size() + 1;
-    }
-    return offsets + body;
+    return engtest::PackEng(texts).value();
 }
 
 class EditorTest : public ::testing::Test {
