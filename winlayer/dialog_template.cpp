@@ -94,6 +94,9 @@ bool ReadNumber(std::string_view s, size_t &pos, uint32_t &value) {
     return ok;
 }
 
+// The start of every error message: where, the line number, a colon.
+std::string ErrorAt(const std::string &where, int line) { return where + std::to_string(line) + ": "; }
+
 struct Token {
     enum Kind { End, Name, Number, String, Comma, Pipe, Minus, Directive, Other };
     Kind kind = End;
@@ -120,7 +123,9 @@ std::string Describe(const Token &t) {
 // Directive token.
 class Lexer {
 public:
-    Lexer(std::string_view text, std::string where) : text_(text), where_(std::move(where)) {}
+    // firstLine: the number of the text's first line in its file.
+    Lexer(std::string_view text, std::string where, int firstLine = 1)
+        : text_(text), where_(std::move(where)), line_(firstLine) {}
 
     const std::string &Where() const { return where_; }
 
@@ -159,7 +164,7 @@ public:
             t.kind = Token::Number;
             t.text = std::string(text_.substr(start, pos_ - start));
             if (!ok) {
-                error = Where() + std::to_string(line_) + ": malformed number '" + t.text + "'";
+                error = ErrorAt(Where(), line_) + "malformed number '" + t.text + "'";
                 return false;
             }
             return true;
@@ -189,7 +194,7 @@ private:
                 const int startLine = line_;
                 size_t end = text_.find("*/", pos_ + 2);
                 if (end == std::string_view::npos) {
-                    error = Where() + std::to_string(startLine) + ": unterminated comment '/*'";
+                    error = ErrorAt(Where(), startLine) + "unterminated comment '/*'";
                     return false;
                 }
                 for (size_t i = pos_; i < end; ++i)
@@ -209,7 +214,7 @@ private:
         ++pos_;
         for (;;) {
             if (pos_ >= text_.size() || text_[pos_] == '\n') {
-                error = Where() + std::to_string(t.line) + ": unterminated string \"" +
+                error = ErrorAt(Where(), t.line) + "unterminated string \"" +
                         (t.text.size() > 24 ? t.text.substr(0, 24) + "..." : t.text) + "\"";
                 return false;
             }
@@ -244,7 +249,7 @@ private:
                 t.text.push_back('"');
                 break;
             default:
-                error = Where() + std::to_string(t.line) + ": unknown escape '\\" +
+                error = ErrorAt(Where(), t.line) + "unknown escape '\\" +
                         (e == '\n' || e == '\0' ? std::string() : std::string(1, e)) + "' in a string";
                 return false;
             }
@@ -255,7 +260,7 @@ private:
     std::string_view text_;
     std::string where_; // "line " or "name.h line ", for messages
     size_t pos_ = 0;
-    int line_ = 1;
+    int line_;
     bool lineStart_ = true;
 };
 
@@ -282,7 +287,7 @@ public:
                 return false;
             auto [it, added] = dialogLines.emplace(dialog.id, line);
             if (!added)
-                return Fail("line " + std::to_string(line) + ": second definition of dialog " +
+                return Fail(ErrorAt("line ", line) + "second definition of dialog " +
                             std::to_string(dialog.id) + " (first on line " + std::to_string(it->second) +
                             ")");
             if (dialog.id == dialogId) {
@@ -291,7 +296,7 @@ public:
             }
         }
         if (!found)
-            return Fail("line " + std::to_string(tok_.line) + ": end of file without a dialog " +
+            return Fail(ErrorAt("line ", tok_.line) + "end of file without a dialog " +
                         std::to_string(dialogId));
         return true;
     }
@@ -306,7 +311,7 @@ private:
 
     // An error at the current token, which the message names.
     bool Expected(const std::string &what) {
-        return Fail(lexer_->Where() + std::to_string(tok_.line) + ": expected " + what + ", found " +
+        return Fail(ErrorAt(lexer_->Where(), tok_.line) + "expected " + what + ", found " +
                     Describe(tok_));
     }
 
@@ -331,89 +336,54 @@ private:
     }
 
     // #include, #define NAME number, and lines that change nothing here
-    // (#pragma, include guards). Anything else is an error.
+    // (#pragma, include guards). Anything else is an error. The line is read
+    // with the same lexer as the script.
     bool DoDirective(const Token &t, const std::string &where) {
         const std::string place = where + std::to_string(t.line);
-        const std::string at = place + ": ";
-        std::string line;
-        // Drop comments; a /* comment must end on the directive's line.
-        for (size_t i = 0; i < t.text.size(); ++i) {
-            if (t.text.compare(i, 2, "//") == 0)
-                break;
-            if (t.text.compare(i, 2, "/*") == 0) {
-                size_t end = t.text.find("*/", i + 2);
-                if (end == std::string::npos)
-                    return Fail(at + "a comment in '#" + t.text + "' must end on its line");
-                line.push_back(' ');
-                i = end + 1;
-                continue;
-            }
-            line.push_back(t.text[i]);
-        }
-        size_t pos = 0;
-        auto skipBlanks = [&] {
-            while (pos < line.size() && IsBlank(line[pos]))
-                ++pos;
-        };
-        auto readName = [&] {
-            size_t start = pos;
-            if (pos < line.size() && IsNameStart(line[pos]))
-                while (pos < line.size() && IsNameChar(line[pos]))
-                    ++pos;
-            return line.substr(start, pos - start);
-        };
-        auto atEnd = [&] {
-            skipBlanks();
-            return pos == line.size();
-        };
+        const std::string at = ErrorAt(where, t.line);
         const std::string shown = "'#" + t.text + "'";
+        std::vector<Token> words;
+        Lexer lexer(t.text, where, t.line);
+        for (;;) {
+            Token word;
+            if (!lexer.Next(word, error))
+                return false;
+            if (word.kind == Token::End)
+                break;
+            words.push_back(std::move(word));
+        }
+        auto is = [&](size_t k, Token::Kind kind, const char *text = nullptr) {
+            return k < words.size() && words[k].kind == kind && (text == nullptr || words[k].text == text);
+        };
 
-        skipBlanks();
-        const std::string directive = readName();
+        const std::string directive = is(0, Token::Name) ? words[0].text : std::string();
         if (directive == "pragma" || directive == "ifndef" || directive == "ifdef" || directive == "endif")
             return true;
         if (directive == "include") {
-            skipBlanks();
-            const char open = pos < line.size() ? line[pos] : '\0';
-            const char close = open == '<' ? '>' : open == '"' ? '"' : '\0';
-            size_t end = close ? line.find(close, pos + 1) : std::string::npos;
-            if (end == std::string::npos)
-                return Fail(at + "expected <name> or \"name\" after #include, found " + shown);
-            const std::string name = line.substr(pos + 1, end - pos - 1);
-            pos = end + 1;
-            if (!atEnd())
-                return Fail(at + "unexpected text after the file name in " + shown);
-            if (open == '<')
+            if (words.size() == 2 && is(1, Token::String))
+                return Include(words[1].text, at, shown);
+            if (is(1, Token::Other, "<") && is(words.size() - 1, Token::Other, ">"))
                 return true; // the system headers are stood in for by KnownNames
-            return Include(name, at, shown);
+            return Fail(at + "expected <name> or \"name\" alone after #include, found " + shown);
         }
         if (directive == "define") {
-            skipBlanks();
-            const std::string name = readName();
-            if (name.empty())
+            if (!is(1, Token::Name))
                 return Fail(at + "expected a name after #define, found " + shown);
-            if (atEnd())
+            const std::string &name = words[1].text;
+            if (words.size() == 2)
                 return true; // an include guard
-            bool paren = line[pos] == '(';
-            if (paren) {
-                ++pos;
-                skipBlanks();
-            }
-            bool negative = pos < line.size() && line[pos] == '-';
-            if (negative) {
-                ++pos;
-                skipBlanks();
-            }
-            uint32_t value = 0;
-            if (pos >= line.size() || !IsDigit(line[pos]) || !ReadNumber(line, pos, value))
+            // NAME number, NAME -number, and either in parentheses
+            size_t k = 2;
+            const bool paren = is(k, Token::Other, "(");
+            k += paren;
+            const bool negative = is(k, Token::Minus);
+            k += negative;
+            if (!is(k, Token::Number))
                 return Fail(at + "the value of " + name + " is not a number in " + shown);
-            if (paren) {
-                skipBlanks();
-                if (pos >= line.size() || line[pos] != ')')
-                    return Fail(at + "expected ')' in " + shown);
-                ++pos;
-            }
-            if (!atEnd())
+            const uint32_t value = words[k++].number;
+            if (paren && !is(k++, Token::Other, ")"))
+                return Fail(at + "expected ')' in " + shown);
+            if (k != words.size())
                 return Fail(at + "the value of " + name + " is not a number in " + shown);
             return Define(name, negative ? 0u - value : value, place, shown);
         }
@@ -434,8 +404,8 @@ private:
             if (t.kind == Token::End)
                 return true;
             if (t.kind != Token::Directive)
-                return Fail(lexer.Where() + std::to_string(t.line) +
-                            ": a header may hold only preprocessor lines, found " + Describe(t));
+                return Fail(ErrorAt(lexer.Where(), t.line) + "a header may hold only preprocessor lines, found " +
+                            Describe(t));
             if (!DoDirective(t, lexer.Where()))
                 return false;
         }
@@ -481,7 +451,7 @@ private:
                 term = tok_.number;
             } else if (tok_.kind == Token::Name) {
                 if (!LookUp(tok_.text, term))
-                    return Fail(lexer_->Where() + std::to_string(tok_.line) + ": unknown name '" + tok_.text +
+                    return Fail(ErrorAt(lexer_->Where(), tok_.line) + "unknown name '" + tok_.text +
                                 "' in " + what);
             } else {
                 return Expected(what);
@@ -505,7 +475,7 @@ private:
             return false;
         value = int(int32_t(raw));
         if (value < low || value > high)
-            return Fail(lexer_->Where() + std::to_string(start.line) + ": " + what + " " +
+            return Fail(ErrorAt(lexer_->Where(), start.line) + what + " " +
                         std::to_string(value) + " is out of range, at " + Describe(start));
         return true;
     }
@@ -544,7 +514,7 @@ private:
             if (!(IsWord("STYLE") || IsWord("EXSTYLE") || IsWord("CAPTION") || IsWord("FONT")))
                 return Expected("STYLE, EXSTYLE, CAPTION, FONT or BEGIN");
             if (!seen.emplace(statement.text, statement.line).second)
-                return Fail(lexer_->Where() + std::to_string(statement.line) + ": second " + statement.text +
+                return Fail(ErrorAt(lexer_->Where(), statement.line) + "second " + statement.text +
                             " statement for dialog " + std::to_string(d.id));
             if (!Advance())
                 return false;
@@ -566,14 +536,14 @@ private:
         // out, so the two builds agree on every bit.
         const std::string dialogName = "dialog " + std::to_string(d.id);
         if (!seen.count("STYLE"))
-            return Fail(lexer_->Where() + std::to_string(tok_.line) + ": " + dialogName +
+            return Fail(ErrorAt(lexer_->Where(), tok_.line) + dialogName +
                         " has no STYLE statement before " + Describe(tok_));
         const bool setFont = (d.style & DS_SETFONT) != 0;
         if (seen.count("FONT") && !setFont)
-            return Fail(lexer_->Where() + std::to_string(seen["FONT"]) + ": FONT of " + dialogName +
+            return Fail(ErrorAt(lexer_->Where(), seen["FONT"]) + "FONT of " + dialogName +
                         " without DS_SETFONT in its STYLE");
         if (!seen.count("FONT") && setFont)
-            return Fail(lexer_->Where() + std::to_string(seen["STYLE"]) + ": STYLE of " + dialogName +
+            return Fail(ErrorAt(lexer_->Where(), seen["STYLE"]) + "STYLE of " + dialogName +
                         " has DS_SETFONT but there is no FONT statement");
 
         const int beginLine = tok_.line;
@@ -602,7 +572,7 @@ private:
             !Text("the class name in quotes", c.className))
             return false;
         if (c.className.empty())
-            return Fail(lexer_->Where() + std::to_string(line) + ": control " + std::to_string(c.id) +
+            return Fail(ErrorAt(lexer_->Where(), line) + "control " + std::to_string(c.id) +
                         " has an empty class name");
         if (!Comma("the class name") || !Expression("the control style", c.style) ||
             !Comma("the control style") || !Rectangle(c.x, c.y, c.cx, c.cy))
@@ -614,7 +584,7 @@ private:
         // The resource compiler adds these two to every CONTROL; they must be
         // written so that this reading holds the same bits.
         if ((c.style & (WS_CHILD | WS_VISIBLE)) != (WS_CHILD | WS_VISIBLE))
-            return Fail(lexer_->Where() + std::to_string(line) + ": the style of CONTROL " +
+            return Fail(ErrorAt(lexer_->Where(), line) + "the style of CONTROL " +
                         std::to_string(c.id) + " must include WS_CHILD | WS_VISIBLE");
         return true;
     }
