@@ -55,4 +55,6 @@ echo "== 32-bit Windows program"
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=MinSizeRel \
   -DLEXIVANE_WERROR=ON >/dev/null
 cmake --build build-win -j"$jobs"
-/usr/bin/python3 tools/check_windows_program.py build-win/lexivane.exe
+# The compiled dialog must be the layer's own reading of the same editor.rc.
+build/winlayer/check_template --dump resources/editor.rc >build-win/template.json
+/usr/bin/python3 tools/check_windows_program.py build-win/lexivane.exe build-win/template.json

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "editor_fixture.h"
+#include "template_ids.h"
 
 using layer::Key;
 using testfiles::Bytes;
@@ -32,8 +33,8 @@ const uint64_t kDefaultSeed = 20240611;
 const uint64_t kDefaultSteps = 2000;
 
 // The tab stops in template order.
-const int kTabStops[] = {IDC_ENTRY_LIST, IDC_LOAD, IDC_SAVE, IDC_ENTRY_TEXT, IDC_SET, IDC_CLOSE, IDC_ADD, IDC_DELETE};
-const int kButtons[] = {IDC_LOAD, IDC_SAVE, IDC_SET, IDC_CLOSE, IDC_ADD, IDC_DELETE};
+const std::vector<int> kTabStops = testtemplate::TabStops();
+const std::vector<int> kButtons = testtemplate::PushButtons();
 
 const char kAddQuestion[] = "Do you want to add new entry?\nIt will be added to the end.";
 const char kDeleteQuestion[] = "Do you want to delete entry?\nIt will be removed from the end.";
@@ -127,8 +128,8 @@ struct Model {
 
     int NextStop(int from, bool backwards) const
     {
-        const int n = static_cast<int>(std::size(kTabStops));
-        int start = static_cast<int>(std::find(kTabStops, kTabStops + n, from) - kTabStops);
+        const int n = static_cast<int>(kTabStops.size());
+        int start = static_cast<int>(std::find(kTabStops.begin(), kTabStops.end(), from) - kTabStops.begin());
         for (int step = 1; step <= n; ++step) {
             int i = ((start + (backwards ? -step : step)) % n + n) % n;
             if (Enabled(kTabStops[i]))
@@ -268,7 +269,7 @@ protected:
     // Enter or Space on whatever has the focus.
     void KeyOnFocus()
     {
-        if (std::find(std::begin(kButtons), std::end(kButtons), m.focus) != std::end(kButtons)) {
+        if (std::find(kButtons.begin(), kButtons.end(), m.focus) != kButtons.end()) {
             Command(m.focus, true);
             return;
         }
@@ -508,6 +509,8 @@ TEST_F(RandomSessionTest, AgreesWithTheModelAfterEveryStep)
 {
     const uint64_t seed = FromEnvironment("LEXIVANE_RANDOM_SEED", kDefaultSeed);
     const uint64_t steps = FromEnvironment("LEXIVANE_RANDOM_STEPS", kDefaultSteps);
+    ASSERT_FALSE(kTabStops.empty()) << "the dialog template did not read";
+    ASSERT_FALSE(kButtons.empty());
     rng.seed(seed);
     CheckView();
     for (uint64_t step = 0; step < steps; ++step) {

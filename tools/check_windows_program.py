@@ -1,12 +1,14 @@
 #!/usr/bin/env python3
 """Check a built Lexivane .exe: a 32-bit Windows GUI program that imports
 only system DLLs and carries exactly one resource, the editor dialog 101,
-whose compiled template must match the layout below bit for bit.
+whose compiled template must match, field by field, the layer's own reading
+of resources/editor.rc (the JSON that `check_template --dump` prints).
 
-Usage: check_windows_program.py PROGRAM.exe
+Usage: check_windows_program.py PROGRAM.exe TEMPLATE.json
 Prints one line per failure and exits 1; on success prints a short summary.
 Standard library only.
 """
+import json
 import struct
 import sys
 
@@ -20,26 +22,6 @@ ATOM_CLASSES = {0x80: "button", 0x81: "edit", 0x82: "static",
 RT_NAMES = {1: "RT_CURSOR", 2: "RT_BITMAP", 3: "RT_ICON", 4: "RT_MENU", 5: "RT_DIALOG",
             6: "RT_STRING", 9: "RT_ACCELERATOR", 12: "RT_GROUP_CURSOR",
             14: "RT_GROUP_ICON", 16: "RT_VERSION", 24: "RT_MANIFEST"}
-
-DIALOG = {"style": 0x80C808C0, "exstyle": 0, "x": 0, "y": 0, "cx": 412,
-          "cy": 190, "menu": "", "class": "", "caption": "Lexivane",
-          "point size": 8, "font": "MS Sans Serif"}
-CREDIT = object()  # any two non-empty lines joined by a single "\n"
-BUTTON = 0x50010000
-# (id, class, text, x, y, cx, cy, style); every control has exstyle 0.
-CONTROLS = [
-    (-1, "static", CREDIT, 7, 165, 91, 18, 0x58020000),
-    (1000, "listbox", "", 7, 7, 398, 128, 0x50A10101),
-    (1001, "button", "Load...", 127, 169, 50, 14, BUTTON),
-    (1002, "button", "Save", 237, 169, 50, 14, BUTTON),
-    (1003, "edit", "", 7, 138, 361, 14, 0x50810080),
-    (1004, "button", "Set", 369, 138, 36, 14, BUTTON),
-    (1005, "button", "Close", 182, 169, 50, 14, BUTTON),
-    (1006, "static", "", 7, 157, 398, 8, 0x50020000),
-    (1007, "button", "Add", 292, 169, 50, 14, BUTTON),
-    (1008, "button", "Delete", 347, 169, 50, 14, BUTTON),
-]
-
 
 class Malformed(Exception):
     pass
@@ -254,48 +236,58 @@ def class_name(value):
     return value.lower()
 
 
-def check_dialog(template, fail):
+def ansi_text(hex_bytes):
+    """A text of the dump: hex of its bytes in the ANSI code page."""
+    return bytes.fromhex(hex_bytes).decode("cp1252")
+
+
+def expected_dialog(reading):
+    """The layer's reading of editor.rc in the fields of a compiled template:
+    the dialog's, and each control's in template order."""
+    dialog = {"style": reading["style"], "exstyle": reading["exstyle"],
+              "x": reading["x"], "y": reading["y"], "cx": reading["cx"], "cy": reading["cy"],
+              "menu": "", "class": "", "caption": ansi_text(reading["caption_hex"]),
+              "point size": reading["point size"], "font": reading["font"]}
+    controls = [{"id": c["id"], "class": c["class"].lower(), "text": ansi_text(c["text_hex"]),
+                 "x": c["x"], "y": c["y"], "cx": c["cx"], "cy": c["cy"],
+                 "style": c["style"], "exstyle": c["exstyle"], "extra data bytes": 0}
+                for c in reading["controls"]]
+    return dialog, controls
+
+
+def check_dialog(template, reading, fail):
     d, items = parse_dialog(template)
-    for field, want in DIALOG.items():
+    dialog, controls = expected_dialog(reading)
+    for field, want in dialog.items():
         if d.get(field) != want:
             fail("dialog %s: expected %s, found %s"
                  % (field, show(field, want), show(field, d.get(field))))
-    if len(items) != len(CONTROLS):
-        fail("dialog has %d controls, expected %d" % (len(items), len(CONTROLS)))
-    for n, (item, want) in enumerate(zip(items, CONTROLS), 1):
-        cid, cls, text, x, y, cx, cy, style = want
-        expected = {"id": cid, "class": cls, "x": x, "y": y, "cx": cx, "cy": cy,
-                    "style": style, "exstyle": 0, "extra data bytes": 0}
+    if len(items) != len(controls):
+        fail("dialog has %d controls, expected %d" % (len(items), len(controls)))
+    for n, (item, expected) in enumerate(zip(items, controls), 1):
         found = dict(item, **{"class": class_name(item["class"])})
-        if text is CREDIT:
-            lines = item["text"].split("\n") if isinstance(item["text"], str) else []
-            if len(lines) != 2 or not all(lines) or "\r" in item["text"]:
-                fail("control %d (id %d) text: expected two lines joined by one "
-                     "\\n, found %r" % (n, item["id"], item["text"]))
-        else:
-            expected["text"] = text
         for field, value in expected.items():
             if found[field] != value:
                 fail("control %d (id %d) %s: expected %s, found %s"
-                     % (n, cid, field, show(field, value), show(field, found[field])))
+                     % (n, expected["id"], field, show(field, value), show(field, found[field])))
     return d, items
 
 
-def check_program(img, fail):
+def check_program(img, reading, fail):
     if not check_header(img, fail):
         print("not a 32-bit x86 program; imports and resources not examined")
         return
     check_imports(img, fail)
     template = check_resources(img, fail)
     if template is not None:
-        d, items = check_dialog(template, fail)
+        d, items = check_dialog(template, reading, fail)
         print("dialog %d: style 0x%08X, %dx%d, %r, %d controls"
               % (DIALOG_ID, d["style"], d["cx"], d["cy"], d["caption"], len(items)))
 
 
 def main(argv):
-    if len(argv) != 2:
-        print("usage: check_windows_program.py PROGRAM.exe", file=sys.stderr)
+    if len(argv) != 3:
+        print("usage: check_windows_program.py PROGRAM.exe TEMPLATE.json", file=sys.stderr)
         return 2
     failures = []
 
@@ -304,13 +296,17 @@ def main(argv):
         print("FAIL: " + reason)
 
     try:
+        with open(argv[2], encoding="ascii") as f:
+            reading = json.load(f)
         with open(argv[1], "rb") as f:
             img = Image(f.read())
-        check_program(img, fail)
+        check_program(img, reading, fail)
     except Malformed as e:
         fail("malformed program file: %s" % e)
     except OSError as e:
-        fail("cannot read %s: %s" % (argv[1], e.strerror))
+        fail("cannot read %s: %s" % (e.filename, e.strerror))
+    except (ValueError, KeyError) as e:
+        fail("malformed template reading %s: %s" % (argv[2], e))
     if failures:
         print("%s: %d check(s) failed" % (argv[1], len(failures)))
         return 1
