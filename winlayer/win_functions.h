@@ -4,17 +4,29 @@
 
 #include "win_types.h"
 
-// Files (over POSIX)
+// Files (over POSIX). Where a function departs from Windows, the line above
+// it says how.
+
+// Share modes and security attributes are ignored (no locks between
+// programs); opening never blocks, a FIFO or device opens at once; a template
+// gives a new file its owner, group and mode bits, not Windows attributes.
 HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
                    DWORD creation, DWORD flagsAndAttributes, HANDLE templateFile);
 DWORD GetFileSize(HANDLE file, LPDWORD fileSizeHigh);
+// Synchronous only: an OVERLAPPED record makes it fail.
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED overlapped);
+// Synchronous only: an OVERLAPPED record makes it fail.
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten,
                LPOVERLAPPED overlapped);
 BOOL FlushFileBuffers(HANDLE file);
+// File handles only.
 BOOL CloseHandle(HANDLE object);
+// Within one file system only (no copying across volumes); with
+// MOVEFILE_WRITE_THROUGH the directory is synced after the rename.
 BOOL MoveFileExA(LPCSTR existingName, LPCSTR newName, DWORD flags);
+// Removes a read-only file too, as the folder's permissions allow.
 BOOL DeleteFileA(LPCSTR fileName);
+// Only DIRECTORY, READONLY (no write bit for the owner) and NORMAL.
 DWORD GetFileAttributesA(LPCSTR fileName);
 // A regular file is a disk file, a character device a character file, a FIFO
 // or socket a pipe; anything else (a block device too) is unknown.
@@ -23,7 +35,7 @@ DWORD GetFileType(HANDLE file);
 BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information);
 // The absolute path of the open file with every link resolved, in the ANSI
 // code page and without the \\?\ prefix; fails when a byte of the path has
-// no ANSI form.
+// no ANSI form. Only FILE_NAME_NORMALIZED | VOLUME_NAME_DOS.
 DWORD GetFinalPathNameByHandleA(HANDLE file, LPSTR buffer, DWORD bufferSize, DWORD flags);
 DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD method);
 BOOL SetEndOfFile(HANDLE file);
@@ -32,6 +44,7 @@ BOOL SetEndOfFile(HANDLE file);
 // here: CreateFileA gives them to a new file from its template.
 BOOL ReplaceFileA(LPCSTR replacedName, LPCSTR replacementName, LPCSTR backupName, DWORD flags,
                   LPVOID exclude, LPVOID reserved);
+// Only the file functions set it.
 DWORD GetLastError();
 void SetLastError(DWORD error);
 
