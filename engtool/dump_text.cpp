@@ -1,0 +1,224 @@
+#include "dump_text.h"
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "codepage_1252.h"
+#include "entry_table.h"
+
+namespace {
+
+// What each byte becomes in a dump line: an escape or its UTF-8 form.
+struct Form {
+    unsigned char length = 0;
+    char bytes[4] = {};
+};
+
+const char kHex[] = "0123456789ABCDEF";
+
+bool MustBeHex(unsigned char byte)
+{
+    return byte < 0x20 || byte == 0x7F || cp1252::IsUnassigned(byte);
+}
+
+std::array<Form, 256> MakeForms()
+{
+    std::array<Form, 256> forms{};
+    for (unsigned byte = 1; byte < 256; ++byte) {
+        Form &form = forms[byte];
+        std::string text;
+        switch (byte) {
+        case '\t': text = "\\t"; break;
+        case '\n': text = "\\n"; break;
+        case '\r': text = "\\r"; break;
+        case '\\': text = "\\\\"; break;
+        default:
+            if (MustBeHex(static_cast<unsigned char>(byte)))
+                text = {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
+            else
+                cp1252::AppendUtf8(text, cp1252::CodePoint(static_cast<unsigned char>(byte)));
+        }
+        form.length = static_cast<unsigned char>(text.size());
+        memcpy(form.bytes, text.data(), text.size());
+    }
+    return forms;
+}
+
+const std::array<Form, 256> &Forms()
+{
+    static const std::array<Form, 256> forms = MakeForms();
+    return forms;
+}
+
+void AppendId(std::string &out, size_t k)
+{
+    char digits[24];
+    size_t n = 0;
+    do {
+        digits[n++] = static_cast<char>('0' + k % 10);
+        k /= 10;
+    } while (k > 0);
+    for (size_t pad = n; pad < 4; ++pad)
+        out.push_back('0');
+    while (n > 0)
+        out.push_back(digits[--n]);
+}
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// How a control character is to be written instead.
+std::string EscapeOf(long cp)
+{
+    switch (cp) {
+    case '\t': return "\\t";
+    case '\r': return "\\r";
+    default: return std::string{'\\', 'x', kHex[(cp >> 4) & 15], kHex[cp & 15]};
+    }
+}
+
+bool Fail(ParseError *error, size_t line, size_t column, std::string message)
+{
+    error->line = line;
+    error->column = column;
+    error->message = std::move(message);
+    EntryTable::Clear();
+    return false;
+}
+
+// Decodes the text part of one line into bytes; column is that of its first character.
+bool DecodeText(std::string_view text, size_t line, size_t column, std::string &bytes, ParseError *error)
+{
+    bytes.clear();
+    size_t at = 0;
+    while (at < text.size()) {
+        unsigned char c = static_cast<unsigned char>(text[at]);
+        if (c >= 0x20 && c < 0x7F && c != '\\') {
+            bytes.push_back(static_cast<char>(c));
+            ++at;
+            ++column;
+            continue;
+        }
+        if (c == '\\') {
+            char next = at + 1 < text.size() ? text[at + 1] : '\0';
+            switch (next) {
+            case 't': bytes.push_back('\t'); break;
+            case 'n': bytes.push_back('\n'); break;
+            case 'r': bytes.push_back('\r'); break;
+            case '\\': bytes.push_back('\\'); break;
+            case 'x': {
+                int high = at + 2 < text.size() ? HexValue(text[at + 2]) : -1;
+                int low = at + 3 < text.size() ? HexValue(text[at + 3]) : -1;
+                if (high < 0 || low < 0)
+                    return Fail(error, line, column, "\\x must be followed by two hexadecimal digits");
+                if (high == 0 && low == 0)
+                    return Fail(error, line, column, "\\x00: an entry cannot hold a zero byte");
+                bytes.push_back(static_cast<char>(high * 16 + low));
+                at += 4;
+                column += 4;
+                continue;
+            }
+            default:
+                return Fail(error, line, column,
+                            "unknown escape; the escapes are \\t, \\n, \\r, \\\\ and \\xNN");
+            }
+            at += 2;
+            column += 2;
+            continue;
+        }
+        long cp = cp1252::DecodeUtf8(text, &at);
+        if (cp < 0)
+            return Fail(error, line, column, "not UTF-8");
+        if (cp == 0)
+            return Fail(error, line, column, "an entry cannot hold a zero byte");
+        if (cp < 0x20 || cp == 0x7F)
+            return Fail(error, line, column,
+                        "control character " + cp1252::CodePointName(cp) + " must be written as " + EscapeOf(cp));
+        int byte = cp1252::Byte(static_cast<char32_t>(cp));
+        if (byte < 0)
+            return Fail(error, line, column, "character " + cp1252::CodePointName(cp) + " is not in Windows-1252");
+        bytes.push_back(static_cast<char>(byte));
+        ++column;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string EntryId(size_t k)
+{
+    std::string id;
+    AppendId(id, k);
+    return id;
+}
+
+void DumpTable(std::string &out)
+{
+    const std::array<Form, 256> &forms = Forms();
+    size_t n = EntryTable::Count();
+    for (size_t k = 0; k < n; ++k) {
+        AppendId(out, k);
+        out.push_back('\t');
+        for (const unsigned char *p = reinterpret_cast<const unsigned char *>(EntryTable::At(k)); *p != 0; ++p) {
+            if (*p >= 0x20 && *p < 0x7F && *p != '\\')
+                out.push_back(static_cast<char>(*p));
+            else
+                out.append(forms[*p].bytes, forms[*p].length);
+        }
+        out.push_back('\n');
+    }
+}
+
+bool ParseDump(std::string_view text, ParseError *error)
+{
+    EntryTable::Clear();
+    std::string bytes;
+    size_t line = 1;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string_view::npos)
+            end = text.size();
+        std::string_view row = text.substr(pos, end - pos);
+        size_t expected = EntryTable::Count();
+        size_t digits = 0;
+        size_t id = 0;
+        bool huge = false;
+        while (digits < row.size() && row[digits] >= '0' && row[digits] <= '9') {
+            if (id > 100000000)
+                huge = true;
+            else
+                id = id * 10 + static_cast<size_t>(row[digits] - '0');
+            ++digits;
+        }
+        if (digits == 0)
+            return Fail(error, line, 1, "expected the entry ID (digits), a tab and the text");
+        if (digits == row.size() || row[digits] != '\t')
+            return Fail(error, line, digits + 1, "expected a tab after the entry ID");
+        if (huge || id != expected)
+            return Fail(error, line, 1,
+                        "ID " + std::string(row.substr(0, digits)) + " out of order: IDs run 0, 1, 2, ... and " +
+                            EntryId(expected) + " comes here");
+        if (!DecodeText(row.substr(digits + 1), line, digits + 2, bytes, error))
+            return false;
+        char *entry = static_cast<char *>(malloc(bytes.size() + 1));
+        if (entry == nullptr)
+            return Fail(error, line, 0, "out of memory");
+        memcpy(entry, bytes.c_str(), bytes.size() + 1);
+        if (!EntryTable::Append(entry))
+            return Fail(error, line, 0, "out of memory");
+        pos = end + 1;
+        ++line;
+    }
+    return true;
+}

@@ -1,0 +1,28 @@
+// The text form of an ENG table: one line per entry, the ID with at least
+// four digits, a tab, and the text in UTF-8 with \t, \n, \r and \\ escaped
+// and the other control bytes and the five unassigned bytes as \xNN. The
+// form is lossless: ParseDump of DumpTable gives the same entries back.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// An entry's ID as the editor's status line shows it: at least four digits.
+std::string EntryId(size_t k);
+
+// Appends the lines of every entry of the EntryTable to out.
+void DumpTable(std::string &out);
+
+struct ParseError {
+    size_t line = 0;   // 1-based
+    size_t column = 0; // 1-based, in characters; 0 when the whole line is meant
+    std::string message;
+};
+
+// Empties the EntryTable and fills it from the text form. IDs must run 0, 1,
+// 2, ...; escapes are \t, \n, \r, \\ and \xNN (01-FF); every other character
+// must be one of Windows-1252 and no control character. On false, *error
+// names the first fault and the table is empty. The last line may lack its
+// line feed.
+bool ParseDump(std::string_view text, ParseError *error);

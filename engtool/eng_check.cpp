@@ -1,0 +1,136 @@
+#include "eng_check.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+#include "dump_text.h"
+
+namespace {
+
+const size_t kMaxOffset = 0xFFFF;
+
+size_t ReadU16(const unsigned char *p)
+{
+    return static_cast<size_t>(p[0]) | (static_cast<size_t>(p[1]) << 8);
+}
+
+std::string Number(size_t n)
+{
+    return std::to_string(n);
+}
+
+std::string Entry(size_t k)
+{
+    return "entry " + EntryId(k);
+}
+
+CheckReport Refused(std::string why)
+{
+    CheckReport report;
+    report.readable = false;
+    report.findings.push_back("the reader refuses it: " + why);
+    return report;
+}
+
+struct Text {
+    size_t begin; // its first byte
+    size_t zero;  // the zero byte that ends it
+    size_t k;
+};
+
+} // namespace
+
+CheckReport CheckImage(const unsigned char *image, size_t size)
+{
+    CheckReport report;
+    if (size == 0) {
+        report.packed = true;
+        return report;
+    }
+    if (size == 1)
+        return Refused("a file of one byte has no room for an offset");
+    size_t first = ReadU16(image);
+    size_t n = first >> 1;
+    if (2 * n > size)
+        return Refused("the offset table (" + Number(n) + " entries, " + Number(2 * n) +
+                       " bytes) runs past the end of the file (" + Number(size) + " bytes)");
+    std::vector<Text> texts(n);
+    for (size_t k = 0; k < n; ++k) {
+        size_t offset = ReadU16(image + 2 * k);
+        if (offset >= size)
+            return Refused(Entry(k) + " begins at byte " + Number(offset) + ", at or past the end of the file (" +
+                           Number(size) + " bytes)");
+        const void *zero = memchr(image + offset, 0, size - offset);
+        if (zero == nullptr)
+            return Refused(Entry(k) + ": the text at byte " + Number(offset) +
+                           " has no zero byte before the end of the file");
+        texts[k] = {offset, static_cast<size_t>(static_cast<const unsigned char *>(zero) - image), k};
+    }
+    report.entries = n;
+    std::vector<std::string> &out = report.findings;
+
+    if (n == 0) {
+        out.push_back("no entries in " + Number(size) + " bytes; the editor writes an empty table as an empty file");
+        return report;
+    }
+    if (first & 1)
+        out.push_back("the first offset, " + Number(first) + ", is odd; the editor writes " + Number(2 * n));
+
+    // Where the editor would put each text, and whether that fits.
+    size_t packedAt = 2 * n;
+    bool packed = (first & 1) == 0;
+    bool fits = true;
+    for (size_t k = 0; k < n; ++k) {
+        if (packedAt > kMaxOffset && fits) {
+            out.push_back("the packed form does not fit in an ENG file: " + Entry(k) + " would begin at byte " +
+                          Number(packedAt) + ", past 65535");
+            fits = false;
+        }
+        packed = packed && texts[k].begin == packedAt;
+        packedAt += texts[k].zero - texts[k].begin + 1;
+    }
+    packed = packed && packedAt == size;
+
+    for (size_t k = 0; k < n; ++k) {
+        if (texts[k].begin < 2 * n)
+            out.push_back(Entry(k) + " begins at byte " + Number(texts[k].begin) + ", inside the offset table");
+        if (k > 0 && texts[k].begin < texts[k - 1].begin)
+            out.push_back(Entry(k) + " begins at byte " + Number(texts[k].begin) + ", before " + Entry(k - 1) +
+                          " (byte " + Number(texts[k - 1].begin) + "): out of order");
+    }
+
+    // A text runs to the first zero after its start, so two texts share bytes
+    // exactly when they end at the same zero.
+    std::map<size_t, size_t> ownerOfZero;
+    for (size_t k = 0; k < n; ++k) {
+        auto [it, fresh] = ownerOfZero.emplace(texts[k].zero, k);
+        if (!fresh)
+            out.push_back(Entry(k) + " shares bytes with " + Entry(it->second));
+    }
+
+    // Bytes behind the offset table that no text covers.
+    std::vector<Text> byStart = texts;
+    std::sort(byStart.begin(), byStart.end(), [](const Text &a, const Text &b) { return a.begin < b.begin; });
+    size_t covered = 2 * n; // bytes below this are reached
+    for (const Text &t : byStart) {
+        if (t.begin > covered)
+            out.push_back("bytes " + Number(covered) + " to " + Number(t.begin - 1) + " (" +
+                          Number(t.begin - covered) + ") are reached by no entry");
+        covered = std::max(covered, t.zero + 1);
+    }
+    if (covered < size)
+        out.push_back("bytes " + Number(covered) + " to " + Number(size - 1) + " (" + Number(size - covered) +
+                      ") are reached by no entry");
+
+    if (!packed) {
+        for (size_t k = 0; k < n; ++k)
+            if (texts[k].zero > kMaxOffset)
+                out.push_back(Entry(k) + "'s text runs past byte 65535 (its zero is at byte " +
+                              Number(texts[k].zero) + ")");
+    }
+    if (!packed && out.empty())
+        out.push_back("the bytes differ from the packed form");
+    report.packed = packed;
+    return report;
+}

@@ -1,0 +1,168 @@
+#include <cstdio>
+#include <string>
+
+#include "commands.h"
+#include "dump_text.h"
+#include "eng_check.h"
+#include "eng_file.h"
+#include "entry_table.h"
+#include "file_image.h"
+#include "host.h"
+
+namespace {
+
+const char kNoAnsiName[] = "the name cannot be written in the ANSI code page (Windows-1252)";
+
+// Why the reader refused the file at path, as well as its bytes tell.
+std::string WhyRefused(const char *path)
+{
+    std::string image;
+    if (!PathExists(path))
+        return "no such file";
+    if (!ReadFileImage(path, &image))
+        return "cannot be read";
+    CheckReport report = CheckImage(reinterpret_cast<const unsigned char *>(image.data()), image.size());
+    if (!report.readable)
+        return report.findings.front();
+    return "the reader refuses it (its entries would take more memory than it allows)";
+}
+
+bool ReadAll(FILE *in, std::string *text)
+{
+    char chunk[65536];
+    size_t got;
+    while ((got = fread(chunk, 1, sizeof chunk, in)) > 0)
+        text->append(chunk, got);
+    return !ferror(in);
+}
+
+bool WriteAll(const std::string &bytes)
+{
+    return fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && fflush(stdout) == 0;
+}
+
+} // namespace
+
+void Report(const std::string &where, const std::string &what)
+{
+    std::string line = where + ": " + what + "\n";
+    fwrite(line.data(), 1, line.size(), stderr);
+    fflush(stderr);
+}
+
+bool LoadForCommand(const char *arg)
+{
+    std::string path;
+    if (!AnsiPath(arg, &path)) {
+        Report(arg, kNoAnsiName);
+        return false;
+    }
+    if (LoadEngFile(path.c_str()))
+        return true;
+    Report(arg, WhyRefused(path.c_str()));
+    return false;
+}
+
+bool SaveForCommand(const char *arg)
+{
+    std::string path;
+    if (!AnsiPath(arg, &path)) {
+        Report(arg, kNoAnsiName);
+        return false;
+    }
+    switch (SaveEngFile(path.c_str())) {
+    case SaveResult::Saved:
+        return true;
+    case SaveResult::NoMemory:
+        Report(arg, "not enough memory to save");
+        break;
+    case SaveResult::CreateFailed:
+        Report(arg, "cannot be created or replaced");
+        break;
+    case SaveResult::WriteFailed:
+        Report(arg, "cannot be written; it is as it was");
+        break;
+    case SaveResult::TooLarge:
+        Report(arg, "Too much text to fit in an ENG file");
+        break;
+    }
+    return false;
+}
+
+int RunDump(const char *engArg)
+{
+    if (!LoadForCommand(engArg))
+        return kExitFailed;
+    std::string out;
+    DumpTable(out);
+    EntryTable::Clear();
+    if (!WriteAll(out)) {
+        Report("<stdout>", "cannot be written");
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+int RunBuild(const char *textArg, const char *engArg)
+{
+    std::string text;
+    bool fromStdin = std::string(textArg) == "-";
+    std::string textName = fromStdin ? "<stdin>" : textArg;
+    FILE *in = fromStdin ? stdin : fopen(textArg, "rb");
+    if (in == nullptr) {
+        Report(textName, "cannot be opened");
+        return kExitFailed;
+    }
+    bool read = ReadAll(in, &text);
+    if (!fromStdin)
+        fclose(in);
+    if (!read) {
+        Report(textName, "cannot be read");
+        return kExitFailed;
+    }
+    ParseError error;
+    if (!ParseDump(text, &error)) {
+        std::string where = textName + ":" + std::to_string(error.line);
+        if (error.column > 0)
+            where += ":" + std::to_string(error.column);
+        Report(where, error.message);
+        return kExitFailed;
+    }
+    bool saved = SaveForCommand(engArg);
+    EntryTable::Clear();
+    return saved ? kExitOk : kExitFailed;
+}
+
+int RunCheck(const char *engArg)
+{
+    std::string path;
+    if (!AnsiPath(engArg, &path)) {
+        Report(engArg, kNoAnsiName);
+        return kExitFailed;
+    }
+    std::string image;
+    if (!ReadFileImage(path.c_str(), &image)) {
+        Report(engArg, PathExists(path.c_str()) ? "cannot be read" : "no such file");
+        return kExitFailed;
+    }
+    CheckReport report = CheckImage(reinterpret_cast<const unsigned char *>(image.data()), image.size());
+    // The reader has the last word on what it takes.
+    if (report.readable && !LoadEngFile(path.c_str())) {
+        report.readable = false;
+        report.packed = false;
+        report.findings.insert(report.findings.begin(),
+                               "the reader refuses it (its entries would take more memory than it allows)");
+    }
+    EntryTable::Clear();
+    std::string out;
+    if (report.packed)
+        out = std::string(engArg) + ": packed, " + std::to_string(report.entries) + " entries, " +
+              std::to_string(image.size()) + " bytes\n";
+    for (const std::string &finding : report.findings)
+        out += std::string(engArg) + ": " + finding + "\n";
+    if (!WriteAll(out)) {
+        Report("<stdout>", "cannot be written");
+        return kExitFailed;
+    }
+    return report.packed ? kExitOk : kExitFound;
+}

@@ -1,0 +1,308 @@
+// PO templates and translations, read and written by gettext's own library.
+// Message contexts are entry IDs; msgids are the entries' texts in UTF-8.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+#include <gettext-po.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "codepage_1252.h"
+#include "commands.h"
+#include "dump_text.h"
+#include "entry_table.h"
+
+namespace {
+
+const char kHeader[] = "Project-Id-Version: PACKAGE VERSION\n"
+                       "PO-Revision-Date: YEAR-MO-DA HO:MI+ZONE\n"
+                       "Last-Translator: FULL NAME <EMAIL@ADDRESS>\n"
+                       "Language-Team: LANGUAGE <LL@li.org>\n"
+                       "Language: \n"
+                       "MIME-Version: 1.0\n"
+                       "Content-Type: text/plain; charset=UTF-8\n"
+                       "Content-Transfer-Encoding: 8bit\n";
+const char kHeaderComment[] = "Entries of an ENG file: msgctxt is the entry's ID. Entries with an empty\n"
+                              "text are left out; po-import keeps them as they are.\n";
+
+// Errors the library reported since the count was last reset.
+int libraryErrors = 0;
+// A temporary file to remove should the library give up while writing it.
+std::string pendingTemp;
+
+std::string OneLine(const char *text)
+{
+    std::string line = text != nullptr ? text : "";
+    while (!line.empty() && (line.back() == '\n' || line.back() == ' '))
+        line.pop_back();
+    for (char &c : line)
+        if (c == '\n')
+            c = ' ';
+    return line;
+}
+
+void OnProblem(int severity, po_message_t, const char *filename, size_t lineno, size_t column, int,
+               const char *text)
+{
+    if (severity == PO_SEVERITY_WARNING)
+        return;
+    std::string where = filename != nullptr ? filename : "engtool";
+    if (filename != nullptr && lineno != static_cast<size_t>(-1)) {
+        where += ":" + std::to_string(lineno);
+        if (column != static_cast<size_t>(-1))
+            where += ":" + std::to_string(column);
+    }
+    Report(where, OneLine(text));
+    ++libraryErrors;
+    // The library must not get control back after a fatal error.
+    if (severity == PO_SEVERITY_FATAL_ERROR) {
+        if (!pendingTemp.empty())
+            unlink(pendingTemp.c_str());
+        exit(kExitFailed);
+    }
+}
+
+void OnProblemPair(int severity, po_message_t message1, const char *filename1, size_t lineno1, size_t column1,
+                   int multiline1, const char *text1, po_message_t, const char *, size_t, size_t, int,
+                   const char *text2)
+{
+    std::string both = OneLine(text1) + " " + OneLine(text2);
+    OnProblem(severity, message1, filename1, lineno1, column1, multiline1, both.c_str());
+}
+
+const struct po_xerror_handler kHandler = {OnProblem, OnProblemPair};
+
+// Writes the file to path through a temporary file beside it, so that a
+// failed write leaves whatever was at path.
+bool WritePoFile(po_file_t file, const char *path)
+{
+    std::string temp = std::string(path) + ".XXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0) {
+        Report(path, std::string("cannot be created: ") + strerror(errno));
+        return false;
+    }
+    mode_t mask = umask(0);
+    umask(mask);
+    bool ok = fchmod(fd, 0666 & ~mask) == 0;
+    ok = close(fd) == 0 && ok;
+    pendingTemp = temp;
+    libraryErrors = 0;
+    ok = ok && po_file_write(file, temp.c_str(), &kHandler) != nullptr && libraryErrors == 0;
+    pendingTemp.clear();
+    if (ok && rename(temp.c_str(), path) == 0)
+        return true;
+    Report(path, "cannot be written");
+    unlink(temp.c_str());
+    return false;
+}
+
+bool IsUtf8Name(std::string charset)
+{
+    for (char &c : charset)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
+    return charset == "UTF-8" || charset == "UTF8";
+}
+
+// The charset named in the header's Content-Type, or "" when none is named.
+std::string HeaderCharset(po_file_t file)
+{
+    const char *header = po_file_domain_header(file, nullptr);
+    if (header == nullptr)
+        return "";
+    char *contentType = po_header_field(header, "Content-Type");
+    if (contentType == nullptr)
+        return "";
+    std::string field = contentType;
+    free(contentType);
+    size_t at = field.find("charset=");
+    if (at == std::string::npos)
+        return "";
+    size_t end = field.find_first_of("; \t", at + 8);
+    return field.substr(at + 8, end == std::string::npos ? std::string::npos : end - (at + 8));
+}
+
+// The entry position that a msgctxt names, or -1 when it is not a number.
+long EntryOfContext(const char *context)
+{
+    size_t length = strlen(context);
+    if (length == 0 || length > 9 || strspn(context, "0123456789") != length)
+        return -1;
+    return strtol(context, nullptr, 10);
+}
+
+std::string Excerpt(const char *text)
+{
+    std::string excerpt = OneLine(text);
+    return excerpt.size() > 40 ? excerpt.substr(0, 40) + "..." : excerpt;
+}
+
+struct Change {
+    size_t k;
+    std::string bytes;
+};
+
+struct Tally {
+    size_t translated = 0, fuzzy = 0, untranslated = 0;
+};
+
+// Checks every message against the loaded table and collects the
+// translations; false when anything was reported.
+bool CollectChanges(po_file_t file, const char *poArg, const char *engArg, std::vector<Change> *changes,
+                    Tally *tally)
+{
+    size_t n = EntryTable::Count();
+    std::vector<bool> seen(n, false);
+    bool ok = true;
+    auto fault = [&](const std::string &what) {
+        Report(poArg, what);
+        ok = false;
+    };
+    po_message_iterator_t it = po_message_iterator(file, nullptr);
+    for (po_message_t m = po_next_message(it); m != nullptr; m = po_next_message(it)) {
+        if (po_message_is_obsolete(m))
+            continue;
+        const char *context = po_message_msgctxt(m);
+        const char *msgid = po_message_msgid(m);
+        if (context == nullptr && *msgid == '\0')
+            continue; // the header
+        if (context == nullptr) {
+            fault("the message \"" + Excerpt(msgid) + "\" has no msgctxt naming its entry");
+            continue;
+        }
+        long k = EntryOfContext(context);
+        if (k < 0 || static_cast<size_t>(k) >= n) {
+            fault("entry " + OneLine(context) + ": no such entry in " + engArg + " (" + std::to_string(n) +
+                  " entries)");
+            continue;
+        }
+        std::string id = "entry " + EntryId(static_cast<size_t>(k));
+        if (seen[static_cast<size_t>(k)]) {
+            fault(id + ": a second message for the same entry");
+            continue;
+        }
+        seen[static_cast<size_t>(k)] = true;
+        if (po_message_msgid_plural(m) != nullptr) {
+            fault(id + ": plural forms have no place in an ENG file");
+            continue;
+        }
+        const char *msgstr = po_message_msgstr(m);
+        if (po_message_is_fuzzy(m)) {
+            ++tally->fuzzy;
+            continue;
+        }
+        if (*msgstr == '\0') {
+            ++tally->untranslated;
+            continue;
+        }
+        // A translation of some other text is refused; one that is already
+        // in place (a second import) changes nothing.
+        std::string current = cp1252::ToUtf8(EntryTable::At(static_cast<size_t>(k)));
+        if (current != msgid && current != msgstr) {
+            fault(id + ": the msgid no longer matches the entry's text in " + engArg +
+                  "; update the PO file from a fresh po-export with msgmerge");
+            continue;
+        }
+        Change change{static_cast<size_t>(k), {}};
+        size_t badChar = 0;
+        long badCp = 0;
+        if (!cp1252::FromUtf8(msgstr, &change.bytes, &badChar, &badCp)) {
+            std::string what = badCp < 0   ? "is not UTF-8"
+                               : badCp == 0 ? "is a zero byte"
+                                            : cp1252::CodePointName(badCp) + " is not in Windows-1252";
+            fault(id + ": character " + std::to_string(badChar) + " of the msgstr " + what);
+            continue;
+        }
+        ++tally->translated;
+        changes->push_back(std::move(change));
+    }
+    po_message_iterator_free(it);
+    return ok;
+}
+
+} // namespace
+
+int RunPoExport(const char *engArg, const char *poArg)
+{
+    if (!LoadForCommand(engArg))
+        return kExitFailed;
+    po_file_t file = po_file_create();
+    po_message_iterator_t it = po_message_iterator(file, nullptr);
+    po_message_t header = po_message_create();
+    po_message_set_msgid(header, "");
+    po_message_set_msgstr(header, kHeader);
+    po_message_set_comments(header, kHeaderComment);
+    po_message_insert(it, header);
+    size_t n = EntryTable::Count();
+    for (size_t k = 0; k < n; ++k) {
+        const char *text = EntryTable::At(k);
+        if (*text == '\0')
+            continue; // an empty msgid is the header's
+        po_message_t m = po_message_create();
+        po_message_set_msgctxt(m, EntryId(k).c_str());
+        po_message_set_msgid(m, cp1252::ToUtf8(text).c_str());
+        po_message_set_msgstr(m, "");
+        po_message_insert(it, m);
+    }
+    po_message_iterator_free(it);
+    EntryTable::Clear();
+    bool ok;
+    if (poArg == nullptr) {
+        libraryErrors = 0;
+        ok = po_file_write(file, "-", &kHandler) != nullptr && libraryErrors == 0 && fflush(stdout) == 0;
+        if (!ok)
+            Report("<stdout>", "cannot be written");
+    } else {
+        ok = WritePoFile(file, poArg);
+    }
+    po_file_free(file);
+    return ok ? kExitOk : kExitFailed;
+}
+
+int RunPoImport(const char *engArg, const char *poArg, const char *outArg)
+{
+    if (!LoadForCommand(engArg))
+        return kExitFailed;
+    libraryErrors = 0;
+    po_file_t file = po_file_read(poArg, &kHandler);
+    if (file == nullptr || libraryErrors > 0) {
+        if (file != nullptr)
+            po_file_free(file);
+        EntryTable::Clear();
+        return kExitFailed;
+    }
+    std::string charset = HeaderCharset(file);
+    std::vector<Change> changes;
+    Tally tally;
+    bool ok;
+    if (!charset.empty() && !IsUtf8Name(charset)) {
+        Report(poArg, "the charset is " + charset + "; engtool reads UTF-8 (msgconv -t UTF-8 converts it)");
+        ok = false;
+    } else {
+        ok = CollectChanges(file, poArg, engArg, &changes, &tally);
+    }
+    po_file_free(file);
+    for (size_t c = 0; ok && c < changes.size(); ++c) {
+        char *text = static_cast<char *>(malloc(changes[c].bytes.size() + 1));
+        if (text == nullptr) {
+            Report(engArg, "not enough memory for the translations");
+            ok = false;
+            break;
+        }
+        memcpy(text, changes[c].bytes.c_str(), changes[c].bytes.size() + 1);
+        EntryTable::Replace(changes[c].k, text);
+    }
+    ok = ok && SaveForCommand(outArg);
+    size_t n = EntryTable::Count();
+    EntryTable::Clear();
+    if (!ok)
+        return kExitFailed;
+    printf("%s: %zu of %zu entries translated (%zu fuzzy and %zu untranslated messages left out)\n", outArg,
+           tally.translated, n, tally.fuzzy, tally.untranslated);
+    return kExitOk;
+}
