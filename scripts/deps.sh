@@ -7,6 +7,7 @@ LEXIVANE_PACKAGES=(
   xvfb xdotool x11-utils imagemagick fonts-dejavu-core
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   python3
+  gettext libgettextpo-dev git
 )
 
 install_missing_packages() {

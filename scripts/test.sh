@@ -2,7 +2,8 @@
 # Builds everything and runs every test, installing what a fresh Debian machine
 # lacks: the tests (with the window tests on a private Xvfb),
 # the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, and the
-# 32-bit Windows program, whose built file is then checked.
+# 32-bit Windows programs (the editor and engtool), whose built files are then
+# checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
@@ -58,3 +59,4 @@ cmake --build build-win -j"$jobs"
 # The compiled dialog must be the layer's own reading of the same editor.rc.
 build/winlayer/check_template --dump resources/editor.rc >build-win/template.json
 /usr/bin/python3 tools/check_windows_program.py build-win/lexivane.exe build-win/template.json
+/usr/bin/python3 tools/check_console_program.py build-win/engtool/engtool.exe

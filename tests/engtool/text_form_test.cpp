@@ -1,0 +1,185 @@
+// The text form of entries (dump and its parser) and the code page under it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "codepage.h"
+#include "codepage_1252.h"
+#include "dump_text.h"
+#include "eng_file.h"
+#include "entry_helpers.h"
+#include "entry_table.h"
+#include "test_files.h"
+
+using testentries::Entries;
+using testentries::SetTable;
+using Texts = std::vector<std::string>;
+
+namespace {
+
+class TextFormTest : public ::testing::Test {
+protected:
+    void SetUp() override { EntryTable::Clear(); }
+    void TearDown() override { EntryTable::Clear(); }
+
+    static std::string Dump(const Texts &texts)
+    {
+        SetTable(texts);
+        std::string out;
+        DumpTable(out);
+        return out;
+    }
+};
+
+// Every byte 01-FF alone, then all of them in one text.
+Texts EveryByte()
+{
+    Texts texts;
+    std::string all;
+    for (int b = 1; b < 256; ++b) {
+        texts.push_back(std::string(1, static_cast<char>(b)));
+        all.push_back(static_cast<char>(b));
+    }
+    texts.push_back(all);
+    return texts;
+}
+
+// The editor's window shows entries through the layer's code page; the dump
+// must name the same character for every byte, and neither may give a
+// character for a code point the other has no byte for.
+TEST_F(TextFormTest, CodePageAgreesWithTheLayers)
+{
+    for (int b = 1; b < 256; ++b) {
+        std::string byte(1, static_cast<char>(b));
+        EXPECT_EQ(cp1252::ToUtf8(byte), layer::AnsiToUtf8(byte)) << "byte " << b;
+        EXPECT_EQ(cp1252::Byte(cp1252::CodePoint(static_cast<unsigned char>(b))), b);
+    }
+    for (char32_t cp = 1; cp <= 0x10FFFF; ++cp) {
+        if (cp >= 0xD800 && cp <= 0xDFFF)
+            continue;
+        std::string utf8;
+        cp1252::AppendUtf8(utf8, cp);
+        std::string layers = layer::Utf8ToAnsi(utf8);
+        int ours = cp1252::Byte(cp);
+        bool layerHasNone = layers == "?" && cp != '?';
+        ASSERT_EQ(ours < 0, layerHasNone) << "U+" << std::hex << static_cast<unsigned>(cp);
+        if (ours >= 0) {
+            ASSERT_EQ(static_cast<unsigned char>(layers[0]), ours);
+        }
+    }
+}
+
+TEST_F(TextFormTest, DumpEscapesOrDecodesEachKindOfByte)
+{
+    struct Case {
+        int byte;
+        const char *form;
+    };
+    const Case cases[] = {
+        {'A', "A"},         {' ', " "},         {'\t', "\\t"},      {'\n', "\\n"},      {'\r', "\\r"},
+        {'\\', "\\\\"},     {0x01, "\\x01"},    {0x1B, "\\x1B"},    {0x1F, "\\x1F"},    {0x7F, "\\x7F"},
+        {0x81, "\\x81"},    {0x8D, "\\x8D"},    {0x8F, "\\x8F"},    {0x90, "\\x90"},    {0x9D, "\\x9D"},
+        {0x80, "\u20AC"},   {0x9F, "\u0178"},   {0xA0, "\u00A0"},   {0xE9, "\u00E9"},   {0xFF, "\u00FF"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(Dump({std::string(1, static_cast<char>(c.byte))}), std::string("0000\t") + c.form + "\n")
+            << "byte " << c.byte;
+}
+
+TEST_F(TextFormTest, IdsHaveAtLeastFourDigits)
+{
+    Texts texts(10001);
+    texts[0] = "first";
+    texts[10000] = "last";
+    std::string out = Dump(texts);
+    EXPECT_EQ(out.substr(0, 11), "0000\tfirst\n");
+    EXPECT_NE(out.find("\n0009\t\n"), std::string::npos);
+    EXPECT_NE(out.find("\n9999\t\n10000\tlast\n"), std::string::npos);
+    EXPECT_EQ(Dump({}), "");
+}
+
+// What build writes for a dump is what the writer makes of the table.
+TEST_F(TextFormTest, EveryByteSurvivesDumpParseAndSave)
+{
+    testfiles::TempDir dir;
+    Texts texts = EveryByte();
+    texts.push_back("");
+    std::string dump = Dump(texts);
+    ASSERT_EQ(SaveEngFile(dir.File("direct.eng").c_str()), SaveResult::Saved);
+
+    ParseError error;
+    ASSERT_TRUE(ParseDump(dump, &error)) << error.line << ":" << error.column << " " << error.message;
+    EXPECT_EQ(Entries(), texts);
+    ASSERT_EQ(SaveEngFile(dir.File("built.eng").c_str()), SaveResult::Saved);
+    EXPECT_EQ(testfiles::ReadBytes(dir.File("built.eng")), testfiles::ReadBytes(dir.File("direct.eng")));
+    std::string again;
+    DumpTable(again);
+    EXPECT_EQ(again, dump);
+}
+
+TEST_F(TextFormTest, ParserTakesWhatTheDumpNeverWrites)
+{
+    struct Case {
+        const char *what;
+        std::string text;
+        Texts entries;
+    };
+    const Case cases[] = {
+        {"no line feed at the end", "0000\ta\n1\tb", {"a", "b"}},
+        {"short and long IDs", "0\ta\n00001\tb\n", {"a", "b"}},
+        {"lower-case hex", "0000\t\\xe9\\x7f\n", {"\xE9\x7F"}},
+        {"hex escape of a printable byte", "0000\t\\x41\n", {"A"}},
+        {"C1 control of an unassigned byte", "0000\t\xC2\x81\n", {"\x81"}},
+        {"tab-looking text after the first tab", "0000\t0001\\tb\n", {"0001\tb"}},
+        {"nothing at all", "", {}},
+    };
+    for (const Case &c : cases) {
+        ParseError error;
+        EXPECT_TRUE(ParseDump(c.text, &error)) << c.what << ": " << error.message;
+        EXPECT_EQ(Entries(), c.entries) << c.what;
+    }
+}
+
+TEST_F(TextFormTest, ParserNamesLineAndColumnOfTheFirstFault)
+{
+    struct Case {
+        const char *what;
+        std::string text;
+        size_t line, column;
+        const char *message; // a part of it
+    };
+    const Case cases[] = {
+        {"first ID not 0", "0001\ta\n", 1, 1, "0000 comes here"},
+        {"ID skipped", "0000\ta\n0002\tb\n", 2, 1, "0001 comes here"},
+        {"ID repeated", "0000\ta\n0001\tb\n0001\tc\n", 3, 1, "0002 comes here"},
+        {"huge ID", "0000\ta\n99999999999999999999\tb\n", 2, 1, "out of order"},
+        {"no ID", "\ta\n", 1, 1, "expected the entry ID"},
+        {"empty line", "0000\ta\n\n", 2, 1, "expected the entry ID"},
+        {"no tab", "0000 a\n", 1, 5, "expected a tab"},
+        {"character outside the code page", "0000\tab\xE4\xB8\xAD\n", 1, 8, "U+4E2D is not in Windows-1252"},
+        {"column counts characters", "0000\t\xC3\xA9\xC3\xA9\xF0\x9F\x98\x80\n", 1, 8, "U+1F600"},
+        {"C1 control with a character of its own", "0000\t\xC2\x80\n", 1, 6, "U+0080 is not in Windows-1252"},
+        {"unknown escape", "0000\tab\\q\n", 1, 8, "unknown escape"},
+        {"short hex escape", "0000\t\\x4\n", 1, 6, "two hexadecimal digits"},
+        {"zero byte escape", "0000\t\\x00\n", 1, 6, "zero byte"},
+        {"zero byte", std::string("0000\ta\0b\n", 9), 1, 7, "zero byte"},
+        {"carriage return of a CRLF line end", "0000\tab\r\n", 1, 8, "must be written as \\r"},
+        {"literal tab", "0000\ta\tb\n", 1, 7, "must be written as \\t"},
+        {"literal control byte", "0000\t\x01\n", 1, 6, "must be written as \\x01"},
+        {"not UTF-8", "0000\ta\xE9z\n", 1, 7, "not UTF-8"},
+        {"cut-short UTF-8 at the end", "0000\ta\xC3", 1, 7, "not UTF-8"},
+        {"surrogate", "0000\t\xED\xA0\x80\n", 1, 6, "not UTF-8"},
+    };
+    for (const Case &c : cases) {
+        SetTable({"stale"});
+        ParseError error;
+        EXPECT_FALSE(ParseDump(c.text, &error)) << c.what;
+        EXPECT_EQ(error.line, c.line) << c.what;
+        EXPECT_EQ(error.column, c.column) << c.what;
+        EXPECT_NE(error.message.find(c.message), std::string::npos) << c.what << ": " << error.message;
+        EXPECT_EQ(EntryTable::Count(), 0u) << c.what;
+    }
+}
+
+} // namespace
