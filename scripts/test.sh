@@ -2,8 +2,7 @@
 # Builds everything and runs every test, installing what a fresh Debian machine
 # lacks: the tests (with the window tests on a private Xvfb),
 # the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, and the
-# 32-bit Windows programs (the editor and engtool), whose built files are then
-# checked.
+# 32-bit Windows program, whose built file is then checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
