@@ -27,7 +27,33 @@ const char kHeader[] = "Project-Id-Version: PACKAGE VERSION\n"
                        "Content-Type: text/plain; charset=UTF-8\n"
                        "Content-Transfer-Encoding: 8bit\n";
 const char kHeaderComment[] = "Entries of an ENG file: msgctxt is the entry's ID. Entries with an empty\n"
-                              "text are left out; po-import keeps them as they are.\n";
+                              "text are left out; po-import keeps them as they are. The byte 04 is\n"
+                              "written as U+2404.\n";
+
+// gettext keeps the byte 04 (EOT) for itself, as the separator of msgctxt
+// and msgid, so in PO texts that byte is its control picture, U+2404, a
+// character no entry can otherwise hold.
+const char kEot[] = "\x04";
+const char kEotPicture[] = "\xE2\x90\x84";
+
+std::string Replaced(std::string text, const std::string &from, const std::string &to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// An entry's text as a PO string's contents, and back.
+std::string PoText(const char *entry)
+{
+    std::string utf8 = cp1252::ToUtf8(entry);
+    return utf8.find(kEot) == std::string::npos ? utf8 : Replaced(utf8, kEot, kEotPicture);
+}
+
+bool EntryText(const char *po, std::string *bytes, size_t *badChar, long *badCp)
+{
+    return cp1252::FromUtf8(Replaced(po, kEotPicture, kEot), bytes, badChar, badCp);
+}
 
 // Errors the library reported since the count was last reset.
 int libraryErrors = 0;
@@ -42,6 +68,11 @@ std::string OneLine(const char *text)
     for (char &c : line)
         if (c == '\n')
             c = ' ';
+    // The library joins the two halves of a pair with "...".
+    while (line.size() >= 3 && line.compare(line.size() - 3, 3, "...") == 0)
+        line.erase(line.size() - 3);
+    while (line.compare(0, 3, "...") == 0)
+        line.erase(0, 3);
     return line;
 }
 
@@ -66,11 +97,19 @@ void OnProblem(int severity, po_message_t, const char *filename, size_t lineno, 
     }
 }
 
+// Two places, as for a duplicate message: reported at the first, naming the second.
 void OnProblemPair(int severity, po_message_t message1, const char *filename1, size_t lineno1, size_t column1,
-                   int multiline1, const char *text1, po_message_t, const char *, size_t, size_t, int,
-                   const char *text2)
+                   int multiline1, const char *text1, po_message_t, const char *filename2, size_t lineno2, size_t,
+                   int, const char *text2)
 {
-    std::string both = OneLine(text1) + " " + OneLine(text2);
+    std::string both = OneLine(text1);
+    if (filename2 != nullptr) {
+        both += "; ";
+        both += filename2;
+        if (lineno2 != static_cast<size_t>(-1))
+            both += ":" + std::to_string(lineno2);
+        both += ": " + OneLine(text2);
+    }
     OnProblem(severity, message1, filename1, lineno1, column1, multiline1, both.c_str());
 }
 
@@ -202,7 +241,7 @@ bool CollectChanges(po_file_t file, const char *poArg, const char *engArg, std::
         }
         // A translation of some other text is refused; one that is already
         // in place (a second import) changes nothing.
-        std::string current = cp1252::ToUtf8(EntryTable::At(static_cast<size_t>(k)));
+        std::string current = PoText(EntryTable::At(static_cast<size_t>(k)));
         if (current != msgid && current != msgstr) {
             fault(id + ": the msgid no longer matches the entry's text in " + engArg +
                   "; update the PO file from a fresh po-export with msgmerge");
@@ -211,7 +250,7 @@ bool CollectChanges(po_file_t file, const char *poArg, const char *engArg, std::
         Change change{static_cast<size_t>(k), {}};
         size_t badChar = 0;
         long badCp = 0;
-        if (!cp1252::FromUtf8(msgstr, &change.bytes, &badChar, &badCp)) {
+        if (!EntryText(msgstr, &change.bytes, &badChar, &badCp)) {
             std::string what = badCp < 0   ? "is not UTF-8"
                                : badCp == 0 ? "is a zero byte"
                                             : cp1252::CodePointName(badCp) + " is not in Windows-1252";
@@ -245,7 +284,7 @@ int RunPoExport(const char *engArg, const char *poArg)
             continue; // an empty msgid is the header's
         po_message_t m = po_message_create();
         po_message_set_msgctxt(m, EntryId(k).c_str());
-        po_message_set_msgid(m, cp1252::ToUtf8(text).c_str());
+        po_message_set_msgid(m, PoText(text).c_str());
         po_message_set_msgstr(m, "");
         po_message_insert(it, m);
     }
@@ -269,7 +308,11 @@ int RunPoImport(const char *engArg, const char *poArg, const char *outArg)
     if (!LoadForCommand(engArg))
         return kExitFailed;
     libraryErrors = 0;
+    errno = 0;
     po_file_t file = po_file_read(poArg, &kHandler);
+    // The library says nothing itself when the file cannot be opened.
+    if (file == nullptr && libraryErrors == 0)
+        Report(poArg, std::string("cannot be opened: ") + (errno != 0 ? strerror(errno) : "unknown error"));
     if (file == nullptr || libraryErrors > 0) {
         if (file != nullptr)
             po_file_free(file);

@@ -1,0 +1,325 @@
+// The built engtool run as scripts and translators run it: exit codes, one
+// line per error, nothing written on failure, and gettext's own tools and git
+// as the programs on the other side.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "codepage_1252.h"
+#include "test_files.h"
+
+extern char **environ;
+
+using testfiles::ReadBytes;
+using testfiles::WriteBytes;
+using Texts = std::vector<std::string>;
+
+namespace {
+
+struct Result {
+    int code = -1;
+    std::string out, err;
+};
+
+// Runs a program (searched in PATH) with input on stdin, in dir's files for
+// the streams; extra holds NAME=value settings added to the environment.
+Result RunProgram(const testfiles::TempDir &dir, const std::vector<std::string> &args, const std::string &input = "",
+           const std::vector<std::string> &extra = {})
+{
+    std::string in = dir.File(".stdin"), out = dir.File(".stdout"), err = dir.File(".stderr");
+    Result result;
+    if (!WriteBytes(in, input))
+        return result;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    std::vector<char *> argv;
+    for (const std::string &a : args)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char *> envp;
+    for (char **e = environ; *e != nullptr; ++e)
+        envp.push_back(*e);
+    for (const std::string &e : extra)
+        envp.push_back(const_cast<char *>(e.c_str()));
+    envp.push_back(nullptr);
+    pid_t pid;
+    int status = 0;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0 &&
+        waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        result.code = WEXITSTATUS(status);
+    posix_spawn_file_actions_destroy(&actions);
+    result.out = ReadBytes(out).value_or("");
+    result.err = ReadBytes(err).value_or("");
+    remove(in.c_str());
+    remove(out.c_str());
+    remove(err.c_str());
+    return result;
+}
+
+Result Engtool(const testfiles::TempDir &dir, std::vector<std::string> args, const std::string &input = "")
+{
+    args.insert(args.begin(), ENGTOOL);
+    return RunProgram(dir, args, input);
+}
+
+std::string U16(size_t value)
+{
+    return std::string{static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
+}
+
+// The bytes the editor writes for these texts.
+std::string Packed(const Texts &texts)
+{
+    std::string table, body;
+    size_t offset = 2 * texts.size();
+    for (const std::string &t : texts) {
+        table += U16(offset);
+        body += t;
+        body.push_back('\0');
+        offset += t.size() + 1;
+    }
+    return table + body;
+}
+
+// Every byte 01-FF alone, all of them in one text, and an empty text.
+Texts EveryByte()
+{
+    Texts texts;
+    std::string all;
+    for (int b = 1; b < 256; ++b) {
+        texts.push_back(std::string(1, static_cast<char>(b)));
+        all.push_back(static_cast<char>(b));
+    }
+    texts.push_back(all);
+    texts.push_back("");
+    return texts;
+}
+
+// A PO string literal: gettext's escapes for the backslash, the quote and
+// the line-ending controls; everything else as it is.
+std::string PoString(const std::string &utf8)
+{
+    std::string out = "\"";
+    for (char c : utf8) {
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '"': out += "\\\""; break;
+        case '\n': out += "\\n"; break;
+        case '\t': out += "\\t"; break;
+        case '\r': out += "\\r"; break;
+        default: out += c;
+        }
+    }
+    return out + "\"";
+}
+
+// An entry's text in a PO file: UTF-8, with the byte 04, which gettext keeps
+// for itself, as its control picture U+2404.
+std::string PoText(const std::string &ansi)
+{
+    std::string utf8;
+    for (char c : ansi) {
+        if (c == '\x04')
+            utf8 += "\xE2\x90\x84";
+        else
+            utf8 += cp1252::ToUtf8(std::string(1, c));
+    }
+    return utf8;
+}
+
+struct Message {
+    std::string context, msgid, msgstr; // UTF-8
+    bool fuzzy = false;
+};
+
+std::string PoFile(const std::vector<Message> &messages, const std::string &charset = "UTF-8")
+{
+    std::string po = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=" + charset + "\\n\"\n";
+    for (const Message &m : messages) {
+        po += "\n";
+        if (m.fuzzy)
+            po += "#, fuzzy\n";
+        if (!m.context.empty())
+            po += "msgctxt " + PoString(m.context) + "\n";
+        po += "msgid " + PoString(m.msgid) + "\nmsgstr " + PoString(m.msgstr) + "\n";
+    }
+    return po;
+}
+
+int Lines(const std::string &text)
+{
+    int n = 0;
+    for (char c : text)
+        n += c == '\n';
+    return n;
+}
+
+class EngtoolCliTest : public ::testing::Test {
+protected:
+    testfiles::TempDir dir;
+
+    std::string File(const std::string &name) const { return dir.File(name); }
+    void Put(const std::string &name, const std::string &bytes) { ASSERT_TRUE(WriteBytes(File(name), bytes)); }
+    std::string Get(const std::string &name) const { return ReadBytes(File(name)).value_or("<no file>"); }
+};
+
+TEST_F(EngtoolCliTest, BadInputFailsWithOneLineNamingThePlaceAndWritesNothing)
+{
+    Put("good.eng", Packed({"Hello", "", "World"}));
+    Put("bad.eng", U16(4) + U16(99) + "A" + std::string(1, '\0'));
+    Put("out.eng", "previous bytes");
+    Put("ids.txt", "0000\ta\n0002\tb\n");
+    Put("wide.txt", "0000\tab\xE4\xB8\xAD\n");
+    Put("large.txt", "0000\t" + std::string(70000, 'x') + "\n0001\ty\n");
+    Put("syntax.po", "msgid \"\"\nmsgstr \"\"\n\nmsgctxt \"0000\"\nmsgid \"Hello\nmsgstr \"x\"\n");
+    Put("unknown.po", PoFile({{"0007", "Hello", "Hallo"}}));
+    Put("notanid.po", PoFile({{"Hello", "Hello", "Hallo"}}));
+    Put("repeated.po", PoFile({{"0000", "Hello", "Hallo"}, {"0", "Hello!", "Hallo!"}}));
+    Put("mismatch.po", PoFile({{"0000", "Hello", "Hallo"}, {"0002", "Earth", "Erde"}}));
+    Put("noctx.po", PoFile({{"", "Hello", "Hallo"}}));
+    Put("latin1.po", PoFile({{"0000", "Hello", "Hall\xF6"}}, "ISO-8859-1"));
+    Put("chinese.po", PoFile({{"0000", "Hello", "Ha\xE4\xB8\xAD"}}));
+    Put("plural.po", "msgctxt \"0000\"\nmsgid \"Hello\"\nmsgid_plural \"Hellos\"\nmsgstr[0] \"a\"\nmsgstr[1] \"b\"\n");
+    std::string g = File("good.eng"), o = File("out.eng");
+    struct Case {
+        const char *what;
+        std::vector<std::string> args;
+        std::string input;
+        std::vector<std::string> says; // parts of the one line on stderr
+    };
+    const Case cases[] = {
+        {"dump of a missing file", {"dump", File("missing.eng")}, "", {"missing.eng: no such file"}},
+        {"dump of a malformed file", {"dump", File("bad.eng")}, "", {"bad.eng: the reader refuses it: entry 0001 begins at byte 99"}},
+        {"check of a missing file", {"check", File("missing.eng")}, "", {"missing.eng: no such file"}},
+        {"build with IDs out of order", {"build", File("ids.txt"), o}, "", {"ids.txt:2:1: ", "0001 comes here"}},
+        {"build from stdin with IDs out of order", {"build", "-", o}, "0000\ta\n0000\tb\n", {"<stdin>:2:1: "}},
+        {"build of a character outside Windows-1252", {"build", File("wide.txt"), o}, "", {"wide.txt:1:8: ", "U+4E2D"}},
+        {"build of a missing text", {"build", File("missing.txt"), o}, "", {"missing.txt: cannot be opened"}},
+        {"build of too much text", {"build", File("large.txt"), o}, "", {"out.eng: Too much text to fit in an ENG file"}},
+        {"po-export of a missing file", {"po-export", File("missing.eng"), File("out.po")}, "", {"missing.eng: no such file"}},
+        {"po-export of a malformed file", {"po-export", File("bad.eng")}, "", {"bad.eng: the reader refuses it"}},
+        {"po-import of a PO syntax error", {"po-import", g, File("syntax.po"), o}, "", {"syntax.po:6: ", "end-of-line within string"}},
+        {"po-import of a missing PO file", {"po-import", g, File("missing.po"), o}, "", {"missing.po: cannot be opened"}},
+        {"po-import into a missing ENG file", {"po-import", File("missing.eng"), File("unknown.po"), o}, "", {"missing.eng: no such file"}},
+        {"po-import of an unknown ID", {"po-import", g, File("unknown.po"), o}, "", {"unknown.po: entry 0007: no such entry", "(3 entries)"}},
+        {"po-import of a context that is no ID", {"po-import", g, File("notanid.po"), o}, "", {"notanid.po: entry Hello: no such entry"}},
+        {"po-import of a repeated ID", {"po-import", g, File("repeated.po"), o}, "", {"repeated.po: entry 0000: a second message"}},
+        {"po-import of a stale msgid", {"po-import", g, File("mismatch.po"), o}, "", {"mismatch.po: entry 0002: the msgid no longer matches"}},
+        {"po-import of a message without msgctxt", {"po-import", g, File("noctx.po"), o}, "", {"noctx.po: the message \"Hello\" has no msgctxt"}},
+        {"po-import of another charset", {"po-import", g, File("latin1.po"), o}, "", {"latin1.po: the charset is ISO-8859-1"}},
+        {"po-import of a translation outside Windows-1252", {"po-import", g, File("chinese.po"), o}, "", {"chinese.po: entry 0000: character 3 of the msgstr U+4E2D"}},
+        {"po-import of plural forms", {"po-import", g, File("plural.po"), o}, "", {"plural.po: entry 0000: plural forms"}},
+        {"no command", {}, "", {"engtool: no command"}},
+        {"unknown command", {"frob", g}, "", {"engtool: unknown command 'frob'"}},
+        {"wrong number of arguments", {"build", g}, "", {"engtool: wrong number of arguments for build"}},
+    };
+    std::vector<std::string> before = dir.Names();
+    for (const Case &c : cases) {
+        Result r = Engtool(dir, c.args, c.input);
+        EXPECT_EQ(r.code, 2) << c.what << "\n" << r.err;
+        EXPECT_EQ(Lines(r.err), 1) << c.what << "\n" << r.err;
+        for (const std::string &part : c.says)
+            EXPECT_NE(r.err.find(part), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_EQ(r.out, "") << c.what;
+        EXPECT_EQ(Get("out.eng"), "previous bytes") << c.what;
+        EXPECT_EQ(dir.Names(), before) << c.what;
+    }
+}
+
+TEST_F(EngtoolCliTest, EveryByteRoundTripsThroughDumpAndBuild)
+{
+    Texts texts = EveryByte();
+    Put("every.eng", Packed(texts));
+    Result dump = Engtool(dir, {"dump", File("every.eng")});
+    ASSERT_EQ(dump.code, 0) << dump.err;
+    EXPECT_EQ(dump.out.substr(0, 20), "0000\t\\x01\n0001\t\\x02\n");
+    Result build = Engtool(dir, {"build", "-", File("built.eng")}, dump.out);
+    ASSERT_EQ(build.code, 0) << build.err;
+    EXPECT_EQ(Get("built.eng"), Get("every.eng"));
+
+    // A file the editor would not write comes back in the packed form:
+    // shared bytes, a gap and an odd first offset.
+    Put("loose.eng", U16(5) + U16(6) + "?" + "AB" + std::string(1, '\0') + "??");
+    dump = Engtool(dir, {"dump", File("loose.eng")});
+    ASSERT_EQ(dump.code, 0) << dump.err;
+    EXPECT_EQ(dump.out, "0000\tAB\n0001\tB\n");
+    Put("loose.txt", dump.out);
+    build = Engtool(dir, {"build", File("loose.txt"), File("loose.eng")});
+    ASSERT_EQ(build.code, 0) << build.err;
+    EXPECT_EQ(Get("loose.eng"), Packed({"AB", "B"}));
+}
+
+TEST_F(EngtoolCliTest, CheckExitsZeroOnlyForThePackedForm)
+{
+    Put("packed.eng", Packed({"A", "", "BC"}));
+    Put("shared.eng", U16(4) + U16(5) + "AB" + std::string(1, '\0'));
+    Put("refused.eng", U16(4) + U16(9) + "A" + std::string(1, '\0'));
+    Result r = Engtool(dir, {"check", File("packed.eng")});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, File("packed.eng") + ": packed, 3 entries, 12 bytes\n");
+    r = Engtool(dir, {"check", File("shared.eng")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, File("shared.eng") + ": entry 0001 shares bytes with entry 0000\n");
+    r = Engtool(dir, {"check", File("refused.eng")});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, File("refused.eng") +
+                         ": the reader refuses it: entry 0001 begins at byte 9, at or past the end of the file "
+                         "(6 bytes)\n");
+    EXPECT_EQ(r.err, "");
+}
+
+// gettext's own tools check and fill the template; its reader takes back
+// what its writer wrote.
+TEST_F(EngtoolCliTest, EveryByteRoundTripsThroughPoExportAndImport)
+{
+    Texts texts = EveryByte();
+    Put("every.eng", Packed(texts));
+    Result r = Engtool(dir, {"po-export", File("every.eng"), File("every.pot")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    r = RunProgram(dir, {"msgfmt", "--check", "-o", "/dev/null", File("every.pot")});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.find("error"), std::string::npos) << r.err;
+    std::string pot = Get("every.pot");
+    EXPECT_NE(pot.find("charset=UTF-8"), std::string::npos);
+    EXPECT_EQ(pot.find("msgctxt \"0256\""), std::string::npos) << "the empty entry has no message";
+    EXPECT_NE(pot.find("msgctxt \"0255\""), std::string::npos);
+
+    // The same through stdout.
+    r = Engtool(dir, {"po-export", File("every.eng")});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, pot);
+
+    // msgen takes each msgid as its translation: the file comes back as it was.
+    r = RunProgram(dir, {"msgen", "-o", File("en.po"), File("every.pot")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    r = Engtool(dir, {"po-import", File("every.eng"), File("en.po"), File("en.eng")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(Get("en.eng"), Get("every.eng"));
+
+    // A translation of every entry but the empty one: each text within
+    // guillemets (AB and BB in Windows-1252).
+    std::vector<Message> messages;
+    Texts translated = texts;
+    for (size_t k = 0; k + 1 < texts.size(); ++k) {
+        char id[24];
+        snprintf(id, sizeof id, "%04zu", k);
+        translated[k] = "\xAB" + texts[k] + "\xBB";
+        messages.push_back({id, PoText(texts[k]), PoText(translated[k])});
+    }
+    Put("every.po", PoFile(messages));
+    r = Engtool(dir, {"po-import", File("every.eng"), File("every.po"), File("every.eng")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, File("every.eng") + ": 256 of 257 entries translated (0 fuzzy and 0 untranslated messages left out)\n");
+    EXPECT_EQ(Get("every.eng"), Packed(translated));
+}
+
+} // namespace
