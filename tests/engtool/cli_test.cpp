@@ -322,4 +322,64 @@ TEST_F(EngtoolCliTest, EveryByteRoundTripsThroughPoExportAndImport)
     EXPECT_EQ(Get("every.eng"), Packed(translated));
 }
 
+// A translation kept up to date with gettext's tools: the changed entry
+// turns fuzzy and keeps its new text; the rest is translated.
+TEST_F(EngtoolCliTest, PoFilesEditedByMsgmergeAndMsgcatImport)
+{
+    Put("v1.eng", Packed({"Open", "Save", "", "Quit"}));
+    Put("de.po", PoFile({{"0000", "Open", "\u00D6ffnen"}, {"0001", "Save", "Sichern"}, {"0003", "Quit", "Beenden"}}));
+    Result r = Engtool(dir, {"po-import", File("v1.eng"), File("de.po"), File("de1.eng")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(Get("de1.eng"), Packed({"\xD6""ffnen", "Sichern", "", "Beenden"}));
+
+    Put("v2.eng", Packed({"Open", "Save as", "", "Quit"}));
+    r = Engtool(dir, {"po-import", File("v2.eng"), File("de.po"), File("de2.eng")});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, File("de.po") + ": entry 0001: the msgid no longer matches the entry's text in " +
+                         File("v2.eng") + "; update the PO file from a fresh po-export with msgmerge\n");
+
+    r = Engtool(dir, {"po-export", File("v2.eng"), File("v2.pot")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    r = RunProgram(dir, {"msgmerge", "--quiet", "-o", File("merged.po"), File("de.po"), File("v2.pot")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_NE(Get("merged.po").find("#, fuzzy"), std::string::npos) << Get("merged.po");
+    r = RunProgram(dir, {"msgcat", "-o", File("cat.po"), File("merged.po")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    r = Engtool(dir, {"po-import", File("v2.eng"), File("cat.po"), File("v2.eng")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, File("v2.eng") + ": 2 of 4 entries translated (1 fuzzy and 0 untranslated messages left out)\n");
+    EXPECT_EQ(Get("v2.eng"), Packed({"\xD6""ffnen", "Save as", "", "Beenden"}));
+
+    // Importing the same file again finds its translations in place.
+    r = Engtool(dir, {"po-import", File("v2.eng"), File("cat.po"), File("v2.eng")});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(Get("v2.eng"), Packed({"\xD6""ffnen", "Save as", "", "Beenden"}));
+}
+
+// The textconv that the README gives makes git show entries as text.
+TEST_F(EngtoolCliTest, GitDiffShowsTheChangedEntryThroughTheTextconv)
+{
+    std::string repo = File("repo");
+    const std::vector<std::string> env = {"HOME=" + dir.Path(), "GIT_CONFIG_NOSYSTEM=1", "LC_ALL=C"};
+    auto git = [&](std::vector<std::string> args) {
+        args.insert(args.begin(), {"git", "-C", repo});
+        Result r = RunProgram(dir, args, "", env);
+        EXPECT_EQ(r.code, 0) << args[3] << ": " << r.err;
+        return r;
+    };
+    ASSERT_EQ(RunProgram(dir, {"git", "init", "-q", repo}, "", env).code, 0);
+    git({"config", "user.name", "Test"});
+    git({"config", "user.email", "test@example.org"});
+    git({"config", "diff.eng.textconv", std::string(ENGTOOL) + " dump"});
+    ASSERT_TRUE(WriteBytes(repo + "/.gitattributes", "*.eng diff=eng\n"));
+    ASSERT_TRUE(WriteBytes(repo + "/strings.eng", Packed({"Open", "Save", "Quit"})));
+    git({"add", "."});
+    git({"commit", "-q", "-m", "strings"});
+    ASSERT_TRUE(WriteBytes(repo + "/strings.eng", Packed({"Open", "Save as\xE2", "Quit"})));
+    Result diff = git({"diff"});
+    EXPECT_NE(diff.out.find("\n-0001\tSave\n+0001\tSave as\u00E2\n"), std::string::npos) << diff.out;
+    EXPECT_NE(diff.out.find("\n 0000\tOpen\n"), std::string::npos) << diff.out;
+    EXPECT_EQ(diff.out.find("Binary"), std::string::npos) << diff.out;
+}
+
 } // namespace
