@@ -151,10 +151,12 @@ bool IsUtf8Name(std::string charset)
 // The charset named in the header's Content-Type, or "" when none is named.
 std::string HeaderCharset(po_file_t file)
 {
-    const char *header = po_file_domain_header(file, nullptr);
+    // The library hands out a copy of the header, for the caller to free.
+    char *header = const_cast<char *>(po_file_domain_header(file, nullptr));
     if (header == nullptr)
         return "";
     char *contentType = po_header_field(header, "Content-Type");
+    free(header);
     if (contentType == nullptr)
         return "";
     std::string field = contentType;
