@@ -12,6 +12,9 @@
 //             2,047 bytes: 64 MiB of copies, the most the reader accepts
 //   grow-1k / grow-32k   1,024 / 32,767 offsets to one 24-byte text
 //   save-1k   1,024 entries shaped as save-max
+//   text-max  texts of 8-40 bytes packed until the next would begin past
+//             65535: the most text a saved file holds in entries of that size
+//             (engtool dump and build)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -36,6 +39,7 @@
 #include "eng_packer.h"
 #include "eng_file.h"
 #include "entry_table.h"
+#include "dump_text.h"
 #include "headless_driver.h"
 #include "resource.h"
 
@@ -266,10 +270,18 @@ void MakeWorkloads()
     for (std::string &t : typical)
         t = RandomText(rng, static_cast<size_t>(rng.Between(8, 40)));
     std::string text24 = RandomText(rng, 24);
+    std::vector<std::string> textMax;
+    for (size_t offset = 0; offset <= 0xFFFF;) {
+        textMax.push_back(RandomText(rng, static_cast<size_t>(rng.Between(8, 40))));
+        offset = 2 * (textMax.size() + 1);
+        for (const std::string &t : textMax)
+            offset += t.size() + 1;
+    }
     std::vector<Workload> all = {
         Packed("typical", typical),
         Packed("save-max", EmptyButLast(21845, text24)),
         Packed("save-1k", EmptyButLast(1024, text24)),
+        Packed("text-max", textMax),
         Shared("read-max", 32767, 2, RandomText(rng, 2047)),
         Shared("grow-1k", 1024, 1, text24),
         Shared("grow-32k", 32767, 1, text24),
@@ -637,6 +649,116 @@ void BM_GrowRefresh(benchmark::State &state)
     FinishGrowth(state, "Growth/Refresh", s, small.entries, large.entries);
 }
 
+// ---- engtool ----
+
+// What engtool dump does: the file loaded and its text form written out,
+// against the load and a write of the same finished bytes.
+void BM_Dump(benchmark::State &state, const char *name)
+{
+    const Workload &w = W(name);
+    std::string target = tempDir + "/dump-" + name + ".txt";
+    std::string expected;
+    if (LoadEngFile(w.path.c_str()))
+        DumpTable(expected);
+    Samples s;
+    bool ok = !expected.empty();
+    size_t round = 0;
+    for (auto _ : state) {
+        s.Round(
+            round++,
+            [&] {
+                std::string out;
+                ok = LoadEngFile(w.path.c_str()) && ok;
+                DumpTable(out);
+                ok = WriteFileBytes(target, out) && ok;
+            },
+            [&] {
+                ok = LoadEngFile(w.path.c_str()) && ok;
+                ok = WriteFileBytes(target, expected) && ok;
+            });
+        state.SetIterationTime(s.Last());
+    }
+    if (!ok || ReadFileBytes(target) != expected)
+        state.SkipWithError("dump failed");
+    EntryTable::Clear();
+    Finish(state, std::string("Dump/") + name, s);
+}
+
+// The cheapest reading of the text form: each line's text after the tab
+// copied as it stands into a plain array, nothing unescaped or decoded.
+bool PlainSplit(const std::string &text, PlainTable &table)
+{
+    table.Free();
+    size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+    table.entries = static_cast<char **>(malloc((lines + 1) * sizeof(char *)));
+    if (table.entries == nullptr)
+        return false;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        const char *line = text.data() + pos;
+        const char *end = static_cast<const char *>(memchr(line, '\n', text.size() - pos));
+        size_t length = end != nullptr ? static_cast<size_t>(end - line) : text.size() - pos;
+        const char *tab = static_cast<const char *>(memchr(line, '\t', length));
+        size_t start = tab != nullptr ? static_cast<size_t>(tab - line) + 1 : length;
+        char *entry = static_cast<char *>(malloc(length - start + 1));
+        if (entry == nullptr)
+            return false;
+        memcpy(entry, line + start, length - start);
+        entry[length - start] = '\0';
+        table.entries[table.count++] = entry;
+        pos += length + 1;
+    }
+    return true;
+}
+
+// What engtool build does: the text form parsed into the table and saved,
+// against the plain split and a save of the same table (the escaped texts
+// themselves could not be saved); with parseOnly, the two readings alone.
+void BM_Build(benchmark::State &state, const char *name, bool parseOnly)
+{
+    const Workload &w = W(name);
+    std::string target = tempDir + "/build-" + name + ".eng";
+    std::string text;
+    if (LoadEngFile(w.path.c_str()))
+        DumpTable(text);
+    ParseError error;
+    bool ok = ParseDump(text, &error) && SaveEngFile(target.c_str()) == SaveResult::Saved &&
+              ReadFileBytes(target) == w.bytes;
+    PlainTable plain;
+    Samples s;
+    size_t round = 0;
+    for (auto _ : state) {
+        s.Round(
+            round++,
+            [&] {
+                ok = ParseDump(text, &error) && ok;
+                if (!parseOnly)
+                    ok = SaveEngFile(target.c_str()) == SaveResult::Saved && ok;
+            },
+            [&] {
+                ok = PlainSplit(text, plain) && ok;
+                if (!parseOnly)
+                    ok = SaveEngFile(target.c_str()) == SaveResult::Saved && ok;
+            });
+        state.SetIterationTime(s.Last());
+    }
+    if (!ok || plain.count != w.entries)
+        state.SkipWithError("build failed");
+    plain.Free();
+    EntryTable::Clear();
+    Finish(state, std::string(parseOnly ? "BuildParse/" : "Build/") + name, s);
+}
+
+void BM_BuildAndSave(benchmark::State &state, const char *name)
+{
+    BM_Build(state, name, false);
+}
+
+void BM_BuildParse(benchmark::State &state, const char *name)
+{
+    BM_Build(state, name, true);
+}
+
 // ---- memory ----
 
 struct HeapNow {
@@ -771,6 +893,13 @@ void PrintSummary(FILE *out)
     AddTimed(rows, "Growth/Save", "Save per entry 21,845 vs 1,024", 1.5);
     AddTimed(rows, "Growth/Save-shm", "  same, on /dev/shm (no disk flush)", 1.5);
     AddTimed(rows, "Growth/Refresh", "Refresh per entry 32,767 vs 1,024", 1.5);
+    const std::string textMax = "text-max " + Count(static_cast<long long>(W("text-max").entries));
+    AddTimed(rows, "Dump/text-max", "engtool dump " + textMax, 2.0);
+    AddTimed(rows, "Dump/save-max", "engtool dump save-max 21,845", 2.0);
+    AddTimed(rows, "Build/text-max", "engtool build " + textMax, 2.0);
+    AddTimed(rows, "Build/save-max", "engtool build save-max 21,845", 2.0);
+    AddTimed(rows, "BuildParse/text-max", "  parse alone " + textMax, 0);
+    AddTimed(rows, "BuildParse/save-max", "  parse alone save-max 21,845", 0);
 
     double perEntry = static_cast<double>(memory.held - memory.entryBytes) / static_cast<double>(memory.entries);
     rows.push_back({"Table heap, typical 2,000", Count(memory.held) + " B",
@@ -813,6 +942,9 @@ void PrintSummary(FILE *out)
                  "(malloc and new) with its size word; mallinfo2 says %s B for the table. The heap is not\n"
                  "trimmed during the run.\n",
             Count(memory.heldMallinfo).c_str());
+    fprintf(out, "engtool: dump = LoadEngFile + its text written to a file, against LoadEngFile + a write of the\n"
+                 "same bytes; build = the text parsed into the table + SaveEngFile, against each line's text\n"
+                 "copied as it stands + SaveEngFile (\"parse alone\" leaves the save out of both).\n");
 }
 
 } // namespace
@@ -873,6 +1005,11 @@ int main(int argc, char **argv)
         registered.push_back(
             benchmark::RegisterBenchmark("Growth/Save-shm", BM_GrowSave, &memoryDir, "Growth/Save-shm"));
     registered.push_back(benchmark::RegisterBenchmark("Growth/Refresh", BM_GrowRefresh));
+    for (const char *name : {"text-max", "save-max"}) {
+        add("Dump", name, BM_Dump);
+        add("Build", name, BM_BuildAndSave);
+        add("BuildParse", name, BM_BuildParse);
+    }
     // Each reports the time of the figure it measures, not its baseline's.
     for (benchmark::internal::Benchmark *b : registered)
         b->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -1,5 +1,8 @@
 #include "codepage_1252.h"
 
+#include <algorithm>
+#include <array>
+
 namespace cp1252 {
 namespace {
 
@@ -10,6 +13,25 @@ const char32_t kRow80[32] = {
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, //
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
+
+// The bytes 80-9F whose code point lies above FF, sorted by code point.
+struct WideByte {
+    char32_t cp;
+    unsigned char byte;
+};
+
+std::array<WideByte, 27> MakeWideBytes()
+{
+    std::array<WideByte, 27> wide{};
+    size_t n = 0;
+    for (int k = 0; k < 32; ++k)
+        if (kRow80[k] > 0xFF)
+            wide[n++] = {kRow80[k], static_cast<unsigned char>(0x80 + k)};
+    std::sort(wide.begin(), wide.end(), [](WideByte a, WideByte b) { return a.cp < b.cp; });
+    return wide;
+}
+
+const std::array<WideByte, 27> kWideBytes = MakeWideBytes();
 
 } // namespace
 
@@ -31,10 +53,9 @@ int Byte(char32_t cp)
         return int(cp);
     if (cp <= 0x9F)
         return IsUnassigned(static_cast<unsigned char>(cp)) ? int(cp) : -1;
-    for (int k = 0; k < 32; ++k)
-        if (kRow80[k] == cp)
-            return 0x80 + k;
-    return -1;
+    auto it = std::lower_bound(kWideBytes.begin(), kWideBytes.end(), cp,
+                               [](WideByte w, char32_t c) { return w.cp < c; });
+    return it != kWideBytes.end() && it->cp == cp ? it->byte : -1;
 }
 
 void AppendUtf8(std::string &out, char32_t cp)

@@ -52,18 +52,23 @@ const std::array<Form, 256> &Forms()
     return forms;
 }
 
-void AppendId(std::string &out, size_t k)
+size_t IdLength(size_t k)
 {
-    char digits[24];
-    size_t n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + k % 10);
+    size_t digits = 1;
+    for (; k >= 10; k /= 10)
+        ++digits;
+    return digits < 4 ? 4 : digits;
+}
+
+// Writes the ID of entry k at w; gives the end.
+char *WriteId(char *w, size_t k)
+{
+    size_t length = IdLength(k);
+    for (size_t i = length; i > 0; --i) {
+        w[i - 1] = static_cast<char>('0' + k % 10);
         k /= 10;
-    } while (k > 0);
-    for (size_t pad = n; pad < 4; ++pad)
-        out.push_back('0');
-    while (n > 0)
-        out.push_back(digits[--n]);
+    }
+    return w + length;
 }
 
 int HexValue(char c)
@@ -96,15 +101,17 @@ bool Fail(ParseError *error, size_t line, size_t column, std::string message)
     return false;
 }
 
-// Decodes the text part of one line into bytes; column is that of its first character.
+// Decodes the text part of one line into bytes; column is that of its first
+// character. The bytes are never more than the text's.
 bool DecodeText(std::string_view text, size_t line, size_t column, std::string &bytes, ParseError *error)
 {
-    bytes.clear();
+    bytes.resize(text.size());
+    char *w = bytes.data();
     size_t at = 0;
     while (at < text.size()) {
         unsigned char c = static_cast<unsigned char>(text[at]);
         if (c >= 0x20 && c < 0x7F && c != '\\') {
-            bytes.push_back(static_cast<char>(c));
+            *w++ = static_cast<char>(c);
             ++at;
             ++column;
             continue;
@@ -112,10 +119,10 @@ bool DecodeText(std::string_view text, size_t line, size_t column, std::string &
         if (c == '\\') {
             char next = at + 1 < text.size() ? text[at + 1] : '\0';
             switch (next) {
-            case 't': bytes.push_back('\t'); break;
-            case 'n': bytes.push_back('\n'); break;
-            case 'r': bytes.push_back('\r'); break;
-            case '\\': bytes.push_back('\\'); break;
+            case 't': *w++ = '\t'; break;
+            case 'n': *w++ = '\n'; break;
+            case 'r': *w++ = '\r'; break;
+            case '\\': *w++ = '\\'; break;
             case 'x': {
                 int high = at + 2 < text.size() ? HexValue(text[at + 2]) : -1;
                 int low = at + 3 < text.size() ? HexValue(text[at + 3]) : -1;
@@ -123,7 +130,7 @@ bool DecodeText(std::string_view text, size_t line, size_t column, std::string &
                     return Fail(error, line, column, "\\x must be followed by two hexadecimal digits");
                 if (high == 0 && low == 0)
                     return Fail(error, line, column, "\\x00: an entry cannot hold a zero byte");
-                bytes.push_back(static_cast<char>(high * 16 + low));
+                *w++ = static_cast<char>(high * 16 + low);
                 at += 4;
                 column += 4;
                 continue;
@@ -136,6 +143,18 @@ bool DecodeText(std::string_view text, size_t line, size_t column, std::string &
             column += 2;
             continue;
         }
+        // Latin-1 letters and signs, and the unassigned bytes' C1 controls,
+        // are two bytes of UTF-8 and their own byte.
+        if ((c == 0xC2 || c == 0xC3) && at + 1 < text.size() &&
+            (static_cast<unsigned char>(text[at + 1]) & 0xC0) == 0x80) {
+            unsigned cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(text[at + 1]) & 0x3Fu);
+            if (cp >= 0xA0 || cp1252::IsUnassigned(static_cast<unsigned char>(cp))) {
+                *w++ = static_cast<char>(cp);
+                at += 2;
+                ++column;
+                continue;
+            }
+        }
         long cp = cp1252::DecodeUtf8(text, &at);
         if (cp < 0)
             return Fail(error, line, column, "not UTF-8");
@@ -147,9 +166,10 @@ bool DecodeText(std::string_view text, size_t line, size_t column, std::string &
         int byte = cp1252::Byte(static_cast<char32_t>(cp));
         if (byte < 0)
             return Fail(error, line, column, "character " + cp1252::CodePointName(cp) + " is not in Windows-1252");
-        bytes.push_back(static_cast<char>(byte));
+        *w++ = static_cast<char>(byte);
         ++column;
     }
+    bytes.resize(static_cast<size_t>(w - bytes.data()));
     return true;
 }
 
@@ -157,8 +177,8 @@ bool DecodeText(std::string_view text, size_t line, size_t column, std::string &
 
 std::string EntryId(size_t k)
 {
-    std::string id;
-    AppendId(id, k);
+    std::string id(IdLength(k), '0');
+    WriteId(id.data(), k);
     return id;
 }
 
@@ -166,17 +186,27 @@ void DumpTable(std::string &out)
 {
     const std::array<Form, 256> &forms = Forms();
     size_t n = EntryTable::Count();
+    // The exact size first, so that the lines are written in place; each
+    // form is copied as four bytes, hence the room at the end.
+    size_t size = 0;
     for (size_t k = 0; k < n; ++k) {
-        AppendId(out, k);
-        out.push_back('\t');
-        for (const unsigned char *p = reinterpret_cast<const unsigned char *>(EntryTable::At(k)); *p != 0; ++p) {
-            if (*p >= 0x20 && *p < 0x7F && *p != '\\')
-                out.push_back(static_cast<char>(*p));
-            else
-                out.append(forms[*p].bytes, forms[*p].length);
-        }
-        out.push_back('\n');
+        size += IdLength(k) + 2;
+        for (const unsigned char *p = reinterpret_cast<const unsigned char *>(EntryTable::At(k)); *p != 0; ++p)
+            size += forms[*p].length;
     }
+    size_t start = out.size();
+    out.resize(start + size + sizeof(Form::bytes));
+    char *w = out.data() + start;
+    for (size_t k = 0; k < n; ++k) {
+        w = WriteId(w, k);
+        *w++ = '\t';
+        for (const unsigned char *p = reinterpret_cast<const unsigned char *>(EntryTable::At(k)); *p != 0; ++p) {
+            memcpy(w, forms[*p].bytes, sizeof(Form::bytes));
+            w += forms[*p].length;
+        }
+        *w++ = '\n';
+    }
+    out.resize(start + size);
 }
 
 bool ParseDump(std::string_view text, ParseError *error)
