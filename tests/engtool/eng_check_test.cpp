@@ -1,11 +1,14 @@
 // What check makes of each layout of ENG bytes.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "dump_text.h"
 #include "eng_check.h"
 #include "eng_file.h"
+#include "entry_helpers.h"
 #include "entry_table.h"
 #include "test_files.h"
 
@@ -99,6 +102,30 @@ TEST(EngCheckTest, ReportsHowEachLayoutDiffersFromThePackedForm)
         EXPECT_EQ(LoadEngFile(path.c_str()), layout.readable) << layout.what;
         EntryTable::Clear();
     }
+}
+
+// The fuzz corpus holds every odd layout found so far: check must agree with
+// the reader on each, and whatever the reader takes must come back from its
+// dump unchanged.
+TEST(EngCheckTest, AgreesWithTheReaderOnTheFuzzCorpus)
+{
+    size_t files = 0;
+    for (const auto &file : std::filesystem::directory_iterator(FUZZ_CORPUS)) {
+        std::string path = file.path().string();
+        std::string bytes = testfiles::ReadBytes(path).value_or("");
+        CheckReport report = CheckImage(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size());
+        ASSERT_EQ(LoadEngFile(path.c_str()), report.readable) << path;
+        EXPECT_EQ(report.packed, report.findings.empty()) << path;
+        std::vector<std::string> loaded = testentries::Entries();
+        std::string dump;
+        DumpTable(dump);
+        ParseError error;
+        EXPECT_TRUE(ParseDump(dump, &error)) << path << ": " << error.message;
+        EXPECT_EQ(testentries::Entries(), loaded) << path;
+        EntryTable::Clear();
+        ++files;
+    }
+    EXPECT_GT(files, 20u);
 }
 
 } // namespace
