@@ -652,11 +652,13 @@ void BM_GrowRefresh(benchmark::State &state)
 // ---- engtool ----
 
 // What engtool dump does: the file loaded and its text form written out,
-// against the load and a write of the same finished bytes.
+// against the load and a write of the same finished bytes. The text goes to
+// memory (/dev/shm) where there is one, as it would go into a pipe: a file
+// on disk that is truncated and written again may be flushed on close.
 void BM_Dump(benchmark::State &state, const char *name)
 {
     const Workload &w = W(name);
-    std::string target = tempDir + "/dump-" + name + ".txt";
+    std::string target = (memoryDir.empty() ? tempDir : memoryDir) + "/dump-" + name + ".txt";
     std::string expected;
     if (LoadEngFile(w.path.c_str()))
         DumpTable(expected);
@@ -942,8 +944,8 @@ void PrintSummary(FILE *out)
                  "(malloc and new) with its size word; mallinfo2 says %s B for the table. The heap is not\n"
                  "trimmed during the run.\n",
             Count(memory.heldMallinfo).c_str());
-    fprintf(out, "engtool: dump = LoadEngFile + its text written to a file, against LoadEngFile + a write of the\n"
-                 "same bytes; build = the text parsed into the table + SaveEngFile, against each line's text\n"
+    fprintf(out, "engtool: dump = LoadEngFile + its text written to a file in /dev/shm, against LoadEngFile + a\n"
+                 "write of the same bytes; build = the text parsed into the table + SaveEngFile, against each line's text\n"
                  "copied as it stands + SaveEngFile (\"parse alone\" leaves the save out of both).\n");
 }
 

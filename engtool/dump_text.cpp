@@ -1,5 +1,6 @@
 #include "dump_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -185,28 +186,27 @@ std::string EntryId(size_t k)
 void DumpTable(std::string &out)
 {
     const std::array<Form, 256> &forms = Forms();
+    const size_t kMostPerByte = sizeof(Form::bytes);
     size_t n = EntryTable::Count();
-    // The exact size first, so that the lines are written in place; each
-    // form is copied as four bytes, hence the room at the end.
-    size_t size = 0;
+    // Each line is written in place, every form copied as four bytes; room
+    // for the longest line is made before it.
+    size_t used = out.size();
     for (size_t k = 0; k < n; ++k) {
-        size += IdLength(k) + 2;
-        for (const unsigned char *p = reinterpret_cast<const unsigned char *>(EntryTable::At(k)); *p != 0; ++p)
-            size += forms[*p].length;
-    }
-    size_t start = out.size();
-    out.resize(start + size + sizeof(Form::bytes));
-    char *w = out.data() + start;
-    for (size_t k = 0; k < n; ++k) {
+        const unsigned char *text = reinterpret_cast<const unsigned char *>(EntryTable::At(k));
+        size_t most = IdLength(k) + 2 + kMostPerByte * (strlen(reinterpret_cast<const char *>(text)) + 1);
+        if (out.size() - used < most)
+            out.resize(std::max(2 * out.size(), used + most));
+        char *w = out.data() + used;
         w = WriteId(w, k);
         *w++ = '\t';
-        for (const unsigned char *p = reinterpret_cast<const unsigned char *>(EntryTable::At(k)); *p != 0; ++p) {
-            memcpy(w, forms[*p].bytes, sizeof(Form::bytes));
+        for (const unsigned char *p = text; *p != 0; ++p) {
+            memcpy(w, forms[*p].bytes, kMostPerByte);
             w += forms[*p].length;
         }
         *w++ = '\n';
+        used = static_cast<size_t>(w - out.data());
     }
-    out.resize(start + size);
+    out.resize(used);
 }
 
 bool ParseDump(std::string_view text, ParseError *error)
