@@ -11,20 +11,21 @@
 
 namespace {
 
+const char kReaderLimit[] = "the reader refuses it (its entries would take more memory than it allows, or "
+                            "memory ran out)";
 const char kNoAnsiName[] = "the name cannot be written in the ANSI code page (Windows-1252)";
 
 // Why the reader refused the file at path, as well as its bytes tell.
 std::string WhyRefused(const char *path)
 {
     std::string image;
-    if (!PathExists(path))
-        return "no such file";
-    if (!ReadFileImage(path, &image))
-        return "cannot be read";
+    ImageRead read = ReadFileImage(path, &image);
+    if (read != ImageRead::Read)
+        return ImageReadProblem(read);
     CheckReport report = CheckImage(reinterpret_cast<const unsigned char *>(image.data()), image.size());
     if (!report.readable)
         return report.findings.front();
-    return "the reader refuses it (its entries would take more memory than it allows)";
+    return kReaderLimit;
 }
 
 bool ReadAll(FILE *in, std::string *text)
@@ -77,7 +78,7 @@ bool SaveForCommand(const char *arg)
         Report(arg, "not enough memory to save");
         break;
     case SaveResult::CreateFailed:
-        Report(arg, "cannot be created or replaced");
+        Report(arg, "cannot be opened for writing, or is not a regular file; it is as it was");
         break;
     case SaveResult::WriteFailed:
         Report(arg, "cannot be written; it is as it was");
@@ -141,8 +142,9 @@ int RunCheck(const char *engArg)
         return kExitFailed;
     }
     std::string image;
-    if (!ReadFileImage(path.c_str(), &image)) {
-        Report(engArg, PathExists(path.c_str()) ? "cannot be read" : "no such file");
+    ImageRead read = ReadFileImage(path.c_str(), &image);
+    if (read != ImageRead::Read) {
+        Report(engArg, ImageReadProblem(read));
         return kExitFailed;
     }
     CheckReport report = CheckImage(reinterpret_cast<const unsigned char *>(image.data()), image.size());
@@ -150,8 +152,7 @@ int RunCheck(const char *engArg)
     if (report.readable && !LoadEngFile(path.c_str())) {
         report.readable = false;
         report.packed = false;
-        report.findings.insert(report.findings.begin(),
-                               "the reader refuses it (its entries would take more memory than it allows)");
+        report.findings.insert(report.findings.begin(), kReaderLimit);
     }
     EntryTable::Clear();
     std::string out;

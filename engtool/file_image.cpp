@@ -2,12 +2,17 @@
 
 #include "windows_api.h"
 
-bool ReadFileImage(const char *path, std::string *bytes)
+ImageRead ReadFileImage(const char *path, std::string *bytes)
 {
     HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                               nullptr);
     if (file == INVALID_HANDLE_VALUE)
-        return false;
+        return GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES ? ImageRead::Missing : ImageRead::Failed;
+    // As in the reader: a FIFO or a device could block or never end.
+    if (GetFileType(file) != FILE_TYPE_DISK) {
+        CloseHandle(file);
+        return ImageRead::NotRegular;
+    }
     DWORD sizeHigh = 0;
     DWORD size = GetFileSize(file, &sizeHigh);
     bool ok = size != INVALID_FILE_SIZE && sizeHigh == 0;
@@ -17,10 +22,17 @@ bool ReadFileImage(const char *path, std::string *bytes)
         ok = size == 0 || (ReadFile(file, bytes->data(), size, &got, nullptr) && got == size);
     }
     CloseHandle(file);
-    return ok;
+    return ok ? ImageRead::Read : ImageRead::Failed;
 }
 
-bool PathExists(const char *path)
+const char *ImageReadProblem(ImageRead result)
 {
-    return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+    switch (result) {
+    case ImageRead::Missing:
+        return "no such file";
+    case ImageRead::NotRegular:
+        return "not a regular file";
+    default:
+        return "cannot be read";
+    }
 }

@@ -3,8 +3,10 @@
 
 #include <string>
 
-// The bytes of the file at an ANSI path; false when it cannot be opened or read.
-bool ReadFileImage(const char *path, std::string *bytes);
+enum class ImageRead { Read, Missing, NotRegular, Failed };
 
-// True when something exists at the ANSI path.
-bool PathExists(const char *path);
+// The bytes of the regular file at an ANSI path.
+ImageRead ReadFileImage(const char *path, std::string *bytes);
+
+// What went wrong, in a few words, for a result other than Read.
+const char *ImageReadProblem(ImageRead result);
