@@ -90,14 +90,20 @@ void OnProblem(int severity, po_message_t, const char *filename, size_t lineno, 
     Report(where, OneLine(text));
     ++libraryErrors;
     // The library must not get control back after a fatal error.
-    if (severity == PO_SEVERITY_FATAL_ERROR) {
-        if (!pendingTemp.empty())
-            unlink(pendingTemp.c_str());
+    if (severity == PO_SEVERITY_FATAL_ERROR)
         exit(kExitFailed);
-    }
 }
 
-// Two places, as for a duplicate message: reported at the first, naming the second.
+// Registered with atexit: some of the library's write errors end the process
+// from inside it.
+void RemovePendingTemp()
+{
+    if (!pendingTemp.empty())
+        unlink(pendingTemp.c_str());
+}
+
+// A problem at two places, as a duplicate message and its first definition:
+// reported at the first place, naming the second when the library gives it.
 void OnProblemPair(int severity, po_message_t message1, const char *filename1, size_t lineno1, size_t column1,
                    int multiline1, const char *text1, po_message_t, const char *filename2, size_t lineno2, size_t,
                    int, const char *text2)
@@ -129,6 +135,8 @@ bool WritePoFile(po_file_t file, const char *path)
     umask(mask);
     bool ok = fchmod(fd, 0666 & ~mask) == 0;
     ok = close(fd) == 0 && ok;
+    static const bool cleanupRegistered = atexit(RemovePendingTemp) == 0;
+    (void)cleanupRegistered;
     pendingTemp = temp;
     libraryErrors = 0;
     ok = ok && po_file_write(file, temp.c_str(), &kHandler) != nullptr && libraryErrors == 0;
