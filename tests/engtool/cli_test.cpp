@@ -170,6 +170,16 @@ protected:
     std::string File(const std::string &name) const { return dir.File(name); }
     void Put(const std::string &name, const std::string &bytes) { ASSERT_TRUE(WriteBytes(File(name), bytes)); }
     std::string Get(const std::string &name) const { return ReadBytes(File(name)).value_or("<no file>"); }
+
+    // po-export of eng into pot, and gettext's own check of the template.
+    void Export(const std::string &eng, const std::string &pot)
+    {
+        Result r = Engtool(dir, {"po-export", File(eng), File(pot)});
+        ASSERT_EQ(r.code, 0) << r.err;
+        r = RunProgram(dir, {"msgfmt", "--check", "-o", "/dev/null", File(pot)});
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.err.find("error"), std::string::npos) << r.err;
+    }
 };
 
 TEST_F(EngtoolCliTest, BadInputFailsWithOneLineNamingThePlaceAndWritesNothing)
@@ -283,18 +293,14 @@ TEST_F(EngtoolCliTest, EveryByteRoundTripsThroughPoExportAndImport)
 {
     Texts texts = EveryByte();
     Put("every.eng", Packed(texts));
-    Result r = Engtool(dir, {"po-export", File("every.eng"), File("every.pot")});
-    ASSERT_EQ(r.code, 0) << r.err;
-    r = RunProgram(dir, {"msgfmt", "--check", "-o", "/dev/null", File("every.pot")});
-    EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.err.find("error"), std::string::npos) << r.err;
+    ASSERT_NO_FATAL_FAILURE(Export("every.eng", "every.pot"));
     std::string pot = Get("every.pot");
     EXPECT_NE(pot.find("charset=UTF-8"), std::string::npos);
     EXPECT_EQ(pot.find("msgctxt \"0256\""), std::string::npos) << "the empty entry has no message";
     EXPECT_NE(pot.find("msgctxt \"0255\""), std::string::npos);
 
     // The same through stdout.
-    r = Engtool(dir, {"po-export", File("every.eng")});
+    Result r = Engtool(dir, {"po-export", File("every.eng")});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, pot);
 
@@ -338,8 +344,7 @@ TEST_F(EngtoolCliTest, PoFilesEditedByMsgmergeAndMsgcatImport)
     EXPECT_EQ(r.err, File("de.po") + ": entry 0001: the msgid no longer matches the entry's text in " +
                          File("v2.eng") + "; update the PO file from a fresh po-export with msgmerge\n");
 
-    r = Engtool(dir, {"po-export", File("v2.eng"), File("v2.pot")});
-    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_NO_FATAL_FAILURE(Export("v2.eng", "v2.pot"));
     r = RunProgram(dir, {"msgmerge", "--quiet", "-o", File("merged.po"), File("de.po"), File("v2.pot")});
     ASSERT_EQ(r.code, 0) << r.err;
     ASSERT_NE(Get("merged.po").find("#, fuzzy"), std::string::npos) << Get("merged.po");
