@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "codepage_1252.h"
+#include "eng_packer.h"
 #include "test_files.h"
 
 extern char **environ;
@@ -77,17 +78,9 @@ std::string U16(size_t value)
 }
 
 // The bytes the editor writes for these texts.
-std::string Packed(const Texts &texts)
+std::string Packed(const std::vector<std::string> &texts)
 {
-    std::string table, body;
-    size_t offset = 2 * texts.size();
-    for (const std::string &t : texts) {
-        table += U16(offset);
-        body += t;
-        body.push_back('\0');
-        offset += t.size() + 1;
-    }
-    return table + body;
+    return engtest::PackEng(texts).value_or("<does not fit>");
 }
 
 // Every byte 01-FF alone, all of them in one text, and an empty text.

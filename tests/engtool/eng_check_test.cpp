@@ -8,6 +8,7 @@
 #include "dump_text.h"
 #include "eng_check.h"
 #include "eng_file.h"
+#include "eng_packer.h"
 #include "entry_helpers.h"
 #include "entry_table.h"
 #include "test_files.h"
@@ -28,18 +29,10 @@ std::string U16(size_t value)
     return std::string{static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
 }
 
-// n entries packed: offsets, then each text with its zero.
+// The bytes the editor writes for these texts.
 std::string Packed(const std::vector<std::string> &texts)
 {
-    std::string table, body;
-    size_t offset = 2 * texts.size();
-    for (const std::string &t : texts) {
-        table += U16(offset);
-        body += t;
-        body.push_back('\0');
-        offset += t.size() + 1;
-    }
-    return table + body;
+    return engtest::PackEng(texts).value_or("<does not fit>");
 }
 
 std::vector<Layout> Layouts()
