@@ -368,7 +368,7 @@ TEST_F(EngtoolCliTest, GitDiffShowsTheChangedEntryThroughTheTextconv)
     ASSERT_EQ(RunProgram(dir, {"git", "init", "-q", repo}, "", env).code, 0);
     git({"config", "user.name", "Test"});
     git({"config", "user.email", "test@example.org"});
-    git({"config", "diff.eng.textconv", std::string(ENGTOOL) + " dump"});
+    git({"config", "diff.eng.textconv", "'" + std::string(ENGTOOL) + "' dump"}); // run by the shell
     ASSERT_TRUE(WriteBytes(repo + "/.gitattributes", "*.eng diff=eng\n"));
     ASSERT_TRUE(WriteBytes(repo + "/strings.eng", Packed({"Open", "Save", "Quit"})));
     git({"add", "."});
