@@ -1,6 +1,11 @@
 // The dialog manager and the standard controls the editor uses: the dialog
 // built from its template, messages, enabled state, list rows and selection,
 // focus and the dialog keys.
+//
+// Where Windows documents a behaviour the editor relies on, the core does the
+// same; where it documents none, the core does what Wine does. It is never
+// kinder than those, so that a test here fails where the Windows program
+// would. Each such rule is kept in one place below, with a comment.
 #include "dialog_manager.h"
 
 #include <algorithm>

@@ -149,18 +149,25 @@ declare -A button_rect=(
   [Add]="292 169 50 14" [Delete]="347 169 50 14" [Set]="369 138 36 14"
 )
 
-expect_enabled() { # expect_enabled NAME...: these enabled, the others disabled
+# enabled_as NAME...: these buttons look enabled and the others disabled;
+# otherwise `mismatch` says which does not.
+enabled_as() {
   local name want
   for name in "${!button_rect[@]}"; do
     want=no
     [[ " $* " == *" $name "* ]] && want=yes
     # shellcheck disable=SC2086
     if caption_dark ${button_rect[$name]}; then
-      [ $want = yes ] || fail "\"$name\" looks enabled"
+      [ $want = yes ] || { mismatch="\"$name\" looks enabled"; return 1; }
     else
-      [ $want = no ] || fail "\"$name\" looks disabled"
+      [ $want = no ] || { mismatch="\"$name\" looks disabled"; return 1; }
     fi
   done
+}
+
+expect_enabled() { # the window may show the change a moment after it is made
+  mismatch=""
+  wait_for 5 enabled_as "$@" || fail "$mismatch"
 }
 
 status_shown() { dark_in 7 157 398 8; }
@@ -192,13 +199,13 @@ start_program() {
 
 # Answers "Save As" with a full path. Return accepts it; when the name
 # field's suggestion list was open, the first Return only closes the list.
-choose() { # choose FILE TITLE_REGEX
+choose() { # choose STEP FILE TITLE_REGEX
   local box
-  box=$(wait_window '^Save As$') || fail "no \"Save As\" appeared"
-  shot save-as
-  type_to "$box" "$(wine_path "$1")"
+  box=$(wait_window '^Save As$') || fail "no \"Save As\" appeared ($1)"
+  shot "$1"
+  type_to "$box" "$(wine_path "$2")"
   keys_to "$box" Return
-  local want=$2
+  local want=$3
   accepted() { title_is "$want" || find_window '^Lexivane$' >/dev/null || not_shown "$box"; }
   wait_for 4 accepted || keys_to "$box" Return
   wait_gone "$box"
@@ -225,6 +232,7 @@ quit_and_expect_zero() {
 
 road() {
   arch=$1
+  local started=$SECONDS
   local three="$work/three.eng" bad="$work/bad.eng"
   printf '\x06\x00\x08\x00\x09\x00A\x00\x00BC\x00' >"$three" # "A", "", "BC"
   printf 'x' >"$bad"
@@ -236,7 +244,7 @@ road() {
   shot start
   expect_enabled Load
   keys_to "$main" Return
-  choose "$three" '^Lexivane - \[Z:\\.*\\three\.eng\]$'
+  choose save-as "$three" '^Lexivane - \[Z:\\.*\\three\.eng\]$'
   wait_title '^Lexivane - \[Z:\\.*\\three\.eng\]$'
   expect_enabled Load Close Save Add Delete Set
 
@@ -272,13 +280,13 @@ road() {
 
   # Enter runs Load again; a file the reader refuses is reported.
   keys_to "$main" Tab Return
-  choose "$bad" '^$'
+  choose save-as-again "$bad" '^$'
   answer_box cannot-load Return
   title_is '^Lexivane$' || fail "a refused file changed the title"
   expect_enabled Load
 
   quit_and_expect_zero
-  echo "passed: the Windows program under Wine ($arch)"
+  echo "passed: the Windows program under Wine ($arch), in $((SECONDS - started)) s"
 }
 
 # ---- The display, the prefix, the programs ----
@@ -292,6 +300,7 @@ wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
 DISPLAY=":$(head -1 "$work/display")"
 export DISPLAY
 wineboot -i >"$work/wineboot.log" 2>&1 || fail "wineboot failed: $(tail -5 "$work/wineboot.log")"
+echo "the Wine prefix is ready after $SECONDS s"
 
 road x86_64 "$program64"
 
