@@ -30,8 +30,12 @@ void OnCommand(HWND dialog, int id, int code) {
 INT_PTR CALLBACK EditorDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
     switch (message) {
     case WM_INITDIALOG:
+        // The focus goes to "Load..." through the dialog manager, which also
+        // makes it the default push button, so that Enter presses it; FALSE
+        // keeps the dialog manager from placing the focus once more.
         EnableFileControls(dialog, FALSE);
-        return TRUE;
+        SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, IDC_LOAD)), TRUE);
+        return FALSE;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDCANCEL) {
             EndDialog(dialog, 0);
@@ -44,6 +48,17 @@ INT_PTR CALLBACK EditorDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
 }
 
 void EnableFileControls(HWND dialog, BOOL enable) {
+    // A disabled control keeps the focus but takes no keys, so the focus
+    // leaves a file control for "Load..." before the controls go off.
+    if (!enable) {
+        HWND focus = GetFocus();
+        for (int id : FileControls) {
+            if (focus && focus == GetDlgItem(dialog, id)) {
+                SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, IDC_LOAD)), TRUE);
+                break;
+            }
+        }
+    }
     for (int id : FileControls)
         EnableWindow(GetDlgItem(dialog, id), enable);
 }

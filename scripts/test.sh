@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test, installing what a fresh Debian machine
 # lacks: the tests (with the window tests on a private Xvfb),
-# the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, and the
-# 32-bit Windows program, whose built file is then checked.
+# the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, the
+# 32-bit Windows program, whose built file is then checked, and the Windows
+# program run end to end under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/deps.sh
@@ -59,3 +60,13 @@ cmake --build build-win -j"$jobs"
 build/winlayer/check_template --dump resources/editor.rc >build-win/template.json
 /usr/bin/python3 tools/check_windows_program.py build-win/lexivane.exe build-win/template.json
 /usr/bin/python3 tools/check_console_program.py build-win/engtool/engtool.exe
+
+echo "== The Windows program under Wine"
+wine_started=$SECONDS
+# The same program built for x86-64, run under Wine with its own display; the
+# shipped i686 program runs too where this machine runs 32-bit code.
+cmake -S . -B build-win64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake -DCMAKE_BUILD_TYPE=MinSizeRel \
+  -DLEXIVANE_WERROR=ON >/dev/null
+cmake --build build-win64 -j"$jobs"
+bash tests/e2e/run_wine_e2e.sh build/e2e-screens build-win64/lexivane.exe build-win/lexivane.exe
+echo "the Wine part took $((SECONDS - wine_started)) s"

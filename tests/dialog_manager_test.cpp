@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "headless_driver.h"
@@ -53,7 +54,8 @@ TEST_F(DialogManagerTest, InitDialogComesFirstWithTheParameterAndFocusFollowsIts
     ASSERT_FALSE(g_messages.empty());
     EXPECT_EQ(g_messages[0].message, static_cast<UINT>(WM_INITDIALOG));
     EXPECT_EQ(g_messages[0].lParam, 1234);
-    EXPECT_EQ(ui.FocusId(), IDC_LOAD); // the list is disabled, so the first stop is Load...
+    EXPECT_EQ(g_messages[0].wParam, reinterpret_cast<WPARAM>(list)); // the first stop before it ran
+    EXPECT_EQ(ui.FocusId(), IDC_LOAD); // the list is disabled now, so the first stop is Load...
 
     g_initAnswer = FALSE;
     ASSERT_TRUE(ui.Open(RecordingProc));
@@ -71,6 +73,62 @@ TEST_F(DialogManagerTest, CommandsCarryIdentifierAndNotification) {
     ui.Key(layer::Key::Enter);
     EXPECT_EQ(Commands(), (std::vector<WPARAM>{MAKEWPARAM(IDC_SAVE, BN_CLICKED), MAKEWPARAM(IDC_ENTRY_LIST, LBN_SELCHANGE),
                                                MAKEWPARAM(IDCANCEL, 0), MAKEWPARAM(IDOK, 0)}));
+}
+
+// Enter presses the focused push button only while it is the default one: a
+// push button becomes the default when Tab, WM_NEXTDLGCTL or a click gives it
+// the focus, but not when the answer to WM_INITDIALOG does. Otherwise Enter
+// sends the template's default button, else IDOK.
+TEST_F(DialogManagerTest, EnterPressesTheFocusedButtonOnlyWhenItIsTheDefault) {
+    auto nextDlgCtl = [this](WPARAM w, LPARAM l) { SendMessageA(dialog, WM_NEXTDLGCTL, w, l); };
+    HWND close = GetDlgItem(dialog, IDC_CLOSE);
+    struct Step { const char *what; std::function<void()> move; int focus; WPARAM enter; };
+    const Step steps[] = {
+        {"first focus", [] {}, IDC_LOAD, IDOK},
+        {"Tab to a button", [this] { ui.Key(layer::Key::Tab); }, IDC_SAVE, IDC_SAVE},
+        {"Tab off the buttons", [this] { ui.Key(layer::Key::Tab); }, IDC_ENTRY_TEXT, IDOK},
+        {"a click", [this] { ui.Click(IDC_SET); }, IDC_SET, IDC_SET},
+        {"a click off the buttons", [this] { ui.Focus(IDC_ENTRY_TEXT); }, IDC_ENTRY_TEXT, IDOK},
+        {"a button pressed down", [this] { ui.Focus(IDC_ADD); }, IDC_ADD, IDC_ADD},
+        {"WM_NEXTDLGCTL to a control", [&] { nextDlgCtl(reinterpret_cast<WPARAM>(close), TRUE); }, IDC_CLOSE,
+         IDC_CLOSE},
+        {"WM_NEXTDLGCTL to the next stop", [&] { nextDlgCtl(0, FALSE); }, IDC_ADD, IDC_ADD},
+        {"WM_NEXTDLGCTL to the previous stop", [&] { nextDlgCtl(1, FALSE); }, IDC_CLOSE, IDC_CLOSE},
+        {"WM_NEXTDLGCTL to the edit box", [&] { nextDlgCtl(reinterpret_cast<WPARAM>(edit), TRUE); },
+         IDC_ENTRY_TEXT, IDOK},
+        {"a template with a default button", [this] { dialog->defId = IDC_DELETE; ui.Focus(IDC_ENTRY_TEXT); },
+         IDC_ENTRY_TEXT, IDC_DELETE},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        s.move();
+        EXPECT_EQ(ui.FocusId(), s.focus);
+        g_messages.clear();
+        ui.Key(layer::Key::Enter);
+        EXPECT_EQ(Commands(), std::vector<WPARAM>{MAKEWPARAM(s.enter, BN_CLICKED)});
+    }
+}
+
+// A disabled control keeps the focus and takes no keys at all; the window's
+// close box still works, and a click elsewhere gives the keys back.
+TEST_F(DialogManagerTest, ADisabledControlKeepsTheFocusAndTakesNoKeys) {
+    ui.Key(layer::Key::Tab);
+    ASSERT_EQ(ui.FocusId(), IDC_SAVE);
+    EnableWindow(GetDlgItem(dialog, IDC_SAVE), FALSE);
+    EXPECT_EQ(ui.FocusId(), IDC_SAVE);
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDC_SAVE));
+    g_messages.clear();
+    for (layer::Key key : {layer::Key::Tab, layer::Key::Enter, layer::Key::Escape, layer::Key::Space,
+                           layer::Key::Down})
+        ui.Key(key);
+    ui.Key(layer::Key::Tab, true);
+    EXPECT_EQ(ui.FocusId(), IDC_SAVE);
+    EXPECT_TRUE(Commands().empty());
+    ui.CloseBox();
+    EXPECT_EQ(Commands(), std::vector<WPARAM>{MAKEWPARAM(IDCANCEL, 0)});
+    ui.Focus(IDC_ENTRY_TEXT);
+    ui.Key(layer::Key::Tab);
+    EXPECT_EQ(ui.FocusId(), IDC_SET);
 }
 
 TEST_F(DialogManagerTest, ListMessages) {

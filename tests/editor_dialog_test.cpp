@@ -132,12 +132,43 @@ TEST_F(EditorTest, TabWalksEnabledStopsInTemplateOrder) {
     }
 }
 
-TEST_F(EditorTest, FocusLeavesAControlThatGetsDisabled) {
-    Load(EngBytes({"a"}));
-    ui.Focus(IDC_CLOSE);
-    ui.Key(Key::Space);
-    EXPECT_FALSE(ui.Enabled(IDC_CLOSE));
-    EXPECT_EQ(ui.FocusId(), IDC_LOAD);
+// Close disables the button that was just pressed. A disabled control would
+// keep the focus and take no keys, so the keyboard must still work after it.
+TEST_F(EditorTest, AfterCloseTheKeysWorkOnLoad) {
+    struct Way { const char *what; void (*press)(headless::Driver &); };
+    const Way ways[] = {
+        {"a click", [](headless::Driver &d) { d.Click(IDC_CLOSE); }},
+        {"Tab to it and Enter", [](headless::Driver &d) {
+             d.Focus(IDC_ENTRY_TEXT);
+             d.Key(Key::Tab); // Set
+             d.Key(Key::Tab); // Close
+             d.Key(Key::Enter);
+         }},
+        {"Space", [](headless::Driver &d) {
+             d.Focus(IDC_CLOSE);
+             d.Key(Key::Space);
+         }},
+    };
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.what);
+        ASSERT_TRUE(ui.Open(EditorDialogProc));
+        Load(EngBytes({"a"}));
+        ASSERT_TRUE(ui.Enabled(IDC_CLOSE));
+        way.press(ui);
+        EXPECT_EQ(ui.Title(), "Lexivane");
+        EXPECT_FALSE(ui.Enabled(IDC_CLOSE));
+        EXPECT_EQ(ui.FocusId(), IDC_LOAD);
+        for (bool backwards : {false, true}) { // Load is the only stop left
+            ui.Key(Key::Tab, backwards);
+            EXPECT_EQ(ui.FocusId(), IDC_LOAD);
+        }
+        size_t requests = ui.FileRequests().size();
+        ui.Key(Key::Enter);
+        EXPECT_EQ(ui.FileRequests().size(), requests + 1);
+        ui.Key(Key::Escape);
+        EXPECT_TRUE(ui.Ended());
+        EXPECT_EQ(ui.Result(), 0);
+    }
 }
 
 TEST_F(EditorTest, EveryByteSurvivesShowEditAndSave) {

@@ -1,6 +1,11 @@
 // The dialog manager and the standard controls the editor uses: the dialog
 // built from its template, messages, enabled state, list rows and selection,
 // focus and the dialog keys.
+//
+// Where Windows documents a behaviour the editor relies on, the core does the
+// same; where it documents none, the core does what Wine does. It is never
+// kinder than those, so that a test here fails where the Windows program
+// would. Each such rule is kept in one place below, with a comment.
 #include "dialog_manager.h"
 
 #include <algorithm>
@@ -55,11 +60,38 @@ void ScrollIntoView(HWND__ *list) {
         list->topIndex = list->curSel - page + 1;
 }
 
+bool IsPushButton(const HWND__ *w) {
+    DWORD type = w->style & 0xF;
+    return w->kind == ControlKind::Button && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON);
+}
+
+// Only moves the focus. The one move made this way is the first focus that a
+// TRUE answer to WM_INITDIALOG asks for, which leaves the default push button
+// as it was (as Wine does; Windows documents nothing about it).
 void SetFocusTo(HWND__ *dialog, HWND__ *control) {
     if (dialog->focus == control)
         return;
     dialog->focus = control;
     Notify(dialog, layer::Change::Focus);
+}
+
+// A focus move by the user or by WM_NEXTDLGCTL: as on Windows, a push button
+// that gets the focus becomes the default push button, and when the focus goes
+// to any other control the template's default push button (if any) is the
+// default again.
+void MoveFocus(HWND__ *dialog, HWND__ *control) {
+    HWND__ *def = nullptr;
+    if (control && IsPushButton(control))
+        def = control;
+    else if (HWND__ *original = dialog->defId ? GetDlgItem(dialog, dialog->defId) : nullptr;
+             original && IsPushButton(original))
+        def = original;
+    bool defaultChanged = def != dialog->defButton;
+    dialog->defButton = def;
+    if (dialog->focus != control)
+        SetFocusTo(dialog, control);
+    else if (defaultChanged)
+        Notify(dialog, layer::Change::Focus);
 }
 
 // Input goes only to enabled controls of a dialog that is still running.
@@ -176,12 +208,31 @@ HWND__ *BuildDialog(const layer::DialogTemplate &t, DLGPROC proc) {
         w->x = c.x, w->y = c.y, w->cx = c.cx, w->cy = c.cy;
         w->text = c.text;
         w->enabled = !(c.style & WS_DISABLED);
+        if (kind == ControlKind::Button && (c.style & 0xF) == BS_DEFPUSHBUTTON && !dialog->defId) {
+            dialog->defId = c.id;
+            dialog->defButton = w;
+        }
         if (kind == ControlKind::ListBox)
             w->pageRows = std::max(1, (c.cy - 2) / 8); // rows are one line of the dialog font
         dialog->controls.push_back(w);
         g_live.push_back(w);
     }
     return dialog;
+}
+
+// WM_NEXTDLGCTL: with a nonzero low word of lParam, wParam is the control to
+// focus; otherwise wParam chooses the previous (nonzero) or the next tab stop.
+void NextDialogControl(HWND__ *dialog, WPARAM wParam, LPARAM lParam) {
+    HWND__ *target = nullptr;
+    if (LOWORD(lParam)) {
+        target = layer::LiveWindow(reinterpret_cast<HWND>(wParam));
+        if (!target || target->parent != dialog)
+            return;
+    } else {
+        target = layer::NextTabStop(dialog, dialog->focus, wParam != 0);
+    }
+    if (target)
+        MoveFocus(dialog, target);
 }
 
 } // namespace
@@ -213,7 +264,10 @@ HWND OpenDialog(int templateId, DLGPROC proc, LPARAM param) {
         CloseDialog(dialog);
         return nullptr;
     }
-    if (proc(dialog, WM_INITDIALOG, 0, param) && !dialog->focus)
+    // TRUE asks for the focus on the first tab stop, found again after the
+    // procedure may have disabled some; FALSE leaves the focus to the procedure.
+    HWND first = NextTabStop(dialog, nullptr, false);
+    if (proc(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param))
         SetFocusTo(dialog, NextTabStop(dialog, nullptr, false));
     return dialog;
 }
@@ -254,32 +308,41 @@ void UserClick(HWND control) {
     HWND__ *c = InputControl(control);
     if (!c || c->kind != ControlKind::Button)
         return;
-    SetFocusTo(c->parent, c);
+    MoveFocus(c->parent, c);
     SendCommand(c->parent, c->id, BN_CLICKED, c);
 }
 
 void UserFocus(HWND control) {
     HWND__ *c = InputControl(control);
     if (c && c->kind != ControlKind::Static)
-        SetFocusTo(c->parent, c);
+        MoveFocus(c->parent, c);
 }
 
 void UserKey(HWND dialog, Key key, bool shift) {
     HWND__ *d = LiveWindow(dialog);
     if (!d || d->kind != ControlKind::Dialog || d->ended)
         return;
-    HWND__ *focus = d->focus && d->focus->enabled ? d->focus : nullptr;
+    // Keys go to the focused control, and a disabled one takes none: with the
+    // focus left on a disabled control, not even Tab or Esc does anything.
+    HWND__ *focus = d->focus;
+    if (focus && !focus->enabled)
+        return;
     switch (key) {
     case Key::Tab:
         if (HWND next = NextTabStop(d, d->focus, shift))
-            SetFocusTo(d, next);
+            MoveFocus(d, next);
         return;
-    case Key::Enter:
-        if (focus && focus->kind == ControlKind::Button)
+    case Key::Enter: {
+        // A focused push button takes Enter only while it is the default one;
+        // otherwise Enter means the template's default button, else IDOK.
+        if (focus && focus == d->defButton) {
             SendCommand(d, focus->id, BN_CLICKED, focus);
-        else
-            SendCommand(d, IDOK, BN_CLICKED, GetDlgItem(d, IDOK));
+            return;
+        }
+        int id = d->defId ? d->defId : IDOK;
+        SendCommand(d, id, BN_CLICKED, GetDlgItem(d, id));
         return;
+    }
     case Key::Escape:
         SendCommand(d, IDCANCEL, BN_CLICKED, GetDlgItem(d, IDCANCEL));
         return;
@@ -318,7 +381,13 @@ bool UserEditText(HWND edit, const std::string &text) {
     return true;
 }
 
-void UserClose(HWND dialog) { UserKey(dialog, Key::Escape, false); }
+// The close box and Alt+F4 belong to the window frame, not to a control, so
+// they work wherever the focus is.
+void UserClose(HWND dialog) {
+    HWND__ *d = LiveWindow(dialog);
+    if (d && d->kind == ControlKind::Dialog && !d->ended)
+        SendCommand(d, IDCANCEL, BN_CLICKED, GetDlgItem(d, IDCANCEL));
+}
 
 // Scrolling moves only the view: the first row shown, kept within the rows.
 void UserScroll(HWND list, int topIndex) {
@@ -381,13 +450,19 @@ BOOL EnableWindow(HWND window, BOOL enable) {
     BOOL wasDisabled = !w->enabled;
     bool on = enable != FALSE;
     if (w->enabled != on) {
+        // A disabled control keeps the focus if it has it (see UserKey).
         w->enabled = on;
-        // A control that loses its input also loses the focus, to the next stop.
-        if (!on && w->parent && w->parent->focus == w)
-            SetFocusTo(w->parent, layer::NextTabStop(w->parent, w, false));
         Notify(w, layer::Change::Enabled);
     }
     return wasDisabled;
+}
+
+HWND GetFocus() {
+    // The focus of the newest dialog, the one that takes input.
+    for (auto it = g_live.rbegin(); it != g_live.rend(); ++it)
+        if ((*it)->kind == ControlKind::Dialog)
+            return (*it)->focus;
+    return nullptr;
 }
 
 BOOL IsWindowEnabled(HWND window) {
@@ -409,8 +484,12 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETTEXT:
         return CopyText(w->text, wParam, lParam);
     }
-    if (w->kind == ControlKind::Dialog)
-        return w->proc ? w->proc(w, message, wParam, lParam) : 0;
+    if (w->kind == ControlKind::Dialog) {
+        LRESULT answer = w->proc ? w->proc(w, message, wParam, lParam) : 0;
+        if (message == WM_NEXTDLGCTL && !answer && layer::LiveWindow(w))
+            NextDialogControl(w, wParam, lParam);
+        return answer;
+    }
     if (message == WM_SETREDRAW) {
         bool on = wParam != 0;
         if (w->kind == ControlKind::ListBox && on && !w->redraw && w->rowsChanged) {

@@ -40,6 +40,8 @@ struct HWND__ {
     DLGPROC proc = nullptr;
     std::vector<HWND__ *> controls; // template order
     HWND__ *focus = nullptr;
+    HWND__ *defButton = nullptr; // the push button Enter presses while it has the focus
+    int defId = 0;               // the template's default push button; 0 for none
     bool ended = false;
     INT_PTR result = 0;
     int fontPoints = 0;
@@ -96,13 +98,14 @@ void CloseDialog(HWND dialog);
 // Whether a window handle names a live window of the layer.
 HWND__ *LiveWindow(HWND window);
 
-// Input from a backend. Each does nothing on a disabled control.
+// Input from a backend. Each does nothing on a disabled control, and keys do
+// nothing while a disabled control holds the focus.
 void UserClick(HWND control);                  // a push button pressed
-void UserFocus(HWND control);                  // a control clicked or tabbed into
+void UserFocus(HWND control);                  // a control clicked
 void UserKey(HWND dialog, Key key, bool shift); // a key the dialog manager handles
 void UserSelectRow(HWND list, int row);        // a row clicked in a list
 bool UserEditText(HWND edit, const std::string &text); // the box's text after an edit
-void UserClose(HWND dialog);                   // the window's close request
+void UserClose(HWND dialog);                   // the close box or Alt+F4; works in any state
 void UserScroll(HWND list, int topIndex);      // a list scrolled by its bar or the wheel
 
 // The tab order: enabled, visible WS_TABSTOP controls in template order.

@@ -39,6 +39,19 @@ void PressInModal(int key, bool shift = false) {
     Fl::modal()->handle(FL_KEYBOARD);
 }
 
+// A key as X delivers it to the window: FLTK offers it to the focused widget,
+// then to its parents.
+void Press(Fl_Window *window, int key, bool shift = false) {
+    Fl::e_keysym = key;
+    Fl::e_state = shift ? FL_SHIFT : 0;
+    static char text[2];
+    bool printable = key >= ' ' && key < 0x7F;
+    text[0] = printable ? static_cast<char>(key) : '\0';
+    Fl::e_text = text;
+    Fl::e_length = printable ? 1 : 0;
+    Fl::handle(FL_KEYBOARD, window);
+}
+
 class FltkWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -120,11 +133,14 @@ TEST_F(FltkWindowTest, FltkFocusFollowsTheCoreAndOnlyTheCore) {
     EXPECT_FALSE(Widget(IDC_SAVE)->take_focus());
     EXPECT_FALSE(Widget(IDC_ENTRY_LIST)->take_focus());
     EXPECT_EQ(Fl::focus(), Widget(IDC_ENTRY_TEXT));
-    // A disabled control loses the focus in the core, and so in FLTK.
+    // A disabled control keeps the core's focus; FLTK's leaves the inactive
+    // widget, and the keys it then gives the window do nothing.
     EnableWindow(Control(IDC_ENTRY_TEXT), FALSE);
-    EXPECT_EQ(dialog->focus, Control(IDC_SET));
-    EXPECT_EQ(Fl::focus(), Widget(IDC_SET));
+    EXPECT_EQ(dialog->focus, Control(IDC_ENTRY_TEXT));
     EXPECT_FALSE(Widget(IDC_ENTRY_TEXT)->active());
+    EXPECT_NE(Fl::focus(), Widget(IDC_ENTRY_TEXT));
+    Press(window, FL_Tab);
+    EXPECT_EQ(dialog->focus, Control(IDC_ENTRY_TEXT));
 }
 
 TEST_F(FltkWindowTest, TypingGoesThroughTheCodePageAndTheLimit) {
@@ -169,19 +185,6 @@ TEST_F(FltkWindowTest, TheListShowsTheCoreRowsAndScrollsOnlyTheView) {
     EXPECT_EQ(bar->value(), list->topIndex);
     EXPECT_EQ(list->topIndex, 90 - list->pageRows + 1);
     Fl::flush();
-}
-
-// A key as X delivers it to the window: FLTK offers it to the focused widget,
-// then to its parents.
-void Press(Fl_Window *window, int key, bool shift = false) {
-    Fl::e_keysym = key;
-    Fl::e_state = shift ? FL_SHIFT : 0;
-    static char text[2];
-    bool printable = key >= ' ' && key < 0x7F;
-    text[0] = printable ? static_cast<char>(key) : '\0';
-    Fl::e_text = text;
-    Fl::e_length = printable ? 1 : 0;
-    Fl::handle(FL_KEYBOARD, window);
 }
 
 TEST_F(FltkWindowTest, KeysTheFocusedControlDoesNotUseGoToTheCore) {

@@ -41,6 +41,7 @@ DialogWindow::DialogWindow(HWND dialog, BaseUnits units)
             button->onPress = [c] { layer::UserFocus(c); };
             button->onClick = [c] { layer::UserClick(c); };
             button->hasFocus = [c] { return c->parent->focus == c; };
+            button->isDefault = [c] { return c->parent->defButton == c; };
             widget = button;
             break;
         }
@@ -74,6 +75,7 @@ DialogWindow::DialogWindow(HWND dialog, BaseUnits units)
     else
         position(sx + Pixels(dialog, units).x, sy + Pixels(dialog, units).y);
     shownFocus_ = dialog->focus;
+    shownDefault_ = dialog->defButton;
 }
 
 DialogWindow::~DialogWindow() {
@@ -137,7 +139,7 @@ void DialogWindow::Changed(HWND window, layer::Change what) {
     }
 }
 
-// The core moved the focus: move the marks, and FLTK's keyboard focus with
+// The core moved the focus or the default button: move the marks, and FLTK's keyboard focus with
 // them while this window has the keyboard. Widgets accept FLTK's focus only
 // when the core gave it to them, so FLTK cannot move it anywhere else.
 void DialogWindow::ShowFocus() {
@@ -148,6 +150,13 @@ void DialogWindow::ShowFocus() {
         if (Fl_Widget *next = WidgetOf(now))
             next->redraw();
         shownFocus_ = now;
+    }
+    if (shownDefault_ != dialog_->defButton) {
+        if (Fl_Widget *old = WidgetOf(shownDefault_))
+            old->redraw();
+        if (Fl_Widget *next = WidgetOf(dialog_->defButton))
+            next->redraw();
+        shownDefault_ = dialog_->defButton;
     }
     Fl_Widget *current = Fl::focus();
     if (!shown() || !current || !contains(current))

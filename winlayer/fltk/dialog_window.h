@@ -28,7 +28,8 @@ private:
     void ShowFocus();
 
     HWND dialog_;
-    HWND shownFocus_ = nullptr; // the control drawn with the focus mark
+    HWND shownFocus_ = nullptr;   // the control drawn with the focus mark
+    HWND shownDefault_ = nullptr; // the button drawn with the default frame
     bool painted_ = false;
 };
 

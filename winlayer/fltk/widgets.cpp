@@ -86,10 +86,11 @@ int PushButton::handle(int event) {
 void PushButton::draw() {
     int X = x(), Y = y(), W = w(), H = h();
     bool focused = hasFocus && hasFocus();
+    bool isDef = isDefault ? isDefault() : focused;
     fl_color(colour::Face);
     fl_rectf(X, Y, W, H);
     int bx = X, by = Y, bw = W, bh = H;
-    if (focused) { // the button Enter would press wears a dark frame
+    if (isDef) { // the button Enter would press wears a dark frame
         fl_color(colour::DarkShadow);
         fl_rect(X, Y, W, H);
         ++bx, ++by, bw -= 2, bh -= 2;

@@ -16,7 +16,8 @@
 namespace fltkwin {
 
 // A push button in the classic look. The owner says what a press and a click
-// do and whether the button has the focus (a dotted mark and a dark frame).
+// do, whether the button has the focus (a dotted mark) and whether Enter
+// would press it (a dark frame; without isDefault, while it has the focus).
 class PushButton : public Fl_Widget {
 public:
     PushButton(int x, int y, int w, int h);
@@ -25,6 +26,7 @@ public:
     std::function<void()> onPress;  // the mouse went down on it
     std::function<void()> onClick;  // ... and came up over it
     std::function<bool()> hasFocus;
+    std::function<bool()> isDefault;
     int tabWidth = 48;
 
     int handle(int event) override;

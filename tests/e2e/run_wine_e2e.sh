@@ -1,0 +1,320 @@
+#!/usr/bin/env bash
+# End-to-end road of the Windows program under Wine, on a display of its own
+# with no window manager, worked with xdotool as a person would.
+#
+#   run_wine_e2e.sh SCREENS_DIR PROGRAM_X86_64.exe [PROGRAM_I686.exe]
+#
+# The road runs on the x86-64 program, and on the i686 one too when this
+# machine runs 32-bit code and Wine has its 32-bit side; otherwise one line
+# says why not. Screenshots go to SCREENS_DIR/wine-ARCH-*.png. The script makes
+# its own Wine prefix and display, and ends both.
+#
+# What is checked, and how (the controls' texts cannot be read from outside):
+# titles by the windows' names; a message box by a top-level window named
+# "Lexivane" beside the dialog; a control's enabled state by its caption's
+# pixels (black when enabled, grey when disabled); the status line by pixels
+# appearing in it; Set, Add, Delete and Save by the saved file's bytes; the
+# end by the exit code.
+set -uo pipefail
+
+screens=$1
+program64=$(realpath "$2")
+program32=${3:+$(realpath "$3")}
+mkdir -p "$screens"
+work=$(mktemp -d "${TMPDIR:-/tmp}/lexivane-wine.XXXXXX")
+xvfb=""
+pid=""
+main=""
+arch=""
+closed=() # windows already closed, which may stay mapped for a moment
+
+export WINEPREFIX="$work/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+cleanup() {
+  [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  [ -d "$WINEPREFIX" ] && wineserver -k 2>/dev/null
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+shot() { import -window root "$screens/wine-$arch-$1.png" 2>/dev/null || true; }
+
+fail() {
+  echo "FAIL (wine $arch): $*" >&2
+  shot failure
+  exit 1
+}
+
+# ---- Waiting for conditions ----
+
+# wait_for SECONDS COMMAND...: until the command succeeds.
+wait_for() {
+  local deadline=$((SECONDS + $1))
+  shift
+  while ((SECONDS < deadline)); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+shown() { xdotool search --onlyvisible --name '.' 2>/dev/null | grep -qx "$1"; }
+not_shown() { ! shown "$1"; }
+
+# Prints the id of a visible window named by REGEX that is neither the dialog
+# nor a window already closed.
+find_window() {
+  local id c
+  for id in $(xdotool search --onlyvisible --name "$1" 2>/dev/null); do
+    [ "$id" = "$main" ] && continue
+    for c in "${closed[@]}"; do [ "$id" = "$c" ] && continue 2; done
+    echo "$id"
+    return 0
+  done
+  return 1
+}
+
+wait_window() { # wait_window REGEX: prints its id
+  local deadline=$((SECONDS + 20))
+  while ((SECONDS < deadline)); do
+    find_window "$1" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+wait_gone() {
+  wait_for 15 not_shown "$1" || fail "window $1 stayed open"
+  closed+=("$1")
+}
+
+title_is() { [[ "$(xdotool getwindowname "$main" 2>/dev/null)" =~ $1 ]]; }
+
+wait_title() {
+  wait_for 15 title_is "$1" || fail "the title is \"$(xdotool getwindowname "$main")\", expected /$1/"
+}
+
+# ---- Input: keys go to the window under the pointer ----
+
+point_at() { # point_at WINDOW: the pointer into the middle of its top part
+  local geometry w
+  geometry=$(xdotool getwindowgeometry "$1" | awk '/Geometry/ {print $2}')
+  w=${geometry%x*}
+  xdotool mousemove --window "$1" $((w / 2)) 10
+}
+
+keys_to() { point_at "$1"; xdotool key --delay 60 "${@:2}"; }
+type_to() { point_at "$1"; xdotool type --delay 40 "$2"; }
+
+# Dialog units to pixels: the window is the dialog's client area, 412 by 190
+# units, whatever Wine's dialog font makes of a unit.
+du_x() { echo $(($1 * win_w / 412)); }
+du_y() { echo $(($1 * win_h / 190)); }
+
+click_du() {
+  xdotool mousemove --window "$main" "$(du_x "$1")" "$(du_y "$2")" click 1
+}
+
+# The controls' middles, from the template.
+click_close() { click_du 207 176; }
+click_save() { click_du 262 176; }
+click_add() { click_du 317 176; }
+click_delete() { click_du 372 176; }
+click_set() { click_du 387 145; }
+click_edit() { click_du 187 145; }
+click_row() { # click_row K: row K from the top; a row is one line of the font
+  xdotool mousemove --window "$main" "$(du_x 60)" $(((7 * win_h + (8 * $1 + 4) * win_h) / 190 + 2)) click 1
+}
+
+# ---- Reading the dialog's pixels ----
+
+# dark_in X Y CX CY: whether a rectangle given in dialog units holds black
+# pixels (an enabled caption, or any text of the status line).
+dark_in() {
+  local x y w h min
+  x=$(du_x "$1") y=$(du_y "$2") w=$(du_x "$3") h=$(du_y "$4")
+  import -window "$main" "$work/dialog.png" 2>/dev/null || fail "no screenshot of the dialog"
+  min=$(convert "$work/dialog.png" -crop "${w}x$h+$x+$y" +repage -colorspace Gray -format '%[fx:minima]' info:)
+  awk -v m="$min" 'BEGIN { exit !(m < 0.2) }'
+}
+
+# A caption's middle: inside the frame and the focus mark.
+caption_dark() { dark_in $(($1 + $3 / 5)) $(($2 + $4 / 4)) $(($3 * 3 / 5)) $(($4 / 2)); }
+
+# Buttons by template rectangle; Set, Close, Save, Add, Delete, Load.
+declare -A button_rect=(
+  [Load]="127 169 50 14" [Close]="182 169 50 14" [Save]="237 169 50 14"
+  [Add]="292 169 50 14" [Delete]="347 169 50 14" [Set]="369 138 36 14"
+)
+
+# enabled_as NAME...: these buttons look enabled and the others disabled;
+# otherwise `mismatch` says which does not.
+enabled_as() {
+  local name want
+  for name in "${!button_rect[@]}"; do
+    want=no
+    [[ " $* " == *" $name "* ]] && want=yes
+    # shellcheck disable=SC2086
+    if caption_dark ${button_rect[$name]}; then
+      [ $want = yes ] || { mismatch="\"$name\" looks enabled"; return 1; }
+    else
+      [ $want = no ] || { mismatch="\"$name\" looks disabled"; return 1; }
+    fi
+  done
+}
+
+expect_enabled() { # the window may show the change a moment after it is made
+  mismatch=""
+  wait_for 5 enabled_as "$@" || fail "$mismatch"
+}
+
+status_shown() { dark_in 7 157 398 8; }
+
+# ---- Files ----
+
+hex_of() { od -An -tx1 -v "$1" | tr -d ' \n'; }
+
+expect_bytes() {
+  local got
+  got=$(hex_of "$1")
+  [ "$got" = "$2" ] || fail "$(basename "$1") holds $got, expected $2"
+}
+
+# The name Wine gives a file of ours: drive Z: is the root.
+wine_path() { printf 'Z:%s' "${1//\//\\}"; }
+
+# ---- The road ----
+
+start_program() {
+  (cd "$work" && exec wine "$1" >"$work/stdout" 2>"$work/stderr") &
+  pid=$!
+  main=""
+  main=$(wait_window '^Lexivane$') || fail "the dialog did not appear"
+  local geometry
+  geometry=$(xdotool getwindowgeometry "$main" | awk '/Geometry/ {print $2}')
+  win_w=${geometry%x*} win_h=${geometry#*x}
+}
+
+# Answers "Save As" with a full path. Return accepts it; when the name
+# field's suggestion list was open, the first Return only closes the list.
+choose() { # choose STEP FILE TITLE_REGEX
+  local box
+  box=$(wait_window '^Save As$') || fail "no \"Save As\" appeared ($1)"
+  shot "$1"
+  type_to "$box" "$(wine_path "$2")"
+  keys_to "$box" Return
+  local want=$3
+  accepted() { title_is "$want" || find_window '^Lexivane$' >/dev/null || not_shown "$box"; }
+  wait_for 4 accepted || keys_to "$box" Return
+  wait_gone "$box"
+}
+
+answer_box() { # answer_box STEP KEY: the message box, a screenshot, the key
+  local box
+  box=$(wait_window '^Lexivane$') || fail "no message box appeared ($1)"
+  shot "$1"
+  keys_to "$box" "$2"
+  wait_gone "$box"
+}
+
+ended() { ! kill -0 "$pid" 2>/dev/null; }
+
+quit_and_expect_zero() {
+  keys_to "$main" Escape
+  wait_for 15 ended || fail "Esc did not end the program"
+  wait "$pid"
+  local rc=$?
+  pid=""
+  [ "$rc" -eq 0 ] || fail "exit code $rc, expected 0"
+}
+
+road() {
+  arch=$1
+  local started=$SECONDS
+  local three="$work/three.eng" bad="$work/bad.eng"
+  printf '\x06\x00\x08\x00\x09\x00A\x00\x00BC\x00' >"$three" # "A", "", "BC"
+  printf 'x' >"$bad"
+  closed=()
+
+  # Start: only "Load..." is enabled, and Enter presses it.
+  start_program "$2"
+  wait_title '^Lexivane$'
+  shot start
+  expect_enabled Load
+  keys_to "$main" Return
+  choose save-as "$three" '^Lexivane - \[Z:\\.*\\three\.eng\]$'
+  wait_title '^Lexivane - \[Z:\\.*\\three\.eng\]$'
+  expect_enabled Load Close Save Add Delete Set
+
+  # A row shows in the status line; its text, changed, is Set.
+  status_shown && fail "the status line shows something before a row is picked"
+  click_row 2
+  wait_for 5 status_shown || fail "picking a row showed no status"
+  shot picked
+  click_edit
+  keys_to "$main" End shift+Home
+  type_to "$main" 'Zx'
+  click_set
+
+  # Add, answered Yes with Enter; Save, and its message.
+  click_add
+  answer_box add Return
+  click_save
+  answer_box saved Return
+  expect_bytes "$three" 08000a000b000e004100005a780000
+
+  # Delete, answered Yes; saved again.
+  click_delete
+  answer_box delete Return
+  click_save
+  answer_box saved-again Return
+  expect_bytes "$three" 0600080009004100005a7800
+
+  # Close: the title is back and only "Load..." is enabled; the keys work.
+  click_close
+  wait_title '^Lexivane$'
+  expect_enabled Load
+  shot closed
+
+  # Enter runs Load again; a file the reader refuses is reported.
+  keys_to "$main" Tab Return
+  choose save-as-again "$bad" '^$'
+  answer_box cannot-load Return
+  title_is '^Lexivane$' || fail "a refused file changed the title"
+  expect_enabled Load
+
+  quit_and_expect_zero
+  echo "passed: the Windows program under Wine ($arch), in $((SECONDS - started)) s"
+}
+
+# ---- The display, the prefix, the programs ----
+
+for tool in wine wineboot wineserver Xvfb xdotool import convert; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing (wine, wine64, xvfb, xdotool, imagemagick)" >&2; exit 1; }
+done
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
+xvfb=$!
+wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
+DISPLAY=":$(head -1 "$work/display")"
+export DISPLAY
+wineboot -i >"$work/wineboot.log" 2>&1 || fail "wineboot failed: $(tail -5 "$work/wineboot.log")"
+echo "the Wine prefix is ready after $SECONDS s"
+
+road x86_64 "$program64"
+
+# A 32-bit program needs a kernel that runs 32-bit code and Wine's 32-bit
+# side; a tiny 32-bit ELF that only exits tells the first.
+printf '\x7fELF\x01\x01\x01\0\0\0\0\0\0\0\0\0\x02\0\x03\0\x01\0\0\0\x54\x80\x04\x08\x34\0\0\0\0\0\0\0\0\0\0\0\x34\0\x20\0\x01\0\0\0\0\0\0\0\x01\0\0\0\0\0\0\0\0\x80\x04\x08\0\x80\x04\x08\x5d\0\0\0\x5d\0\0\0\x05\0\0\0\0\x10\0\0\xb8\x01\0\0\0\x31\xdb\xcd\x80' \
+  >"$work/probe32"
+chmod +x "$work/probe32"
+if [ -z "$program32" ]; then
+  :
+elif ! "$work/probe32" 2>/dev/null; then
+  echo "skipped the i686 program under Wine: this machine's kernel runs no 32-bit code"
+elif [ ! -e /usr/lib/wine/wine ] && ! command -v wine32 >/dev/null; then
+  echo "skipped the i686 program under Wine: Wine's 32-bit side (package wine32) is not installed"
+else
+  road i686 "$program32"
+fi
