@@ -44,6 +44,16 @@ void LoadInEditor(const Workload &w)
 
 // ---- benchmarks ----
 
+// A benchmark that cannot start says why and runs its loop empty, as Google
+// Benchmark asks.
+void SkipAll(benchmark::State &state, const char *why)
+{
+    state.SkipWithError(why);
+    EntryTable::Clear();
+    for (auto _ : state) {
+    }
+}
+
 // Both start from an empty table.
 void BM_Load(benchmark::State &state, const char *name)
 {
@@ -75,10 +85,7 @@ void BM_Save(benchmark::State &state, const char *name)
     std::string target = tempDir + "/saved-" + name + ".eng";
     if (!LoadEngFile(w.path.c_str()) || SaveEngFile(target.c_str()) != SaveResult::Saved ||
         ReadFileBytes(target) != w.bytes) {
-        state.SkipWithError("save does not give the workload's bytes");
-        EntryTable::Clear();
-        for (auto _ : state) {
-        }
+        SkipAll(state, "save does not give the workload's bytes");
         return;
     }
     Samples s;
@@ -106,10 +113,7 @@ void BM_SaveInPlace(benchmark::State &state, const char *name)
     unlink(second.c_str());
     if (!LoadEngFile(w.path.c_str()) || SaveEngFile(target.c_str()) != SaveResult::Saved ||
         link(target.c_str(), second.c_str()) != 0) {
-        state.SkipWithError("no file with two names");
-        EntryTable::Clear();
-        for (auto _ : state) {
-        }
+        SkipAll(state, "no file with two names");
         return;
     }
     Samples s;
