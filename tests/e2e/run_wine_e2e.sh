@@ -304,6 +304,29 @@ echo "the Wine prefix is ready after $SECONDS s"
 
 road x86_64 "$program64"
 
+# engtool.exe, the console companion built beside the program: a dump, its
+# build back to the same bytes, and check, under the same Wine.
+engtool_road() {
+  local tool=$1 dir="$work/engtool"
+  mkdir -p "$dir"
+  printf '\x06\x00\x08\x00\x09\x00A\x00\x00B\tC\xe9\x00' >"$dir/a.eng"
+  printf '0000\tA\n0001\t\n0002\tB\\tC\xc3\xa9\n' >"$dir/expected.txt"
+  (cd "$dir" && wine "$tool" dump a.eng >dump.txt) || fail "engtool.exe dump failed"
+  cmp -s "$dir/dump.txt" "$dir/expected.txt" || fail "engtool.exe dump wrote $(od -An -c "$dir/dump.txt")"
+  (cd "$dir" && wine "$tool" build dump.txt b.eng) || fail "engtool.exe build failed"
+  cmp -s "$dir/a.eng" "$dir/b.eng" || fail "engtool.exe build did not give the file back"
+  local said
+  said=$(cd "$dir" && wine "$tool" check a.eng) || fail "engtool.exe check found something in a packed file"
+  [ "$said" = "a.eng: packed, 3 entries, 14 bytes" ] || fail "engtool.exe check said: $said"
+  echo "passed: engtool.exe dump, build and check under Wine"
+}
+engtool=$(dirname "$program64")/engtool/engtool.exe
+if [ -e "$engtool" ]; then
+  engtool_road "$engtool"
+else
+  echo "skipped engtool.exe under Wine: $engtool was not built"
+fi
+
 # A 32-bit program needs a kernel that runs 32-bit code and Wine's 32-bit
 # side; a tiny 32-bit ELF that only exits tells the first.
 printf '\x7fELF\x01\x01\x01\0\0\0\0\0\0\0\0\0\x02\0\x03\0\x01\0\0\0\x54\x80\x04\x08\x34\0\0\0\0\0\0\0\0\0\0\0\x34\0\x20\0\x01\0\0\0\0\0\0\0\x01\0\0\0\0\0\0\0\0\x80\x04\x08\0\x80\x04\x08\x5d\0\0\0\x5d\0\0\0\x05\0\0\0\0\x10\0\0\xb8\x01\0\0\0\x31\xdb\xcd\x80' \
