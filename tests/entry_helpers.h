@@ -35,4 +35,19 @@ inline std::vector<std::string> Entries()
     return texts;
 }
 
+// Every byte 01-FF as a text of its own, then all of them in one text, then
+// an empty text.
+inline std::vector<std::string> EveryByte()
+{
+    std::vector<std::string> texts;
+    std::string all;
+    for (int b = 1; b < 256; ++b) {
+        texts.push_back(std::string(1, static_cast<char>(b)));
+        all.push_back(static_cast<char>(b));
+    }
+    texts.push_back(all);
+    texts.push_back("");
+    return texts;
+}
+
 } // namespace testentries

@@ -13,6 +13,7 @@
 
 #include "codepage_1252.h"
 #include "eng_packer.h"
+#include "entry_helpers.h"
 #include "test_files.h"
 
 extern char **environ;
@@ -81,20 +82,6 @@ std::string U16(size_t value)
 std::string Packed(const std::vector<std::string> &texts)
 {
     return engtest::PackEng(texts).value_or("<does not fit>");
-}
-
-// Every byte 01-FF alone, all of them in one text, and an empty text.
-Texts EveryByte()
-{
-    Texts texts;
-    std::string all;
-    for (int b = 1; b < 256; ++b) {
-        texts.push_back(std::string(1, static_cast<char>(b)));
-        all.push_back(static_cast<char>(b));
-    }
-    texts.push_back(all);
-    texts.push_back("");
-    return texts;
 }
 
 // A PO string literal: gettext's escapes for the backslash, the quote and
@@ -240,7 +227,7 @@ TEST_F(EngtoolCliTest, BadInputFailsWithOneLineNamingThePlaceAndWritesNothing)
 
 TEST_F(EngtoolCliTest, EveryByteRoundTripsThroughDumpAndBuild)
 {
-    Texts texts = EveryByte();
+    Texts texts = testentries::EveryByte();
     Put("every.eng", Packed(texts));
     Result dump = Engtool(dir, {"dump", File("every.eng")});
     ASSERT_EQ(dump.code, 0) << dump.err;
@@ -284,7 +271,7 @@ TEST_F(EngtoolCliTest, CheckExitsZeroOnlyForThePackedForm)
 // what its writer wrote.
 TEST_F(EngtoolCliTest, EveryByteRoundTripsThroughPoExportAndImport)
 {
-    Texts texts = EveryByte();
+    Texts texts = testentries::EveryByte();
     Put("every.eng", Packed(texts));
     ASSERT_NO_FATAL_FAILURE(Export("every.eng", "every.pot"));
     std::string pot = Get("every.pot");

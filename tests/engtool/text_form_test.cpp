@@ -32,19 +32,6 @@ protected:
     }
 };
 
-// Every byte 01-FF alone, then all of them in one text.
-Texts EveryByte()
-{
-    Texts texts;
-    std::string all;
-    for (int b = 1; b < 256; ++b) {
-        texts.push_back(std::string(1, static_cast<char>(b)));
-        all.push_back(static_cast<char>(b));
-    }
-    texts.push_back(all);
-    return texts;
-}
-
 // The editor's window shows entries through the layer's code page; the dump
 // must name the same character for every byte, and neither may give a
 // character for a code point the other has no byte for.
@@ -103,8 +90,7 @@ TEST_F(TextFormTest, IdsHaveAtLeastFourDigits)
 TEST_F(TextFormTest, EveryByteSurvivesDumpParseAndSave)
 {
     testfiles::TempDir dir;
-    Texts texts = EveryByte();
-    texts.push_back("");
+    Texts texts = testentries::EveryByte();
     std::string dump = Dump(texts);
     ASSERT_EQ(SaveEngFile(dir.File("direct.eng").c_str()), SaveResult::Saved);
 
