@@ -261,3 +261,43 @@ TEST_F(FileDialogTest, RefusesARecordOfTheWrongSize) {
     EXPECT_FALSE(Choose(existing));
     EXPECT_TRUE(ui.FileRequests().empty());
 }
+
+// A refused name is explained in a box from the form, and the chooser opens
+// again on the typed name and the filter the user had chosen.
+TEST_F(FileDialogTest, RefusesANameSaysWhyAndAsksAgainWithItKept) {
+    struct Case { const char *what; std::string utf8; std::string reason; };
+    const Case cases[] = {
+        {"no such file", dir.File("absent.eng"), "File not found.\nCheck the file name and try again."},
+        {"a name the code page cannot hold", dir.File("\xCE\xA9.eng"),
+         "The name of this file has characters that cannot be used here.\nRename the file, or choose another one."},
+        {"too long for the buffer", dir.File(std::string(MAX_PATH, 'x')), "The file name is too long."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        headless::Driver fresh; // its own log of boxes and requests
+        fresh.AnswerFileDialogUtf8(c.utf8, 1);
+        fresh.AnswerFileDialog(existing);
+        ofn.nFilterIndex = 1;
+        EXPECT_TRUE(GetSaveFileNameA(&ofn));
+        EXPECT_EQ(std::string(buffer), existing);
+        EXPECT_EQ(ofn.nFilterIndex, 2u); // the filter the user last chose
+        ASSERT_EQ(fresh.MessageBoxes().size(), 1u);
+        EXPECT_EQ(fresh.MessageBoxes()[0].text, c.reason);
+        EXPECT_EQ(fresh.MessageBoxes()[0].caption, "Save As");
+        EXPECT_EQ(fresh.MessageBoxes()[0].type, static_cast<UINT>(MB_OK | MB_ICONWARNING));
+        ASSERT_EQ(fresh.FileRequests().size(), 2u);
+        EXPECT_EQ(fresh.FileRequests()[0].filterIndex, 0);
+        EXPECT_EQ(fresh.FileRequests()[1].initialName, c.utf8);
+        EXPECT_EQ(fresh.FileRequests()[1].filterIndex, 1);
+    }
+}
+
+// The caller's buffer reaches the chooser in UTF-8.
+TEST_F(FileDialogTest, TheBuffersNameStartsTheChooser) {
+    strcpy(buffer, "caf\xE9.eng");
+    ui.CancelFileDialog();
+    EXPECT_FALSE(GetSaveFileNameA(&ofn));
+    ASSERT_EQ(ui.FileRequests().size(), 1u);
+    EXPECT_EQ(ui.FileRequests()[0].initialName, "caf\xC3\xA9.eng");
+    EXPECT_STREQ(buffer, "caf\xE9.eng");
+}

@@ -140,13 +140,20 @@ TEST_F(EditorTest, CancelledLoadChangesNothing) {
     EXPECT_EQ(testfiles::ReadBytes(path), EngBytes({"a", "edited"}));
 }
 
+// The file dialog refuses the name, says why, and asks again with the name
+// typed; cancelled then, Load changes nothing.
 TEST_F(EditorTest, ANameThatIsNoFileIsNotAccepted) {
     std::string path = Load(EngBytes({"a"}));
     ui.AnswerFileDialog(dir.File("missing.eng"));
     ui.Click(IDC_LOAD);
     EXPECT_EQ(ui.Title(), "Lexivane - [" + path + "]");
     EXPECT_EQ(Entries(), Texts{"a"});
-    EXPECT_EQ(BoxCount(), 0u);
+    ASSERT_EQ(BoxCount(), 1u);
+    EXPECT_EQ(LastBox().text, "File not found.\nCheck the file name and try again.");
+    EXPECT_EQ(LastBox().caption, "Save As");
+    EXPECT_EQ(LastBox().owner, ui.Dialog());
+    ASSERT_EQ(ui.FileRequests().size(), 3u);
+    EXPECT_EQ(ui.FileRequests()[2].initialName, dir.File("missing.eng"));
 }
 
 TEST_F(EditorTest, ANameWithoutExtensionGetsEng) {

@@ -35,6 +35,8 @@ const uint64_t kDefaultSteps = 2000;
 // The tab stops in template order.
 const std::vector<int> kTabStops = testtemplate::TabStops();
 const std::vector<int> kButtons = testtemplate::PushButtons();
+// Every control in template order, for Tab and the arrows.
+const std::vector<layer::ControlTemplate> kControls = testtemplate::EditorTemplate().controls;
 
 const char kAddQuestion[] = "Do you want to add new entry?\nIt will be added to the end.";
 const char kDeleteQuestion[] = "Do you want to delete entry?\nIt will be removed from the end.";
@@ -108,6 +110,7 @@ struct Box {
     std::string text;
     UINT type = 0;
     int answer = 0;
+    std::string caption;
 };
 
 // What the user should see, and what the files should hold.
@@ -126,14 +129,50 @@ struct Model {
 
     bool Enabled(int id) const { return id == IDC_LOAD || loaded; }
 
+    // Any control: the statics keep the state their template gives them.
+    bool ControlEnabled(const layer::ControlTemplate &c) const
+    {
+        if (c.style & WS_DISABLED)
+            return false;
+        return c.className == "Static" || Enabled(c.id);
+    }
+
+    int IndexOf(int id) const
+    {
+        for (size_t k = 0; k < kControls.size(); ++k)
+            if (kControls[k].id == id)
+                return static_cast<int>(k);
+        return static_cast<int>(kControls.size());
+    }
+
     int NextStop(int from, bool backwards) const
     {
-        const int n = static_cast<int>(kTabStops.size());
-        int start = static_cast<int>(std::find(kTabStops.begin(), kTabStops.end(), from) - kTabStops.begin());
+        const int n = static_cast<int>(kControls.size());
+        int start = IndexOf(from);
         for (int step = 1; step <= n; ++step) {
             int i = ((start + (backwards ? -step : step)) % n + n) % n;
-            if (Enabled(kTabStops[i]))
-                return kTabStops[i];
+            if ((kControls[i].style & WS_TABSTOP) && ControlEnabled(kControls[i]))
+                return kControls[i].id;
+        }
+        return from;
+    }
+
+    // The arrows off a list or edit box: the next enabled control of the group.
+    int NextInGroup(int from, bool backwards) const
+    {
+        const int n = static_cast<int>(kControls.size());
+        int at = IndexOf(from);
+        if (at == n)
+            return from;
+        int first = at, end = at + 1;
+        while (first > 0 && !(kControls[first].style & WS_GROUP))
+            --first;
+        while (end < n && !(kControls[end].style & WS_GROUP))
+            ++end;
+        for (int step = 1; step < end - first; ++step) {
+            int i = first + ((at - first + (backwards ? -step : step)) % (end - first) + (end - first)) % (end - first);
+            if (ControlEnabled(kControls[i]))
+                return kControls[i].id;
         }
         return from;
     }
@@ -145,10 +184,10 @@ struct Model {
         status = StatusFor(row, table.size(), edit.size());
     }
 
-    void ShowBox(const std::string &text, UINT type, int answer)
+    void ShowBox(const std::string &text, UINT type, int answer, const std::string &caption = "Lexivane")
     {
         ++boxes;
-        lastBox = {text, type, answer};
+        lastBox = {text, type, answer, caption};
     }
 
     // The file controls go off; the focus, if on one of them, ends on Load.
@@ -234,20 +273,29 @@ protected:
             if (m.loaded)
                 m.focus = IDC_ENTRY_LIST;
         }
-        static const Key keys[] = {Key::Up, Key::Down, Key::PageUp, Key::PageDown, Key::Home, Key::End};
-        static const char *names[] = {"Up", "Down", "PageUp", "PageDown", "Home", "End"};
+        static const Key keys[] = {Key::Up, Key::Down, Key::PageUp, Key::PageDown, Key::Home, Key::End,
+                                   Key::Left, Key::Right};
+        static const char *names[] = {"Up", "Down", "PageUp", "PageDown", "Home", "End", "Left", "Right"};
         size_t which = Rand(std::size(keys));
         Log(std::string("key ") + names[which]);
         ui.Key(keys[which]);
+        Key key = keys[which];
+        bool arrow = key == Key::Up || key == Key::Down || key == Key::Left || key == Key::Right;
+        if (arrow && m.focus != IDC_ENTRY_LIST && m.focus != IDC_ENTRY_TEXT) {
+            m.focus = m.NextInGroup(m.focus, key == Key::Up || key == Key::Left);
+            return;
+        }
         int last = static_cast<int>(m.table.size()) - 1;
         if (m.focus != IDC_ENTRY_LIST || last < 0)
             return;
         int cur = m.selection;
         int page = std::max(1, Control(IDC_ENTRY_LIST)->pageRows - 1);
         int row = 0;
-        switch (keys[which]) {
-        case Key::Up: row = cur < 0 ? 0 : cur - 1; break;
-        case Key::Down: row = cur < 0 ? 0 : cur + 1; break;
+        switch (key) {
+        case Key::Up:
+        case Key::Left: row = cur < 0 ? 0 : cur - 1; break;
+        case Key::Down:
+        case Key::Right: row = cur < 0 ? 0 : cur + 1; break;
         case Key::PageUp: row = cur < 0 ? 0 : cur - page; break;
         case Key::PageDown: row = cur < 0 ? std::min(page, last) : cur + page; break;
         case Key::Home: row = 0; break;
@@ -415,6 +463,10 @@ protected:
         Press(IDC_LOAD, keysOnly);
         ++m.fileRequests;
         m.focus = IDC_LOAD;
+        if (how == Missing) { // refused, and asked again: cancelled then
+            m.ShowBox("File not found.\nCheck the file name and try again.", MB_OK | MB_ICONWARNING, IDOK, "Save As");
+            ++m.fileRequests;
+        }
         if (how == Cancel || how == Missing)
             return;
         const std::optional<Texts> &entries = m.reads.at(name);
@@ -493,7 +545,7 @@ protected:
             EXPECT_EQ(LastBox().text, m.lastBox.text);
             EXPECT_EQ(LastBox().type, m.lastBox.type);
             EXPECT_EQ(LastBox().answer, m.lastBox.answer);
-            EXPECT_EQ(LastBox().caption, "Lexivane");
+            EXPECT_EQ(LastBox().caption, m.lastBox.caption);
             EXPECT_EQ(LastBox().owner, ui.Dialog());
         }
         EXPECT_EQ(layer::OpenFileHandles(), 0);

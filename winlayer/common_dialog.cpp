@@ -1,5 +1,7 @@
-// The common file dialog: reads the caller's record, lets the backend ask the
-// user, and fills the caller's buffer only with a name that satisfies it.
+// The common file dialog: reads the caller's record, asks the backend for a
+// name, checks it, and when it refuses the name says why in a message box and
+// asks again, with the typed name and the chosen filter kept. The caller's
+// buffer gets only a name that satisfies it.
 #include <sys/stat.h>
 
 #include <cstring>
@@ -30,11 +32,17 @@ bool IsExistingFile(const std::string &path) {
     return stat(layer::AnsiToUtf8(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-} // namespace
-
-namespace layer {
-
-bool CheckChosenFile(const FileRequest &request, std::string &path, std::string &reason) {
+// Whether a chosen name satisfies the request: on success `path` is the name
+// in ANSI with the default extension added where it had none. On failure
+// `reason` says why, for the box that refuses it.
+bool CheckChosenFile(const layer::FileRequest &request, const std::string &utf8, std::string &path,
+                     std::string &reason) {
+    path = layer::Utf8ToAnsi(utf8);
+    if (layer::AnsiToUtf8(path) != utf8) {
+        reason = "The name of this file has characters that cannot be used here.\n"
+                 "Rename the file, or choose another one.";
+        return false;
+    }
     if (path.empty() || path.back() == '/') {
         reason = "Type a file name.";
         return false;
@@ -54,7 +62,7 @@ bool CheckChosenFile(const FileRequest &request, std::string &path, std::string 
     return true;
 }
 
-} // namespace layer
+} // namespace
 
 BOOL GetSaveFileNameA(LPOPENFILENAMEA ofn) {
     layer::Backend *backend = layer::CurrentBackend();
@@ -65,19 +73,32 @@ BOOL GetSaveFileNameA(LPOPENFILENAMEA ofn) {
     request.filters = ReadFilters(ofn->lpstrFilter);
     int index = ofn->nFilterIndex > 0 ? static_cast<int>(ofn->nFilterIndex) - 1 : 0;
     request.filterIndex = index < static_cast<int>(request.filters.size()) ? index : 0;
-    request.initialName.assign(ofn->lpstrFile, strnlen(ofn->lpstrFile, ofn->nMaxFile));
+    request.initialName = layer::AnsiToUtf8(std::string(ofn->lpstrFile, strnlen(ofn->lpstrFile, ofn->nMaxFile)));
     request.defaultExtension = ofn->lpstrDefExt ? ofn->lpstrDefExt : "";
     request.fileMustExist = (ofn->Flags & OFN_FILEMUSTEXIST) != 0;
     request.maxPath = ofn->nMaxFile - 1;
 
     std::string path, reason;
-    if (!backend->ChooseFile(request, path) || !layer::CheckChosenFile(request, path, reason))
-        return FALSE;
+    for (;;) {
+        layer::FileAnswer answer;
+        answer.filterIndex = request.filterIndex;
+        if (!backend->ChooseFile(request, answer))
+            return FALSE;
+        if (answer.filterIndex >= 0 && answer.filterIndex < static_cast<int>(request.filters.size()))
+            request.filterIndex = answer.filterIndex;
+        if (CheckChosenFile(request, answer.name, path, reason))
+            break;
+        // The refusal names the form it comes from, as Windows does.
+        MessageBoxA(request.owner, reason.c_str(), "Save As", MB_OK | MB_ICONWARNING);
+        request.initialName = answer.name;
+    }
     memcpy(ofn->lpstrFile, path.c_str(), path.size() + 1);
     size_t slash = path.rfind('/');
     size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
     size_t dot = path.rfind('.');
     ofn->nFileOffset = static_cast<WORD>(nameStart);
     ofn->nFileExtension = static_cast<WORD>(dot != std::string::npos && dot >= nameStart ? dot + 1 : 0);
+    if (!request.filters.empty())
+        ofn->nFilterIndex = static_cast<DWORD>(request.filterIndex + 1);
     return TRUE;
 }

@@ -7,6 +7,7 @@
 // kinder than those, so that a test here fails where the Windows program
 // would. Each such rule is kept in one place below, with a comment.
 #include "dialog_manager.h"
+#include "dialog_core.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -122,8 +123,10 @@ int RowForKey(const HWND__ *list, layer::Key key) {
     int step = std::max(1, list->pageRows - 1);
     int row = cur;
     switch (key) {
-    case layer::Key::Up: row = cur < 0 ? 0 : cur - 1; break;
-    case layer::Key::Down: row = cur < 0 ? 0 : cur + 1; break;
+    case layer::Key::Up:
+    case layer::Key::Left: row = cur < 0 ? 0 : cur - 1; break; // one column: Left and Right are Up and Down
+    case layer::Key::Down:
+    case layer::Key::Right: row = cur < 0 ? 0 : cur + 1; break;
     case layer::Key::PageUp: row = cur < 0 ? 0 : cur - step; break;
     case layer::Key::PageDown: row = cur < 0 ? std::min(step, last) : cur + step; break;
     case layer::Key::Home: row = 0; break;
@@ -182,44 +185,6 @@ LRESULT ListMessage(HWND__ *list, UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-HWND__ *BuildDialog(const layer::DialogTemplate &t, DLGPROC proc) {
-    auto *dialog = new HWND__;
-    dialog->kind = ControlKind::Dialog;
-    dialog->id = t.id;
-    dialog->style = t.style;
-    dialog->x = t.x, dialog->y = t.y, dialog->cx = t.cx, dialog->cy = t.cy;
-    dialog->text = t.caption;
-    dialog->proc = proc;
-    dialog->fontPoints = t.fontPoints;
-    dialog->fontName = t.fontName;
-    g_live.push_back(dialog);
-    for (const auto &c : t.controls) {
-        ControlKind kind;
-        if (!KindOfClass(c.className, kind)) {
-            fprintf(stderr, "dialog template %d: unknown control class \"%s\"\n", t.id, c.className.c_str());
-            layer::CloseDialog(dialog);
-            return nullptr;
-        }
-        auto *w = new HWND__;
-        w->kind = kind;
-        w->parent = dialog;
-        w->id = c.id;
-        w->style = c.style;
-        w->x = c.x, w->y = c.y, w->cx = c.cx, w->cy = c.cy;
-        w->text = c.text;
-        w->enabled = !(c.style & WS_DISABLED);
-        if (kind == ControlKind::Button && (c.style & 0xF) == BS_DEFPUSHBUTTON && !dialog->defId) {
-            dialog->defId = c.id;
-            dialog->defButton = w;
-        }
-        if (kind == ControlKind::ListBox)
-            w->pageRows = std::max(1, (c.cy - 2) / 8); // rows are one line of the dialog font
-        dialog->controls.push_back(w);
-        g_live.push_back(w);
-    }
-    return dialog;
-}
-
 // WM_NEXTDLGCTL: with a nonzero low word of lParam, wParam is the control to
 // focus; otherwise wParam chooses the previous (nonzero) or the next tab stop.
 void NextDialogControl(HWND__ *dialog, WPARAM wParam, LPARAM lParam) {
@@ -248,6 +213,66 @@ HWND__ *LiveWindow(HWND window) {
     return std::find(g_live.begin(), g_live.end(), window) != g_live.end() ? window : nullptr;
 }
 
+HWND BuildDialog(const DialogTemplate &t, DLGPROC proc) {
+    auto *dialog = new HWND__;
+    dialog->kind = ControlKind::Dialog;
+    dialog->id = t.id;
+    dialog->style = t.style;
+    dialog->x = t.x, dialog->y = t.y, dialog->cx = t.cx, dialog->cy = t.cy;
+    dialog->text = t.caption;
+    dialog->proc = proc;
+    dialog->fontPoints = t.fontPoints;
+    dialog->fontName = t.fontName;
+    g_live.push_back(dialog);
+    for (const auto &c : t.controls) {
+        ControlKind kind;
+        if (!KindOfClass(c.className, kind)) {
+            fprintf(stderr, "dialog template %d: unknown control class \"%s\"\n", t.id, c.className.c_str());
+            CloseDialog(dialog);
+            return nullptr;
+        }
+        auto *w = new HWND__;
+        w->kind = kind;
+        w->parent = dialog;
+        w->id = c.id;
+        w->style = c.style;
+        w->x = c.x, w->y = c.y, w->cx = c.cx, w->cy = c.cy;
+        w->text = c.text;
+        w->enabled = !(c.style & WS_DISABLED);
+        if (kind == ControlKind::Button && (c.style & 0xF) == BS_DEFPUSHBUTTON && !dialog->defId) {
+            dialog->defId = c.id;
+            dialog->defButton = w;
+        }
+        dialog->controls.push_back(w);
+        g_live.push_back(w);
+    }
+    return dialog;
+}
+
+bool StartDialog(HWND dialog, LPARAM param) {
+    if (!g_backend->Create(dialog)) {
+        CloseDialog(dialog);
+        return false;
+    }
+    for (HWND__ *c : dialog->controls)
+        if (c->kind == ControlKind::ListBox)
+            c->pageRows = std::max(1, g_backend->RowsInView(c));
+    // TRUE asks for the focus on the first tab stop, found again after the
+    // procedure may have disabled some; FALSE leaves the focus to the procedure.
+    HWND first = NextTabStop(dialog, nullptr, false);
+    if (dialog->proc(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param) && LiveWindow(dialog))
+        SetFocusTo(dialog, NextTabStop(dialog, nullptr, false));
+    return true;
+}
+
+INT_PTR RunDialog(HWND dialog) {
+    if (!dialog->ended)
+        g_backend->RunModal(dialog);
+    INT_PTR result = dialog->result;
+    CloseDialog(dialog);
+    return result;
+}
+
 HWND OpenDialog(int templateId, DLGPROC proc, LPARAM param) {
     if (!g_backend || !proc)
         return nullptr;
@@ -257,19 +282,8 @@ HWND OpenDialog(int templateId, DLGPROC proc, LPARAM param) {
         fprintf(stderr, "dialog template %d: %s\n", templateId, error.c_str());
         return nullptr;
     }
-    HWND__ *dialog = BuildDialog(t, proc);
-    if (!dialog)
-        return nullptr;
-    if (!g_backend->Create(dialog)) {
-        CloseDialog(dialog);
-        return nullptr;
-    }
-    // TRUE asks for the focus on the first tab stop, found again after the
-    // procedure may have disabled some; FALSE leaves the focus to the procedure.
-    HWND first = NextTabStop(dialog, nullptr, false);
-    if (proc(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param))
-        SetFocusTo(dialog, NextTabStop(dialog, nullptr, false));
-    return dialog;
+    HWND dialog = BuildDialog(t, proc);
+    return dialog && StartDialog(dialog, param) ? dialog : nullptr;
 }
 
 void CloseDialog(HWND dialog) {
@@ -302,6 +316,29 @@ HWND NextTabStop(HWND dialog, HWND from, bool backwards) {
             return c;
     }
     return nullptr;
+}
+
+HWND NextGroupItem(HWND dialog, HWND from, bool backwards) {
+    HWND__ *d = LiveWindow(dialog);
+    if (!d || !from)
+        return from;
+    const auto &cs = d->controls;
+    int n = static_cast<int>(cs.size());
+    int at = static_cast<int>(std::find(cs.begin(), cs.end(), from) - cs.begin());
+    if (at == n)
+        return from;
+    int first = at, end = at + 1;
+    while (first > 0 && !(cs[first]->style & WS_GROUP))
+        --first;
+    while (end < n && !(cs[end]->style & WS_GROUP))
+        ++end;
+    int size = end - first;
+    for (int step = 1; step < size; ++step) {
+        int i = first + ((at - first + (backwards ? -step : step)) % size + size) % size;
+        if (cs[i]->enabled && (cs[i]->style & WS_VISIBLE))
+            return cs[i];
+    }
+    return from;
 }
 
 void UserClick(HWND control) {
@@ -351,12 +388,22 @@ void UserKey(HWND dialog, Key key, bool shift) {
             UserClick(focus);
         return;
     default:
-        if (focus && focus->kind == ControlKind::ListBox) {
-            int row = RowForKey(focus, key);
-            if (row >= 0 && row != focus->curSel)
-                SelectByUser(focus, row);
-        }
+        break;
+    }
+    if (!focus)
         return;
+    // A list takes its navigation keys and an edit box its arrows. On any
+    // other control the arrows move the focus within its group, as the
+    // Windows dialog manager does for controls that do not want them.
+    if (focus->kind == ControlKind::ListBox) {
+        int row = RowForKey(focus, key);
+        if (row >= 0 && row != focus->curSel)
+            SelectByUser(focus, row);
+    } else if (focus->kind != ControlKind::Edit) {
+        bool back = key == Key::Up || key == Key::Left;
+        if (key == Key::Up || key == Key::Down || key == Key::Left || key == Key::Right)
+            if (HWND next = NextGroupItem(d, focus, back); next != focus)
+                MoveFocus(d, next);
     }
 }
 
@@ -415,13 +462,7 @@ INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR templateName, HWND, DLGPROC dialogProc
     if (id == 0 || id > 0xFFFF) // only numbered templates exist here
         return -1;
     HWND dialog = layer::OpenDialog(static_cast<int>(id), dialogProc, initParam);
-    if (!dialog)
-        return -1;
-    if (!dialog->ended)
-        g_backend->RunModal(dialog);
-    INT_PTR result = dialog->result;
-    layer::CloseDialog(dialog);
-    return result;
+    return dialog ? layer::RunDialog(dialog) : -1;
 }
 
 BOOL EndDialog(HWND dialog, INT_PTR result) {
@@ -540,14 +581,4 @@ BOOL SetDlgItemTextA(HWND dialog, int id, LPCSTR text) {
 
 BOOL SetWindowTextA(HWND window, LPCSTR text) {
     return static_cast<BOOL>(SendMessageA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)));
-}
-
-int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-    if (!g_backend)
-        return 0;
-    int answer = g_backend->MessageBox(layer::LiveWindow(owner), text ? text : "", caption ? caption : "Error", type);
-    bool yesNo = (type & MB_TYPEMASK) == MB_YESNO;
-    if (yesNo) // a box closed without an answer counts as No
-        return answer == IDYES ? IDYES : IDNO;
-    return IDOK;
 }

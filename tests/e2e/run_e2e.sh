@@ -223,7 +223,10 @@ test_start_only_load() {
   keys_to "$main" Tab Tab Tab Return
   local chooser
   chooser=$(wait_other_window) || fail "Enter did not press Load..."
-  [ "$(xdotool getwindowname "$chooser")" != "Lexivane" ] || fail "a message box appeared instead of the chooser"
+  case "$(xdotool getwindowname "$chooser")" in
+    "Save As" | "Choose File") ;; # GTK's chooser, FLTK's own
+    *) fail "a window \"$(xdotool getwindowname "$chooser")\" appeared instead of the chooser" ;;
+  esac
   shot chooser
   keys_to "$chooser" Escape
   wait_gone "$chooser"
@@ -308,8 +311,9 @@ test_refused_names() {
   keys_to "$chooser" End
   type_to "$chooser" nothere
   keys_to "$chooser" Return
-  box=$(timeout 15 xdotool search --sync --onlyvisible --name '^Save As$' | head -1)
-  [ -n "$box" ] || fail "the missing file was not refused"
+  wait_gone "$chooser" # GTK's chooser has the refusal's title too
+  box=$(wait_other_window) || fail "the missing file was not refused"
+  [ "$(xdotool getwindowname "$box")" = "Save As" ] || fail "a window \"$(xdotool getwindowname "$box")\" appeared"
   sleep 0.2
   shot
   keys_to "$box" Return

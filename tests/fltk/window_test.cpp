@@ -5,6 +5,7 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Scrollbar.H>
+#include <FL/fl_draw.H>
 
 #include <chrono>
 #include <functional>
@@ -206,8 +207,13 @@ TEST_F(FltkWindowTest, KeysTheFocusedControlDoesNotUseGoToTheCore) {
     Press(window, FL_Tab);
     EXPECT_EQ(dialog->focus, Control(IDC_SET));
     EXPECT_EQ(Fl::focus(), Widget(IDC_SET));
-    Press(window, FL_Right); // FLTK's own arrow navigation stays off
-    Press(window, FL_Down);
+    // The arrows go to the core, which walks the button's group; FLTK's own
+    // arrow navigation stays off.
+    Press(window, FL_Right);
+    EXPECT_EQ(dialog->focus, Control(IDC_CLOSE));
+    EXPECT_EQ(Fl::focus(), Widget(IDC_CLOSE));
+    Press(window, FL_Up);
+    EXPECT_EQ(dialog->focus, Control(IDC_SET));
     EXPECT_EQ(Fl::focus(), Widget(IDC_SET));
     g_commands.clear();
     Press(window, ' ');
@@ -255,6 +261,8 @@ struct BoxScript {
     }
 };
 
+// The box is a dialog of the core drawn by this backend: its keys come from
+// FLTK's events and its close box from the window manager's request.
 TEST_F(FltkWindowTest, MessageBoxKeysAndCloseBox) {
     BoxScript enter{{[] { PressInModal(FL_Enter); }}};
     EXPECT_EQ(enter.Ask(dialog, MB_YESNO | MB_ICONQUESTION), IDYES); // Yes is the default
@@ -266,9 +274,15 @@ TEST_F(FltkWindowTest, MessageBoxKeysAndCloseBox) {
                          [] { PressInModal(' '); }}};
     EXPECT_EQ(backAndSpace.Ask(dialog, MB_YESNO | MB_ICONQUESTION), IDYES);
 
-    // Esc has no answer on a Yes/No box; its close box answers No.
-    BoxScript escClose{{[] { PressInModal(FL_Escape); }, [] { Fl::modal()->do_callback(); }}};
-    EXPECT_EQ(escClose.Ask(dialog, MB_YESNO | MB_ICONQUESTION), IDNO);
+    BoxScript arrows{{[] { PressInModal(FL_Right); }, [] { PressInModal(FL_Enter); }}};
+    EXPECT_EQ(arrows.Ask(dialog, MB_YESNO | MB_ICONQUESTION), IDNO);
+
+    // Esc and the close box have no answer on a Yes/No box; it stays up.
+    bool stillUp = false;
+    BoxScript escClose{{[] { PressInModal(FL_Escape); }, [] { Fl::modal()->do_callback(); },
+                        [&] { stillUp = Fl::modal() && Fl::modal()->shown(); }, [] { PressInModal(FL_Enter); }}};
+    EXPECT_EQ(escClose.Ask(dialog, MB_YESNO | MB_ICONQUESTION), IDYES);
+    EXPECT_TRUE(stillUp);
 
     BoxScript escOk{{[] { PressInModal(FL_Escape); }}};
     EXPECT_EQ(escOk.Ask(dialog, MB_OK | MB_ICONINFORMATION), IDOK);
@@ -276,5 +290,30 @@ TEST_F(FltkWindowTest, MessageBoxKeysAndCloseBox) {
     BoxScript closeOk{{[] { Fl::modal()->do_callback(); }}};
     EXPECT_EQ(closeOk.Ask(dialog, MB_OK | MB_ICONERROR), IDOK);
     EXPECT_EQ(Fl::modal(), nullptr);
+    Fl::remove_timeout(BoxScript::Run);
+}
+
+// The box is laid out from the measured text: the text's static holds every
+// line, and the box is modal over the middle of its owner.
+TEST_F(FltkWindowTest, MessageBoxFitsItsTextOverItsOwner) {
+    const char *text = "A first line that is rather long, to be measured\nand a second";
+    bool checked = false;
+    BoxScript look{{[&] {
+                        auto *box = static_cast<Fl_Window *>(Fl::modal());
+                        HWND boxDialog = GetFocus()->parent;
+                        HWND label = GetDlgItem(boxDialog, layer::MessageBoxTextId);
+                        auto *widget = static_cast<Fl_Widget *>(label->backendData);
+                        fl_font(fltkwin::DialogFont, fltkwin::DialogFontSize);
+                        EXPECT_GE(widget->w(), static_cast<int>(fl_width("A first line that is rather long, to be measured")));
+                        EXPECT_GE(widget->h(), 2 * fl_height());
+                        EXPECT_LE(widget->x() + widget->w(), box->w());
+                        EXPECT_NEAR(box->x() + box->w() / 2, window->x() + window->w() / 2, 1);
+                        EXPECT_EQ(std::string(box->label()), "Lexivane");
+                        checked = true;
+                    },
+                    [] { PressInModal(FL_Enter); }}};
+    Fl::add_timeout(0.01, BoxScript::Run, &look);
+    EXPECT_EQ(MessageBoxA(dialog, text, "Lexivane", MB_OK | MB_ICONWARNING), IDOK);
+    EXPECT_TRUE(checked);
     Fl::remove_timeout(BoxScript::Run);
 }

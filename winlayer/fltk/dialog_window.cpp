@@ -2,6 +2,8 @@
 
 #include <FL/Fl.H>
 
+#include <algorithm>
+
 #include "codepage.h"
 #include "widgets.h"
 
@@ -48,15 +50,15 @@ DialogWindow::DialogWindow(HWND dialog, BaseUnits units)
         case ControlKind::Edit:
             widget = new EditBox(r.x, r.y, r.cx, r.cy, c);
             break;
-        case ControlKind::ListBox: {
-            auto *list = new ListView(r.x, r.y, r.cx, r.cy, c, units.y, tabWidth);
-            c->pageRows = list->PageRows();
-            widget = list;
+        case ControlKind::ListBox:
+            widget = new ListView(r.x, r.y, r.cx, r.cy, c, units.y, tabWidth);
             break;
-        }
         case ControlKind::Static:
         case ControlKind::Dialog:
-            widget = new StaticText(r.x, r.y, r.cx, r.cy, c, tabWidth);
+            if (c->icon != IconKind::NoIcon)
+                widget = new IconView(r.x, r.y, r.cx, r.cy, c);
+            else
+                widget = new StaticText(r.x, r.y, r.cx, r.cy, c, tabWidth);
             break;
         }
         if (!c->enabled)
@@ -67,13 +69,23 @@ DialogWindow::DialogWindow(HWND dialog, BaseUnits units)
     }
     end();
 
-    // DS_CENTER: the middle of the screen's work area.
+    // Over the middle of its owner where it has one on the screen; else
+    // DS_CENTER puts it in the middle of the screen's work area. Always
+    // within the work area. A dialog with an owner is modal to it.
     int sx, sy, sw, sh;
     Fl::screen_work_area(sx, sy, sw, sh);
-    if (dialog->style & DS_CENTER)
-        position(sx + (sw - w()) / 2, sy + (sh - h()) / 2);
-    else
-        position(sx + Pixels(dialog, units).x, sy + Pixels(dialog, units).y);
+    auto *ownerWindow = dialog->owner ? static_cast<DialogWindow *>(dialog->owner->backendData) : nullptr;
+    int X = sx + Pixels(dialog, units).x, Y = sy + Pixels(dialog, units).y;
+    if (ownerWindow && ownerWindow->shown()) {
+        X = ownerWindow->x() + (ownerWindow->w() - w()) / 2;
+        Y = ownerWindow->y() + (ownerWindow->h() - h()) / 2;
+    } else if (dialog->style & DS_CENTER) {
+        X = sx + (sw - w()) / 2;
+        Y = sy + (sh - h()) / 2;
+    }
+    position(std::clamp(X, sx, std::max(sx, sx + sw - w())), std::clamp(Y, sy, std::max(sy, sy + sh - h())));
+    if (dialog->owner)
+        set_modal();
     shownFocus_ = dialog->focus;
     shownDefault_ = dialog->defButton;
 }
@@ -175,48 +187,27 @@ int DialogWindow::handle(int event) {
 }
 
 // Keys come here when the focused widget did not use them (the edit box keeps
-// its caret keys and characters). The core decides what each does; the
-// navigation keys are kept from FLTK's own focus moves either way.
+// its caret keys and characters). This only names the key; the core decides
+// what it does, and FLTK's own navigation never sees it.
 int DialogWindow::DialogKey() {
-    int key = Fl::event_key();
-    bool shift = Fl::event_state(FL_SHIFT) != 0;
-    HWND focus = dialog_->focus;
-    bool onList = focus && focus->kind == ControlKind::ListBox;
-    bool onButton = focus && focus->kind == ControlKind::Button;
-    auto listKey = [&](layer::Key k) {
-        if (onList)
-            layer::UserKey(dialog_, k, shift);
-        return 1;
+    static const struct { int fltk; layer::Key key; } keys[] = {
+        {FL_Tab, layer::Key::Tab},       {FL_Enter, layer::Key::Enter},
+        {FL_KP_Enter, layer::Key::Enter}, {FL_Escape, layer::Key::Escape},
+        {' ', layer::Key::Space},         {FL_Up, layer::Key::Up},
+        {FL_Down, layer::Key::Down},      {FL_Left, layer::Key::Left},
+        {FL_Right, layer::Key::Right},    {FL_Page_Up, layer::Key::PageUp},
+        {FL_Page_Down, layer::Key::PageDown}, {FL_Home, layer::Key::Home},
+        {FL_End, layer::Key::End},        {ShiftTab, layer::Key::Tab},
     };
-    switch (key) {
-    case FL_Tab:
-    case ShiftTab:
-        layer::UserKey(dialog_, layer::Key::Tab, shift || key == ShiftTab);
-        return 1;
-    case FL_Enter:
-    case FL_KP_Enter:
-        layer::UserKey(dialog_, layer::Key::Enter, shift);
-        return 1;
-    case FL_Escape:
-        layer::UserKey(dialog_, layer::Key::Escape, shift);
-        return 1;
-    case ' ':
-        if (!onButton)
-            return 0;
-        layer::UserKey(dialog_, layer::Key::Space, shift);
-        return 1;
-    case FL_Up: return listKey(layer::Key::Up);
-    case FL_Down: return listKey(layer::Key::Down);
-    case FL_Page_Up: return listKey(layer::Key::PageUp);
-    case FL_Page_Down: return listKey(layer::Key::PageDown);
-    case FL_Home: return listKey(layer::Key::Home);
-    case FL_End: return listKey(layer::Key::End);
-    case FL_Left:
-    case FL_Right:
-        return 1;
-    default:
-        return 0;
+    int key = Fl::event_key();
+    bool shift = Fl::event_state(FL_SHIFT) != 0 || key == ShiftTab;
+    for (const auto &k : keys) {
+        if (k.fltk == key) {
+            layer::UserKey(dialog_, k.key, shift);
+            return 1;
+        }
     }
+    return 0;
 }
 
 } // namespace fltkwin

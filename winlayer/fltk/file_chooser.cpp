@@ -7,7 +7,6 @@
 #include <system_error>
 
 #include "codepage.h"
-#include "message_box.h"
 
 namespace fltkwin {
 
@@ -80,40 +79,29 @@ std::string ChooserFilter(const std::vector<std::pair<std::string, std::string>>
     return out;
 }
 
-bool ChooseFile(const layer::FileRequest &request, std::string &path, Fl_Window *owner, BaseUnits units) {
-    std::string preset = layer::AnsiToUtf8(request.initialName);
+bool ChooseFile(const layer::FileRequest &request, layer::FileAnswer &answer) {
+    Fl_Native_File_Chooser chooser(Fl_Native_File_Chooser::BROWSE_SAVE_FILE);
+    bool gtk = GtkChooserLoaded(); // known once a chooser exists
+    if (gtk)
+        chooser.title("Save As");
+    std::string filter = ChooserFilter(request.filters, !gtk);
+    if (!filter.empty()) {
+        chooser.filter(filter.c_str());
+        chooser.filter_value(request.filterIndex);
+    }
+    if (!request.initialName.empty())
+        chooser.preset_file(request.initialName.c_str());
     // Without a directory in the name the chooser opens in the current one,
-    // as the Windows dialog does.
+    // as the Windows dialog does (GTK's would open on recent files).
     std::error_code error;
     std::string directory = std::filesystem::current_path(error).string();
-    int filterIndex = request.filterIndex;
-    for (;;) {
-        Fl_Native_File_Chooser chooser(Fl_Native_File_Chooser::BROWSE_SAVE_FILE);
-        std::string filter = ChooserFilter(request.filters, !GtkChooserLoaded());
-        if (!filter.empty()) {
-            chooser.filter(filter.c_str());
-            chooser.filter_value(filterIndex);
-        }
-        if (!preset.empty())
-            chooser.preset_file(preset.c_str());
-        if (preset.find('/') == std::string::npos && !directory.empty())
-            chooser.directory(directory.c_str()); // GTK's would open on recent files
-        if (chooser.show() != 0) // 1: cancelled; -1: the chooser failed
-            return false;
-        std::string chosen = chooser.filename() ? chooser.filename() : "";
-        filterIndex = chooser.filter_value();
-        preset = chosen;
-
-        std::string ansi = layer::Utf8ToAnsi(chosen), reason;
-        if (layer::AnsiToUtf8(ansi) != chosen)
-            reason = "The name of this file has characters that cannot be used here.\n"
-                     "Rename the file, or choose another one.";
-        else if (layer::CheckChosenFile(request, ansi, reason)) {
-            path = ansi;
-            return true;
-        }
-        RunMessageBox(owner, reason, "Save As", MessageIcon::Warning, MessageButtons::Ok, units);
-    }
+    if (request.initialName.find('/') == std::string::npos && !directory.empty())
+        chooser.directory(directory.c_str());
+    if (chooser.show() != 0) // 1: cancelled; -1: the chooser failed
+        return false;
+    answer.name = chooser.filename() ? chooser.filename() : "";
+    answer.filterIndex = chooser.filter_value();
+    return true;
 }
 
 } // namespace fltkwin

@@ -20,9 +20,8 @@ namespace fltkwin {
 // '@' are doubled to show as themselves.
 std::string ChooserFilter(const std::vector<std::pair<std::string, std::string>> &filters, bool menuNames);
 
-// Asks for a file until the user picks one that the core accepts or cancels.
-// A name that the code page cannot hold, or that the core refuses, is
-// explained in a message box and the chooser opens again.
-bool ChooseFile(const layer::FileRequest &request, std::string &path, Fl_Window *owner, BaseUnits units);
+// Shows the chooser once: false when the user cancels, else the name as the
+// chooser gives it (UTF-8) and the filter then shown. The core checks it.
+bool ChooseFile(const layer::FileRequest &request, layer::FileAnswer &answer);
 
 } // namespace fltkwin

@@ -1,13 +1,15 @@
 #include "fltk_backend.h"
 
 #include <FL/Fl.H>
+#include <FL/fl_draw.H>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "dialog_window.h"
 #include "display.h"
 #include "file_chooser.h"
-#include "message_box.h"
+#include "widgets.h"
 
 namespace fltkwin {
 
@@ -75,25 +77,31 @@ void FltkBackend::Changed(HWND window, layer::Change what) {
         dialogWindow->Changed(window, what);
 }
 
-int FltkBackend::MessageBox(HWND owner, const std::string &text, const std::string &caption, UINT type) {
-    bool yesNo = (type & MB_TYPEMASK) == MB_YESNO;
-    if (!StartToolkit(units_))
-        return yesNo ? IDNO : IDOK;
-    MessageIcon icon = MessageIcon::NoIcon;
-    switch (type & MB_ICONMASK) {
-    case MB_ICONERROR: icon = MessageIcon::Error; break;
-    case MB_ICONQUESTION: icon = MessageIcon::Question; break;
-    case 0x30 /* MB_ICONWARNING */: icon = MessageIcon::Warning; break;
-    case MB_ICONINFORMATION: icon = MessageIcon::Information; break;
-    }
-    return RunMessageBox(WindowOf(owner), text, caption, icon, yesNo ? MessageButtons::YesNo : MessageButtons::Ok,
-                         units_);
+int FltkBackend::RowsInView(HWND list) {
+    auto *view = static_cast<ListView *>(list->backendData);
+    return view ? view->PageRows() : 1;
 }
 
-bool FltkBackend::ChooseFile(const layer::FileRequest &request, std::string &path) {
+// Rounded up, so that the text fits the static made from the size.
+layer::UnitSize FltkBackend::TextSize(const std::string &ansi) {
+    if (!StartToolkit(units_))
+        return {};
+    std::string shown = ScreenText(ansi, true);
+    fl_font(DialogFont, DialogFontSize);
+    int widest = 0, lines = 0;
+    for (size_t pos = 0; pos <= shown.size(); ++lines) {
+        size_t end = std::min(shown.find('\n', pos), shown.size());
+        widest = std::max(widest, TextLineWidth(std::string_view(shown).substr(pos, end - pos), 8 * units_.x));
+        pos = end + 1;
+    }
+    int height = lines * fl_height();
+    return {(widest * 4 + units_.x - 1) / units_.x + 1, (height * 8 + units_.y - 1) / units_.y};
+}
+
+bool FltkBackend::ChooseFile(const layer::FileRequest &request, layer::FileAnswer &answer) {
     if (!StartToolkit(units_))
         return false;
-    return fltkwin::ChooseFile(request, path, WindowOf(request.owner), units_);
+    return fltkwin::ChooseFile(request, answer);
 }
 
 } // namespace fltkwin

@@ -21,8 +21,9 @@ public:
     void RunModal(HWND dialog) override;
     void Destroy(HWND dialog) override;
     void Changed(HWND window, layer::Change what) override;
-    int MessageBox(HWND owner, const std::string &text, const std::string &caption, UINT type) override;
-    bool ChooseFile(const layer::FileRequest &request, std::string &path) override;
+    int RowsInView(HWND list) override;
+    layer::UnitSize TextSize(const std::string &ansi) override;
+    bool ChooseFile(const layer::FileRequest &request, layer::FileAnswer &answer) override;
 
     // Shows the dialog's window without running its loop (RunModal does both).
     void Show(HWND dialog);

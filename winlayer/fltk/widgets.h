@@ -50,6 +50,18 @@ private:
     int tabWidth_;
 };
 
+// An icon static: one of the message box icons, centred in its rectangle.
+class IconView : public Fl_Widget {
+public:
+    static constexpr int IconPixels = 32;
+    IconView(int x, int y, int w, int h, HWND control);
+    int handle(int) override { return 0; }
+    void draw() override;
+
+private:
+    HWND control_;
+};
+
 // The one-line edit box. What the user types goes to the core; the box then
 // shows the core's text, so a character the code page cannot hold turns into
 // '?' on the spot, as in an ANSI edit control.

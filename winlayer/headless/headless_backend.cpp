@@ -1,5 +1,8 @@
 #include "headless_driver.h"
 
+#include <algorithm>
+
+#include "codepage.h"
 #include "win_functions.h"
 
 namespace headless {
@@ -7,32 +10,31 @@ namespace headless {
 Driver::Driver() : previous_(layer::CurrentBackend()) { layer::SetBackend(this); }
 
 Driver::~Driver() {
-    if (dialog_ && openedHere_)
-        layer::CloseDialog(dialog_);
+    if (layer::LiveWindow(opened_))
+        layer::CloseDialog(opened_);
     layer::SetBackend(previous_);
 }
 
 bool Driver::Open(DLGPROC proc, LPARAM param, int templateId) {
-    if (dialog_ && openedHere_)
-        layer::CloseDialog(dialog_);
-    dialog_ = layer::OpenDialog(templateId, proc, param);
-    openedHere_ = dialog_ != nullptr;
-    return dialog_ != nullptr;
+    if (layer::LiveWindow(opened_))
+        layer::CloseDialog(opened_);
+    opened_ = layer::OpenDialog(templateId, proc, param);
+    return opened_ != nullptr;
 }
 
-bool Driver::Ended() const { return dialog_ && dialog_->ended; }
-INT_PTR Driver::Result() const { return dialog_ ? dialog_->result : 0; }
+bool Driver::Ended() const { return Dialog() && Dialog()->ended; }
+INT_PTR Driver::Result() const { return Dialog() ? Dialog()->result : 0; }
 
-HWND Driver::Control(int id) const { return dialog_ ? GetDlgItem(dialog_, id) : nullptr; }
+HWND Driver::Control(int id) const { return Dialog() ? GetDlgItem(Dialog(), id) : nullptr; }
 
 void Driver::Click(int id) { layer::UserClick(Control(id)); }
 void Driver::Focus(int id) { layer::UserFocus(Control(id)); }
-void Driver::Key(layer::Key key, bool shift) { layer::UserKey(dialog_, key, shift); }
+void Driver::Key(layer::Key key, bool shift) { layer::UserKey(Dialog(), key, shift); }
 void Driver::PickRow(int listId, int row) { layer::UserSelectRow(Control(listId), row); }
-void Driver::CloseBox() { layer::UserClose(dialog_); }
+void Driver::CloseBox() { layer::UserClose(Dialog()); }
 
 void Driver::Type(const std::string &ansi) {
-    HWND focus = dialog_ ? dialog_->focus : nullptr;
+    HWND focus = Dialog() ? Dialog()->focus : nullptr;
     if (focus && focus->kind == ControlKind::Edit)
         layer::UserEditText(focus, focus->text + ansi);
 }
@@ -40,11 +42,23 @@ void Driver::Type(const std::string &ansi) {
 void Driver::SetText(int editId, const std::string &ansi) {
     HWND edit = Control(editId);
     layer::UserFocus(edit);
-    if (dialog_ && dialog_->focus == edit)
+    if (Dialog() && Dialog()->focus == edit)
         layer::UserEditText(edit, ansi);
 }
 
-std::string Driver::Title() const { return dialog_ ? dialog_->text : std::string(); }
+void Driver::AnswerMessageBox(int answer) {
+    boxSteps_.push_back([answer](Driver &d) { d.Click(answer); });
+}
+
+void Driver::AnswerFileDialog(const std::string &ansiPath, int filterIndex) {
+    fileAnswers_.push_back({true, layer::AnsiToUtf8(ansiPath), filterIndex});
+}
+
+void Driver::AnswerFileDialogUtf8(const std::string &utf8Path, int filterIndex) {
+    fileAnswers_.push_back({true, utf8Path, filterIndex});
+}
+
+std::string Driver::Title() const { return Dialog() ? Dialog()->text : std::string(); }
 
 std::string Driver::Text(int id) const {
     HWND c = Control(id);
@@ -71,7 +85,9 @@ bool Driver::Enabled(int id) const {
     return c && c->enabled;
 }
 
-int Driver::FocusId() const { return dialog_ && dialog_->focus ? dialog_->focus->id : 0; }
+int Driver::FocusId() const { return Dialog() && Dialog()->focus ? Dialog()->focus->id : 0; }
+
+int Driver::DefaultId() const { return Dialog() && Dialog()->defButton ? Dialog()->defButton->id : 0; }
 
 int Driver::Paints(int id) const {
     auto it = paints_.find(id);
@@ -79,13 +95,17 @@ int Driver::Paints(int id) const {
 }
 
 bool Driver::Create(HWND dialog) {
-    dialog_ = dialog;
-    openedHere_ = false;
-    paints_.clear();
+    dialogs_.push_back(dialog);
+    if (!dialog->messageBox)
+        paints_.clear();
     return true;
 }
 
 void Driver::RunModal(HWND dialog) {
+    if (dialog->messageBox) {
+        RunMessageBox(dialog);
+        return;
+    }
     while (!dialog->ended && !steps_.empty()) {
         auto step = std::move(steps_.front());
         steps_.pop_front();
@@ -95,9 +115,26 @@ void Driver::RunModal(HWND dialog) {
         EndDialog(dialog, ranOutResult);
 }
 
+void Driver::RunMessageBox(HWND box) {
+    HWND text = GetDlgItem(box, layer::MessageBoxTextId);
+    boxes_.push_back({text ? text->text : std::string(), box->text, box->messageBoxType, box->owner, 0});
+    size_t record = boxes_.size() - 1;
+    if (boxSteps_.empty()) {
+        Key(layer::Key::Enter);
+    } else {
+        auto steps = std::move(boxSteps_.front());
+        boxSteps_.pop_front();
+        steps(*this);
+    }
+    if (!box->ended)
+        EndDialog(box, ranOutResult);
+    boxes_[record].answer = static_cast<int>(box->result);
+}
+
 void Driver::Destroy(HWND dialog) {
-    if (dialog == dialog_)
-        dialog_ = nullptr;
+    dialogs_.erase(std::remove(dialogs_.begin(), dialogs_.end(), dialog), dialogs_.end());
+    if (dialog == opened_)
+        opened_ = nullptr;
 }
 
 void Driver::Changed(HWND window, layer::Change what) {
@@ -105,25 +142,32 @@ void Driver::Changed(HWND window, layer::Change what) {
         ++paints_[window->id];
 }
 
-int Driver::MessageBox(HWND owner, const std::string &text, const std::string &caption, UINT type) {
-    bool yesNo = (type & MB_TYPEMASK) == MB_YESNO;
-    int answer = yesNo ? ((type & MB_DEFMASK) == MB_DEFBUTTON2 ? IDNO : IDYES) : IDOK;
-    if (!boxAnswers_.empty()) {
-        answer = boxAnswers_.front();
-        boxAnswers_.pop_front();
+int Driver::RowsInView(HWND list) { return (list->cy - 2) / 8; }
+
+layer::UnitSize Driver::TextSize(const std::string &ansi) {
+    int widest = 0, lines = 1, column = 0;
+    for (char c : ansi) {
+        if (c == '\n') {
+            ++lines;
+            column = 0;
+        } else {
+            column = c == '\t' ? (column / 8 + 1) * 8 : column + 1;
+            widest = std::max(widest, column);
+        }
     }
-    boxes_.push_back({text, caption, type, owner, answer});
-    return answer;
+    return {widest * 4, lines * 8};
 }
 
-bool Driver::ChooseFile(const layer::FileRequest &request, std::string &path) {
+bool Driver::ChooseFile(const layer::FileRequest &request, layer::FileAnswer &answer) {
     fileRequests_.push_back(request);
     if (fileAnswers_.empty())
         return false;
-    auto [chosen, name] = fileAnswers_.front();
+    ScriptedFile next = fileAnswers_.front();
     fileAnswers_.pop_front();
-    path = name;
-    return chosen;
+    answer.name = next.utf8;
+    if (next.filterIndex >= 0)
+        answer.filterIndex = next.filterIndex;
+    return next.chosen;
 }
 
 } // namespace headless

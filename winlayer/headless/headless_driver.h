@@ -1,6 +1,14 @@
 // A backend without a window, driven by tests: open the dialog, give it input
 // as a user would, script the answers of message boxes and file dialogs, and
 // read back what a user would see.
+//
+// What it implements: every dialog of the core (the program's and the
+// message boxes) as windows without pixels; text measured in average
+// characters of the dialog font (four dialog units wide, eight high); list
+// rows of eight dialog units; the file chooser as a queue of scripted names.
+// What it does not: draw anything, or decide anything the core decides. A
+// message box is answered with input into the box itself (a click on a
+// button, or scripted keys), so the core's own rules give the answer.
 #pragma once
 
 #include <deque>
@@ -18,7 +26,7 @@ struct MessageBoxRecord {
     std::string caption;
     UINT type = 0;
     HWND owner = nullptr;
-    int answer = 0;
+    int answer = 0; // what MessageBoxA returned
 };
 
 class Driver : public layer::Backend {
@@ -30,7 +38,9 @@ public:
 
     // Opens the dialog without running a loop; false when it cannot be made.
     bool Open(DLGPROC proc, LPARAM param = 0, int templateId = 101);
-    HWND Dialog() const { return dialog_; }
+    // The dialog that takes input: the newest one open (a message box while
+    // one is up).
+    HWND Dialog() const { return dialogs_.empty() ? nullptr : dialogs_.back(); }
     bool Ended() const;
     INT_PTR Result() const;
 
@@ -39,7 +49,7 @@ public:
     void Script(std::function<void(Driver &)> step) { steps_.push_back(std::move(step)); }
     static constexpr INT_PTR ranOutResult = -2;
 
-    // A user's input.
+    // A user's input, to the dialog that takes it.
     void Click(int id);
     void Focus(int id);
     void Key(layer::Key key, bool shift = false);
@@ -48,11 +58,15 @@ public:
     void SetText(int editId, const std::string &ansi); // select all in the box, then type
     void CloseBox();
 
-    // Answers for what the program will ask. Unscripted message boxes take
-    // their default button; unscripted file dialogs are cancelled.
-    void AnswerMessageBox(int answer) { boxAnswers_.push_back(answer); }
-    void AnswerFileDialog(const std::string &path) { fileAnswers_.push_back({true, path}); }
-    void CancelFileDialog() { fileAnswers_.push_back({false, {}}); }
+    // Answers for what the program will ask, in order. A message box is
+    // answered by a click on the button `answer` names, or by the steps
+    // given; an unscripted one gets Enter. A box the steps leave up ends
+    // with `ranOutResult`. Unscripted file dialogs are cancelled.
+    void AnswerMessageBox(int answer);
+    void AnswerMessageBoxWith(std::function<void(Driver &)> steps) { boxSteps_.push_back(std::move(steps)); }
+    void AnswerFileDialog(const std::string &ansiPath, int filterIndex = -1);
+    void AnswerFileDialogUtf8(const std::string &utf8Path, int filterIndex = -1);
+    void CancelFileDialog() { fileAnswers_.push_back({false, {}, -1}); }
 
     // What the user sees.
     std::string Title() const;
@@ -62,6 +76,7 @@ public:
     int TopIndex(int id) const;
     bool Enabled(int id) const;
     int FocusId() const; // 0 when nothing has the focus
+    int DefaultId() const; // the push button Enter would press; 0 for none
     const std::vector<MessageBoxRecord> &MessageBoxes() const { return boxes_; }
     const std::vector<layer::FileRequest> &FileRequests() const { return fileRequests_; }
     int Paints(int id) const; // how often a list's rows were drawn
@@ -71,18 +86,25 @@ public:
     void RunModal(HWND dialog) override;
     void Destroy(HWND dialog) override;
     void Changed(HWND window, layer::Change what) override;
-    int MessageBox(HWND owner, const std::string &text, const std::string &caption, UINT type) override;
-    bool ChooseFile(const layer::FileRequest &request, std::string &path) override;
+    int RowsInView(HWND list) override;
+    layer::UnitSize TextSize(const std::string &ansi) override;
+    bool ChooseFile(const layer::FileRequest &request, layer::FileAnswer &answer) override;
 
 private:
+    struct ScriptedFile {
+        bool chosen;
+        std::string utf8;
+        int filterIndex;
+    };
     HWND Control(int id) const;
+    void RunMessageBox(HWND box);
 
-    HWND dialog_ = nullptr;
-    bool openedHere_ = false;
+    std::vector<HWND> dialogs_; // open dialogs, oldest first
+    HWND opened_ = nullptr;     // the dialog Open made
     layer::Backend *previous_ = nullptr;
     std::deque<std::function<void(Driver &)>> steps_;
-    std::deque<int> boxAnswers_;
-    std::deque<std::pair<bool, std::string>> fileAnswers_;
+    std::deque<std::function<void(Driver &)>> boxSteps_;
+    std::deque<ScriptedFile> fileAnswers_;
     std::vector<MessageBoxRecord> boxes_;
     std::vector<layer::FileRequest> fileRequests_;
     std::map<int, int> paints_;
