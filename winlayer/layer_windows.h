@@ -1,5 +1,6 @@
 // The windows of the layer: the data the core keeps for a dialog and each of
-// its controls. The core alone changes it; a backend reads it to draw.
+// its controls. The core alone changes it (but for backendData); a backend
+// reads it to draw.
 #pragma once
 
 #include <string>
@@ -21,7 +22,7 @@ struct HWND__ {
     int x = 0, y = 0, cx = 0, cy = 0; // dialog units
     std::string text;                 // ANSI; the title for the dialog
     bool enabled = true;
-    void *backendData = nullptr;      // the backend's widget, if any
+    void *backendData = nullptr;      // the backend's widget: the one field a backend writes
 
     // Static
     IconKind icon = IconKind::NoIcon; // an icon instead of the text

@@ -48,29 +48,53 @@ BOOL ReplaceFileA(LPCSTR replacedName, LPCSTR replacementName, LPCSTR backupName
 DWORD GetLastError();
 void SetLastError(DWORD error);
 
-// Dialog manager and controls
+// Dialog manager and controls. Where a function departs from Windows, the
+// line above it says how; the rest behave as on Windows for what the program
+// asks of them.
+
+// Only numbered templates, and only those compiled into the program (its
+// editor.rc); the instance and the owner are ignored; -1 also when the
+// backend cannot show a window (no display).
 INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC dialogProc,
                         LPARAM initParam);
 BOOL EndDialog(HWND dialog, INT_PTR result);
 HWND GetDlgItem(HWND dialog, int id);
 BOOL EnableWindow(HWND window, BOOL enable);
 BOOL IsWindowEnabled(HWND window);
+// The focus of the newest dialog: the layer has no other windows.
 HWND GetFocus();
+// Only the messages the program sends (texts, WM_SETREDRAW, WM_NEXTDLGCTL,
+// EM_LIMITTEXT and the list's LB_* ones); any other gives 0, and a message to
+// a dialog goes only to its procedure. Lists never run out of room (no
+// LB_ERRSPACE) and are never sorted.
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// As SendMessageA.
 LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam);
 int GetWindowTextLengthA(HWND window);
 int GetWindowTextA(HWND window, LPSTR buffer, int bufferSize);
 UINT GetDlgItemTextA(HWND dialog, int id, LPSTR buffer, int bufferSize);
 BOOL SetDlgItemTextA(HWND dialog, int id, LPCSTR text);
 BOOL SetWindowTextA(HWND window, LPCSTR text);
+
+// Message box
+// OK, OK/Cancel and Yes/No boxes only (any other button set shows OK);
+// modality, help and foreground flags are ignored; the text is not wrapped
+// and "Yes" and "No" have no mnemonic; 0 when the backend cannot show it.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
 // Common file dialog
+// The record must be the full OPENFILENAMEA; of its flags only
+// OFN_FILEMUSTEXIST acts (no overwrite prompt); the title, initial folder
+// and file title are not used; paths are POSIX ones in the ANSI code page;
+// refusals are the layer's own texts; no CommDlgExtendedError.
 BOOL GetSaveFileNameA(LPOPENFILENAMEA ofn);
 
 // The program's entry point, which the program defines and main() calls.
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previousInstance, LPSTR commandLine, int showCommand);
 
-// Formatting: %s, %c, %d, %i, %u, %x, %X with flags '-', '0', a width and
-// 'l'/'h' size prefixes; the output is cut at 1024 bytes including the zero.
+// Formatting
+// %s, %c, %d, %i, %u, %x, %X with flags '-', '0', a width and 'l'/'h' size
+// prefixes; no wide forms (%S, %C, %ls, %lc), no '#' or precision: such a
+// directive is copied as written and takes no argument. The output is cut at
+// 1024 bytes including the zero, as on Windows.
 int wsprintfA(LPSTR buffer, LPCSTR format, ...);

@@ -1,15 +1,13 @@
 // The common file dialog on the desktop: FLTK's native chooser in its save
-// form (GTK's chooser where GTK is installed, FLTK's own otherwise).
+// form (GTK's chooser, titled "Save As", where GTK is installed; FLTK's own
+// otherwise). It gives one answer; the core checks it and asks again.
 #pragma once
-
-#include <FL/Fl_Window.H>
 
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "classic_look.h"
-#include "dialog_manager.h"
+#include "layer_backend.h"
 
 namespace fltkwin {
 

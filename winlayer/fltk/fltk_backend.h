@@ -1,13 +1,23 @@
-// The desktop backend: the layer's dialogs, message boxes and file dialog in
-// FLTK 1.3 windows on X11.
+// The desktop backend: the core's dialogs (the program's and its message
+// boxes) in FLTK 1.3 windows on X11, and the native file chooser.
 //
-// What it does: lays the dialog out from the template in dialog units of the
-// measured dialog font; draws every control from the core's state in the
-// classic look; turns clicks, keys, typing, the wheel and the close box into
-// the core's User* calls; keeps FLTK's keyboard focus where the core's focus
-// is; shows message boxes and the chooser modally over the dialog.
+// What it implements:
+// - a window per dialog, laid out from the core's dialog units in the
+//   measured dialog font, centred over its owner (modal to it) or by DS_CENTER;
+// - every control drawn from the core's state in the classic look: push
+//   buttons with the focus and default marks, statics (text or icon), the
+//   edit box, the list with its scroll bar;
+// - input turned into the core's User* calls: clicks, typed changes, picked
+//   rows, the wheel and the scroll bar, the close box, and each key mapped to
+//   a layer::Key;
+// - FLTK's keyboard focus kept where the core's focus is;
+// - the measures the core asks for: a text's size, the rows a list shows;
+// - FLTK's native chooser (GTK's where GTK is installed) for one answer.
 // What it does not do: decide anything a dialog manager decides. Tab order,
-// Enter, Esc, Space, list keys, enabled checks and selection are the core's.
+// Enter, Esc, Space, the arrows, list keys, enabled checks, selection,
+// message box answers and the file name's checks are the core's. It has no
+// keyboard accelerators, menus or system menu, and cannot grey out the
+// window manager's close box (a Yes/No box just ignores it).
 #pragma once
 
 #include "classic_look.h"

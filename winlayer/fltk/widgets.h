@@ -11,7 +11,7 @@
 #include <functional>
 #include <string>
 
-#include "dialog_manager.h"
+#include "layer_input.h"
 
 namespace fltkwin {
 
