@@ -109,6 +109,42 @@ TEST_F(DialogManagerTest, EnterPressesTheFocusedButtonOnlyWhenItIsTheDefault) {
     }
 }
 
+// Off a list or an edit box the arrows move the focus within the control's
+// group (from one WS_GROUP control to the next), wrapping and skipping what
+// is disabled; a push button reached so becomes the default. The list is
+// disabled here, and the editor's second group is the status line, Add and
+// Delete.
+TEST_F(DialogManagerTest, ArrowsWalkTheGroupOfTheFocusedControl) {
+    using layer::Key;
+    struct Step { const char *what; int from; Key key; int focus; };
+    const Step steps[] = {
+        {"Right to the next button", IDC_LOAD, Key::Right, IDC_SAVE},
+        {"Down into the edit box", IDC_SAVE, Key::Down, IDC_ENTRY_TEXT},
+        {"the edit box keeps its arrows", IDC_ENTRY_TEXT, Key::Up, IDC_ENTRY_TEXT},
+        {"Down wraps past the disabled", IDC_CLOSE, Key::Down, IDC_LOAD},
+        {"Up wraps backwards", IDC_LOAD, Key::Up, IDC_CLOSE},
+        {"Left from Delete", IDC_DELETE, Key::Left, IDC_ADD},
+        {"Up to the status line", IDC_ADD, Key::Up, IDC_STATUS},
+        {"Right from the status line", IDC_STATUS, Key::Right, IDC_ADD},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        if (ui.FocusId() != s.from)
+            SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, s.from)), TRUE);
+        ASSERT_EQ(ui.FocusId(), s.from);
+        ui.Key(s.key);
+        EXPECT_EQ(ui.FocusId(), s.focus);
+    }
+    ui.Key(Key::Left); // to the status line, off the buttons: Enter means IDOK again
+    g_messages.clear();
+    ui.Key(Key::Enter);
+    ui.Key(Key::Tab);
+    EXPECT_EQ(ui.FocusId(), IDC_ADD);
+    ui.Key(Key::Down);
+    ui.Key(Key::Enter); // Delete, the default now
+    EXPECT_EQ(Commands(), (std::vector<WPARAM>{MAKEWPARAM(IDOK, 0), MAKEWPARAM(IDC_DELETE, 0)}));
+}
+
 // A disabled control keeps the focus and takes no keys at all; the window's
 // close box still works, and a click elsewhere gives the keys back.
 TEST_F(DialogManagerTest, ADisabledControlKeepsTheFocusAndTakesNoKeys) {
