@@ -27,12 +27,12 @@ IconKind IconOf(UINT type) {
     }
 }
 
-struct ButtonSpec {
+struct BoxButton {
     int id;
     const char *text;
 };
 
-std::vector<ButtonSpec> ButtonsOf(UINT type) {
+std::vector<BoxButton> ButtonsOf(UINT type) {
     switch (type & MB_TYPEMASK) {
     case MB_OKCANCEL: return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
     case MB_YESNO: return {{IDYES, "Yes"}, {IDNO, "No"}};
@@ -65,7 +65,7 @@ layer::DialogTemplate BoxTemplate(const std::string &text, const std::string &ca
     bool icon = IconOf(type) != IconKind::NoIcon;
     int iconCx = icon ? IconCx + IconGap : 0;
     int contentCy = std::max(icon ? IconCy : 0, textSize.cy);
-    std::vector<ButtonSpec> buttons = ButtonsOf(type);
+    std::vector<BoxButton> buttons = ButtonsOf(type);
     int count = static_cast<int>(buttons.size());
     int buttonsCx = count * ButtonCx + (count - 1) * ButtonGap;
     t.cx = std::max(iconCx + textSize.cx, buttonsCx) + 2 * Margin;
