@@ -78,7 +78,7 @@ void FltkBackend::Changed(HWND window, layer::Change what) {
 }
 
 int FltkBackend::RowsInView(HWND list) {
-    auto *view = static_cast<ListView *>(list->backendData);
+    auto *view = static_cast<ListView *>(static_cast<Fl_Widget *>(list->backendData));
     return view ? view->PageRows() : 1;
 }
 
