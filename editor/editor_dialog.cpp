@@ -8,7 +8,7 @@
 namespace {
 
 // Enabled and disabled together, in this order.
-const int FileControls[] = {IDC_ENTRY_LIST, IDC_CLOSE, IDC_ENTRY_TEXT, IDC_SET, IDC_SAVE, IDC_ADD, IDC_DELETE};
+const int kFileControls[] = {IDC_ENTRY_LIST, IDC_CLOSE, IDC_ENTRY_TEXT, IDC_SET, IDC_SAVE, IDC_ADD, IDC_DELETE};
 
 void OnCommand(HWND dialog, int id, int code) {
     switch (id) {
@@ -52,14 +52,14 @@ void EnableFileControls(HWND dialog, BOOL enable) {
     // leaves a file control for "Load..." before the controls go off.
     if (!enable) {
         HWND focus = GetFocus();
-        for (int id : FileControls) {
+        for (int id : kFileControls) {
             if (focus && focus == GetDlgItem(dialog, id)) {
                 SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, IDC_LOAD)), TRUE);
                 break;
             }
         }
     }
-    for (int id : FileControls)
+    for (int id : kFileControls)
         EnableWindow(GetDlgItem(dialog, id), enable);
 }
 

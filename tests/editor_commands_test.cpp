@@ -8,7 +8,7 @@ using Texts = std::vector<std::string>;
 TEST_F(EditorTest, TypicalEditFromLoadToSave) {
     std::string path = Load(EngBytes({"alpha", "beta", "gamma"}));
     EXPECT_EQ(ui.Title(), "Lexivane - [" + path + "]");
-    for (int id : FileControlIds)
+    for (int id : kFileControlIds)
         EXPECT_TRUE(ui.Enabled(id)) << id;
     EXPECT_EQ(ui.Rows(IDC_ENTRY_LIST), (Texts{"alpha", "beta", "gamma"}));
 
@@ -131,7 +131,7 @@ TEST_F(EditorTest, CancelledLoadChangesNothing) {
     EXPECT_EQ(ui.Selection(IDC_ENTRY_LIST), 1);
     EXPECT_EQ(EditText(), "edited");
     EXPECT_EQ(Status(), "ID 0001\t\tLine 2/2\tLength 1");
-    for (int id : FileControlIds)
+    for (int id : kFileControlIds)
         EXPECT_TRUE(ui.Enabled(id));
     // Save still writes to the loaded file.
     ui.Click(IDC_SET);
@@ -187,7 +187,7 @@ TEST_F(EditorTest, FailedLoadsReportAndLeaveOnlyLoad) {
         EXPECT_EQ(EntryTable::Count(), 0u);
         EXPECT_TRUE(ui.Rows(IDC_ENTRY_LIST).empty());
         EXPECT_TRUE(ui.Enabled(IDC_LOAD));
-        for (int id : FileControlIds)
+        for (int id : kFileControlIds)
             EXPECT_FALSE(ui.Enabled(id));
         EXPECT_EQ(EditText(), "good"); // Load never writes the edit box
     }
@@ -199,7 +199,7 @@ TEST_F(EditorTest, FilesWithoutEntriesLoadReadyForAdd) {
         std::string path = Load(bytes);
         EXPECT_EQ(ui.Title(), "Lexivane - [" + path + "]");
         EXPECT_TRUE(ui.Rows(IDC_ENTRY_LIST).empty());
-        for (int id : FileControlIds)
+        for (int id : kFileControlIds)
             EXPECT_TRUE(ui.Enabled(id));
         EXPECT_EQ(BoxCount(), boxes);
         // Saving the empty table writes zero bytes.
@@ -273,7 +273,7 @@ TEST_F(EditorTest, CloseEmptiesTheViewButKeepsTheStatusLine) {
     EXPECT_EQ(Status(), "ID 0001\t\tLine 2/2\tLength 2");
     EXPECT_TRUE(ui.Rows(IDC_ENTRY_LIST).empty());
     EXPECT_EQ(EntryTable::Count(), 0u);
-    for (int id : FileControlIds)
+    for (int id : kFileControlIds)
         EXPECT_FALSE(ui.Enabled(id));
     EXPECT_EQ(std::string(CurrentPath), path);
 }

@@ -7,7 +7,7 @@ using layer::Key;
 TEST_F(EditorTest, StartsWithOnlyLoadUsableAndFocused) {
     EXPECT_EQ(ui.Title(), "Lexivane");
     EXPECT_TRUE(ui.Enabled(IDC_LOAD));
-    for (int id : FileControlIds)
+    for (int id : kFileControlIds)
         EXPECT_FALSE(ui.Enabled(id)) << id;
     EXPECT_EQ(ui.FocusId(), IDC_LOAD);
     EXPECT_TRUE(ui.Rows(IDC_ENTRY_LIST).empty());

@@ -51,5 +51,5 @@ protected:
     testfiles::TempDir dir;
 };
 
-inline const int FileControlIds[] = {IDC_ENTRY_LIST, IDC_CLOSE, IDC_ENTRY_TEXT, IDC_SET,
+inline const int kFileControlIds[] = {IDC_ENTRY_LIST, IDC_CLOSE, IDC_ENTRY_TEXT, IDC_SET,
                                      IDC_SAVE, IDC_ADD, IDC_DELETE};

@@ -328,7 +328,7 @@ TEST_F(EditorTest, EveryFailingCallOfSaveShowsItsMessageOverAnUnchangedView)
         EXPECT_EQ(ui.Title(), title);
         EXPECT_EQ(EditText(), edit);
         EXPECT_EQ(Status(), status);
-        for (int id : FileControlIds)
+        for (int id : kFileControlIds)
             EXPECT_TRUE(ui.Enabled(id)) << id;
     }
 }

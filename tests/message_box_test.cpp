@@ -77,7 +77,7 @@ TEST(MessageBox, IsLaidOutFromItsTextsSize) {
         ASSERT_NE(box, nullptr);
         EXPECT_TRUE(box->messageBox);
         EXPECT_EQ(d.Title(), "Caption");
-        HWND text = GetDlgItem(box, layer::MessageBoxTextId);
+        HWND text = GetDlgItem(box, layer::kMessageBoxTextId);
         ASSERT_NE(text, nullptr);
         EXPECT_EQ(text->text, "Twelve chars\nand\tmore");
         EXPECT_EQ(text->cx, 4 * 12); // the headless font: four units a character

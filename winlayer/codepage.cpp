@@ -57,10 +57,10 @@ struct WideByte {
     unsigned char byte;
 };
 
-constexpr int WideByteCount = 27;
+constexpr int kWideByteCount = 27;
 
-constexpr std::array<WideByte, WideByteCount> MakeWideBytes() {
-    std::array<WideByte, WideByteCount> wide{};
+constexpr std::array<WideByte, kWideByteCount> MakeWideBytes() {
+    std::array<WideByte, kWideByteCount> wide{};
     int n = 0;
     for (unsigned byte = 0x80; byte <= 0x9F; ++byte)
         if (CodePointOfByte(byte) > 0xFF)
@@ -69,7 +69,7 @@ constexpr std::array<WideByte, WideByteCount> MakeWideBytes() {
     return wide;
 }
 
-constexpr std::array<WideByte, WideByteCount> WideBytes = MakeWideBytes();
+constexpr std::array<WideByte, kWideByteCount> WideBytes = MakeWideBytes();
 
 // The byte of each code point 00-FF, or -1 where that code point belongs to
 // no byte (the C1 code points that Windows-1252 assigns elsewhere).

@@ -21,7 +21,7 @@ namespace {
 constexpr struct {
     const char *name;
     DWORD value;
-} KnownNames[] = {
+} kKnownNames[] = {
     KNOWN_NAME(WS_POPUP),
     KNOWN_NAME(WS_CHILD),
     KNOWN_NAME(WS_VISIBLE),
@@ -363,7 +363,7 @@ private:
             if (words.size() == 2 && is(1, Token::String))
                 return Include(words[1].text, at, shown);
             if (is(1, Token::Other, "<") && is(words.size() - 1, Token::Other, ">"))
-                return true; // the system headers are stood in for by KnownNames
+                return true; // the system headers are stood in for by kKnownNames
             return Fail(at + "expected <name> or \"name\" alone after #include, found " + shown);
         }
         if (directive == "define") {
@@ -412,7 +412,7 @@ private:
     }
 
     bool Define(const std::string &name, DWORD value, const std::string &place, const std::string &shown) {
-        for (const auto &known : KnownNames)
+        for (const auto &known : kKnownNames)
             if (name == known.name && value != known.value)
                 return Fail(place + ": " + shown + " gives " + name + " a value other than its own");
         auto [it, added] = names_.emplace(name, Definition{value, place});
@@ -428,7 +428,7 @@ private:
             value = it->second.value;
             return true;
         }
-        for (const auto &known : KnownNames)
+        for (const auto &known : kKnownNames)
             if (name == known.name) {
                 value = known.value;
                 return true;

@@ -56,7 +56,7 @@ struct HWND__ {
 namespace layer {
 
 // The identifier of a message box's text static.
-constexpr int MessageBoxTextId = 0xFFFF;
+constexpr int kMessageBoxTextId = 0xFFFF;
 
 // Whether a window handle names a live window of the layer.
 HWND__ *LiveWindow(HWND window);

@@ -11,11 +11,11 @@
 namespace {
 
 // Dialog units.
-constexpr int Margin = 8;
-constexpr int IconCx = 22, IconCy = 20; // a 32-pixel icon in the usual font
-constexpr int IconGap = 8;
-constexpr int ButtonCx = 50, ButtonCy = 14, ButtonGap = 4;
-constexpr int IconId = 20;
+constexpr int kMargin = 8;
+constexpr int kIconCx = 22, kIconCy = 20; // a 32-pixel icon in the usual font
+constexpr int kIconGap = 8;
+constexpr int kButtonCx = 50, kButtonCy = 14, kButtonGap = 4;
+constexpr int kIconId = 20;
 
 IconKind IconOf(UINT type) {
     switch (type & MB_ICONMASK) {
@@ -63,27 +63,27 @@ layer::DialogTemplate BoxTemplate(const std::string &text, const std::string &ca
     t.fontName = "MS Sans Serif";
 
     bool icon = IconOf(type) != IconKind::NoIcon;
-    int iconCx = icon ? IconCx + IconGap : 0;
-    int contentCy = std::max(icon ? IconCy : 0, textSize.cy);
+    int iconCx = icon ? kIconCx + kIconGap : 0;
+    int contentCy = std::max(icon ? kIconCy : 0, textSize.cy);
     std::vector<BoxButton> buttons = ButtonsOf(type);
     int count = static_cast<int>(buttons.size());
-    int buttonsCx = count * ButtonCx + (count - 1) * ButtonGap;
-    t.cx = std::max(iconCx + textSize.cx, buttonsCx) + 2 * Margin;
-    t.cy = Margin + contentCy + Margin + ButtonCy + Margin;
+    int buttonsCx = count * kButtonCx + (count - 1) * kButtonGap;
+    t.cx = std::max(iconCx + textSize.cx, buttonsCx) + 2 * kMargin;
+    t.cy = kMargin + contentCy + kMargin + kButtonCy + kMargin;
 
     if (icon)
-        t.controls.push_back(Control("Static", IconId, "", WS_GROUP | SS_ICON, Margin,
-                                     Margin + (contentCy - IconCy) / 2, IconCx, IconCy));
-    t.controls.push_back(Control("Static", layer::MessageBoxTextId, text, WS_GROUP | SS_LEFT | SS_NOPREFIX,
-                                 Margin + iconCx, Margin + (contentCy - textSize.cy) / 2, textSize.cx, textSize.cy));
+        t.controls.push_back(Control("Static", kIconId, "", WS_GROUP | SS_ICON, kMargin,
+                                     kMargin + (contentCy - kIconCy) / 2, kIconCx, kIconCy));
+    t.controls.push_back(Control("Static", layer::kMessageBoxTextId, text, WS_GROUP | SS_LEFT | SS_NOPREFIX,
+                                 kMargin + iconCx, kMargin + (contentCy - textSize.cy) / 2, textSize.cx, textSize.cy));
     int defIndex = static_cast<int>((type & MB_DEFMASK) >> 8);
     if (defIndex >= count)
         defIndex = 0;
-    int x = (t.cx - buttonsCx) / 2, y = Margin + contentCy + Margin;
+    int x = (t.cx - buttonsCx) / 2, y = kMargin + contentCy + kMargin;
     for (int k = 0; k < count; ++k) {
         DWORD style = WS_TABSTOP | (k == 0 ? WS_GROUP : 0) | (k == defIndex ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
-        t.controls.push_back(Control("Button", buttons[k].id, buttons[k].text, style, x, y, ButtonCx, ButtonCy));
-        x += ButtonCx + ButtonGap;
+        t.controls.push_back(Control("Button", buttons[k].id, buttons[k].text, style, x, y, kButtonCx, kButtonCy));
+        x += kButtonCx + kButtonGap;
     }
     return t;
 }
@@ -125,7 +125,7 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
     box->messageBox = true;
     box->messageBoxType = type;
     for (HWND__ *c : box->controls)
-        if (c->id == IconId)
+        if (c->id == kIconId)
             c->icon = IconOf(type);
     if (!layer::StartDialog(box, 0))
         return 0;

@@ -6,7 +6,7 @@
 namespace {
 
 // The most a call stores, the terminating zero included.
-constexpr int OutputLimit = 1024;
+constexpr int kOutputLimit = 1024;
 
 // Collects output up to the limit and drops the rest.
 class Output {
@@ -14,11 +14,11 @@ public:
     explicit Output(char *buffer) : buffer_(buffer) {}
 
     void Put(char c) {
-        if (length_ < OutputLimit - 1)
+        if (length_ < kOutputLimit - 1)
             buffer_[length_++] = c;
     }
     void Put(const char *text, size_t count) {
-        for (size_t i = 0; i < count && length_ < OutputLimit - 1; ++i)
+        for (size_t i = 0; i < count && length_ < kOutputLimit - 1; ++i)
             buffer_[length_++] = text[i];
     }
     void Pad(char c, int count) {
@@ -75,7 +75,7 @@ int wsprintfA(LPSTR buffer, LPCSTR format, ...) {
         }
         int width = 0;
         while (*p >= '0' && *p <= '9') {
-            if (width < OutputLimit) // anything wider is cut anyway
+            if (width < kOutputLimit) // anything wider is cut anyway
                 width = width * 10 + (*p - '0');
             ++p;
         }

@@ -13,7 +13,7 @@ using fltkwin::ChooserFilter;
 using fltkwin::ScreenText;
 
 namespace {
-const std::string Box = "\xE2\x96\xAF"; // what a control character shows as
+const std::string kBox = "\xE2\x96\xAF"; // what a control character shows as
 }
 
 TEST(ScreenText, ShowsSymbolsAndFormatsAsTheyAre) {
@@ -26,13 +26,13 @@ TEST(ScreenText, HighBytesAreWindows1252) {
 }
 
 TEST(ScreenText, ControlCharactersShowAsABox) {
-    EXPECT_EQ(ScreenText("a\x01z\x7F", false), "a" + Box + "z" + Box);
-    EXPECT_EQ(ScreenText("\x81\x8D\x8F\x90\x9D", false), Box + Box + Box + Box + Box); // C1 in the code page
-    EXPECT_EQ(ScreenText("one\ntwo", false), "one" + Box + "two"); // a list row has one line
+    EXPECT_EQ(ScreenText("a\x01z\x7F", false), "a" + kBox + "z" + kBox);
+    EXPECT_EQ(ScreenText("\x81\x8D\x8F\x90\x9D", false), kBox + kBox + kBox + kBox + kBox); // C1 in the code page
+    EXPECT_EQ(ScreenText("one\ntwo", false), "one" + kBox + "two"); // a list row has one line
 }
 
 TEST(ScreenText, MultiLineTextsKeepTheirLineBreaks) {
-    EXPECT_EQ(ScreenText("one\ntwo\r\nthree\rfour", true), "one\ntwo\r\nthree" + Box + "four");
+    EXPECT_EQ(ScreenText("one\ntwo\r\nthree\rfour", true), "one\ntwo\r\nthree" + kBox + "four");
 }
 
 TEST(ChooserFilter, NamesShowAsWrittenInBothChoosers) {

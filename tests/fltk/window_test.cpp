@@ -301,9 +301,9 @@ TEST_F(FltkWindowTest, MessageBoxFitsItsTextOverItsOwner) {
     BoxScript look{{[&] {
                         auto *box = static_cast<Fl_Window *>(Fl::modal());
                         HWND boxDialog = GetFocus()->parent;
-                        HWND label = GetDlgItem(boxDialog, layer::MessageBoxTextId);
+                        HWND label = GetDlgItem(boxDialog, layer::kMessageBoxTextId);
                         auto *widget = static_cast<Fl_Widget *>(label->backendData);
-                        fl_font(fltkwin::DialogFont, fltkwin::DialogFontSize);
+                        fl_font(fltkwin::kDialogFont, fltkwin::kDialogFontSize);
                         EXPECT_GE(widget->w(), static_cast<int>(fl_width("A first line that is rather long, to be measured")));
                         EXPECT_GE(widget->h(), 2 * fl_height());
                         EXPECT_LE(widget->x() + widget->w(), box->w());

@@ -12,14 +12,14 @@
 namespace fltkwin {
 
 namespace colour {
-const Fl_Color Face = fl_rgb_color(192, 192, 192);
-const Fl_Color Highlight = fl_rgb_color(255, 255, 255);
-const Fl_Color Shadow = fl_rgb_color(128, 128, 128);
-const Fl_Color DarkShadow = fl_rgb_color(0, 0, 0);
-const Fl_Color Field = fl_rgb_color(255, 255, 255);
-const Fl_Color Text = fl_rgb_color(0, 0, 0);
-const Fl_Color Selection = fl_rgb_color(0, 0, 128);
-const Fl_Color SelectionText = fl_rgb_color(255, 255, 255);
+const Fl_Color kFace = fl_rgb_color(192, 192, 192);
+const Fl_Color kHighlight = fl_rgb_color(255, 255, 255);
+const Fl_Color kShadow = fl_rgb_color(128, 128, 128);
+const Fl_Color kDarkShadow = fl_rgb_color(0, 0, 0);
+const Fl_Color kField = fl_rgb_color(255, 255, 255);
+const Fl_Color kText = fl_rgb_color(0, 0, 0);
+const Fl_Color kSelection = fl_rgb_color(0, 0, 128);
+const Fl_Color kSelectionText = fl_rgb_color(255, 255, 255);
 } // namespace colour
 
 Fl_Boxtype SunkenFieldBox = FL_FREE_BOXTYPE;
@@ -43,7 +43,7 @@ void Ring(int x, int y, int w, int h, Fl_Color lit, Fl_Color dark) {
 
 // The edit box's frame and background; a disabled box shows the face colour.
 void SunkenFieldBoxDraw(int x, int y, int w, int h, Fl_Color fill) {
-    DrawSunkenField(x, y, w, h, Fl::draw_box_active() ? fill : colour::Face);
+    DrawSunkenField(x, y, w, h, Fl::draw_box_active() ? fill : colour::kFace);
 }
 
 // The byte length of the first `chars` characters of `utf8`, at most all.
@@ -72,11 +72,11 @@ void SetUpLook() {
     Fl::set_color(FL_SELECTION_COLOR, 0, 0, 128);
     Fl::set_boxtype(SunkenFieldBox, SunkenFieldBoxDraw, 2, 2, 4, 4);
     // FLTK's own choosers and boxes take the same font.
-    FL_NORMAL_SIZE = DialogFontSize;
+    FL_NORMAL_SIZE = kDialogFontSize;
 }
 
 BaseUnits MeasureBaseUnits() {
-    fl_font(DialogFont, DialogFontSize);
+    fl_font(kDialogFont, kDialogFontSize);
     const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
     BaseUnits units;
     units.x = static_cast<int>(std::lround(fl_width(letters) / 52.0));
@@ -87,20 +87,20 @@ BaseUnits MeasureBaseUnits() {
 }
 
 void DrawRaisedEdge(int x, int y, int w, int h) {
-    Ring(x, y, w, h, colour::Highlight, colour::DarkShadow);
-    Ring(x + 1, y + 1, w - 2, h - 2, colour::Face, colour::Shadow);
+    Ring(x, y, w, h, colour::kHighlight, colour::kDarkShadow);
+    Ring(x + 1, y + 1, w - 2, h - 2, colour::kFace, colour::kShadow);
 }
 
 void DrawPressedEdge(int x, int y, int w, int h) {
-    Ring(x, y, w, h, colour::DarkShadow, colour::DarkShadow);
-    fl_color(colour::Shadow);
+    Ring(x, y, w, h, colour::kDarkShadow, colour::kDarkShadow);
+    fl_color(colour::kShadow);
     HLine(x + 1, y + 1, w - 2);
     VLine(x + 1, y + 1, h - 2);
 }
 
 void DrawSunkenField(int x, int y, int w, int h, Fl_Color fill) {
-    Ring(x, y, w, h, colour::Shadow, colour::Highlight);
-    Ring(x + 1, y + 1, w - 2, h - 2, colour::DarkShadow, colour::Face);
+    Ring(x, y, w, h, colour::kShadow, colour::kHighlight);
+    Ring(x + 1, y + 1, w - 2, h - 2, colour::kDarkShadow, colour::kFace);
     if (w > 4 && h > 4) {
         fl_color(fill);
         fl_rectf(x + 2, y + 2, w - 4, h - 4);
@@ -197,12 +197,12 @@ void DrawTextBlock(std::string_view utf8, int x, int y, int w, int h, bool enabl
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
         if (enabled) {
-            fl_color(colour::Text);
+            fl_color(colour::kText);
             DrawTextLine(line, x, x, baseline, tabWidth, x + w);
         } else { // engraved: a lit copy one pixel down and right, grey on top
-            fl_color(colour::Highlight);
+            fl_color(colour::kHighlight);
             DrawTextLine(line, x + 1, x + 1, baseline + 1, tabWidth, x + w);
-            fl_color(colour::Shadow);
+            fl_color(colour::kShadow);
             DrawTextLine(line, x, x, baseline, tabWidth, x + w);
         }
         if (end == utf8.size())

@@ -12,19 +12,19 @@ namespace fltkwin {
 
 // The colours of the classic scheme.
 namespace colour {
-extern const Fl_Color Face;          // dialogs, buttons
-extern const Fl_Color Highlight;     // the lit edge
-extern const Fl_Color Shadow;        // the inner dark edge, grey text
-extern const Fl_Color DarkShadow;    // the outer dark edge
-extern const Fl_Color Field;         // list and edit backgrounds
-extern const Fl_Color Text;
-extern const Fl_Color Selection;     // a selected row or text
-extern const Fl_Color SelectionText;
+extern const Fl_Color kFace;          // dialogs, buttons
+extern const Fl_Color kHighlight;     // the lit edge
+extern const Fl_Color kShadow;        // the inner dark edge, grey text
+extern const Fl_Color kDarkShadow;    // the outer dark edge
+extern const Fl_Color kField;         // list and edit backgrounds
+extern const Fl_Color kText;
+extern const Fl_Color kSelection;     // a selected row or text
+extern const Fl_Color kSelectionText;
 } // namespace colour
 
 // The dialog font: a small sans-serif face, close to 8-point MS Sans Serif.
-constexpr Fl_Font DialogFont = FL_HELVETICA;
-constexpr int DialogFontSize = 11;
+constexpr Fl_Font kDialogFont = FL_HELVETICA;
+constexpr int kDialogFontSize = 11;
 
 // Box types for FLTK widgets that draw their own frame (the edit box).
 extern Fl_Boxtype SunkenFieldBox;

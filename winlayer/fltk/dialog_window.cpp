@@ -11,7 +11,7 @@ namespace fltkwin {
 
 namespace {
 
-constexpr int ShiftTab = 0xfe20; // X's ISO_Left_Tab: Shift+Tab on many layouts
+constexpr int kShiftTab = 0xfe20; // X's ISO_Left_Tab: Shift+Tab on many layouts
 
 layer::PixelRect Pixels(const HWND__ *w, BaseUnits units) {
     return layer::DialogUnitsToPixels(w->x, w->y, w->cx, w->cy, units.x, units.y);
@@ -23,7 +23,7 @@ DialogWindow::DialogWindow(HWND dialog, BaseUnits units)
     : Fl_Double_Window(0, 0, Pixels(dialog, units).cx, Pixels(dialog, units).cy), dialog_(dialog) {
     dialog->backendData = this;
     box(FL_FLAT_BOX);
-    color(colour::Face);
+    color(colour::kFace);
     size_range(w(), h(), w(), h()); // a dialog frame does not resize
     xclass("Lexivane");
     copy_label(layer::AnsiToUtf8(dialog->text).c_str());
@@ -197,10 +197,10 @@ int DialogWindow::DialogKey() {
         {FL_Down, layer::Key::Down},      {FL_Left, layer::Key::Left},
         {FL_Right, layer::Key::Right},    {FL_Page_Up, layer::Key::PageUp},
         {FL_Page_Down, layer::Key::PageDown}, {FL_Home, layer::Key::Home},
-        {FL_End, layer::Key::End},        {ShiftTab, layer::Key::Tab},
+        {FL_End, layer::Key::End},        {kShiftTab, layer::Key::Tab},
     };
     int key = Fl::event_key();
-    bool shift = Fl::event_state(FL_SHIFT) != 0 || key == ShiftTab;
+    bool shift = Fl::event_state(FL_SHIFT) != 0 || key == kShiftTab;
     for (const auto &k : keys) {
         if (k.fltk == key) {
             layer::UserKey(dialog_, k.key, shift);

@@ -87,7 +87,7 @@ layer::UnitSize FltkBackend::TextSize(const std::string &ansi) {
     if (!StartToolkit(units_))
         return {};
     std::string shown = ScreenText(ansi, true);
-    fl_font(DialogFont, DialogFontSize);
+    fl_font(kDialogFont, kDialogFontSize);
     int widest = 0, lines = 0;
     for (size_t pos = 0; pos <= shown.size(); ++lines) {
         size_t end = std::min(shown.find('\n', pos), shown.size());

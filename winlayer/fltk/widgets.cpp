@@ -27,9 +27,9 @@ int ByteOffsetOfChar(const std::string &utf8, int chars) {
 
 // A text engraved in the face, as a disabled control shows it.
 void DrawEngravedLine(const std::string &utf8, int x, int baseline, int tabWidth, int right) {
-    fl_color(colour::Highlight);
+    fl_color(colour::kHighlight);
     DrawTextLine(utf8, x + 1, x + 1, baseline + 1, tabWidth, right);
-    fl_color(colour::Shadow);
+    fl_color(colour::kShadow);
     DrawTextLine(utf8, x, x, baseline, tabWidth, right);
 }
 
@@ -37,10 +37,10 @@ void DrawEngravedLine(const std::string &utf8, int x, int baseline, int tabWidth
 
 void DrawBalloon(int x, int y) {
     // A white speech balloon with a tail at its lower left, outlined in black.
-    fl_color(colour::Field);
+    fl_color(colour::kField);
     fl_pie(x + 1, y + 1, 29, 25, 0, 360);
     fl_polygon(x + 7, y + 21, x + 13, y + 24, x + 5, y + 31);
-    fl_color(colour::DarkShadow);
+    fl_color(colour::kDarkShadow);
     fl_arc(x + 1, y + 1, 29, 25, 0, 360);
     fl_line(x + 8, y + 23, x + 5, y + 31);
     fl_line(x + 5, y + 31, x + 13, y + 25);
@@ -55,7 +55,7 @@ void DrawIcon(IconKind icon, int x, int y) {
         fl_pie(x + 3, y + 3, 29, 29, 0, 360);
         fl_color(fl_rgb_color(255, 0, 0));
         fl_pie(x, y, 29, 29, 0, 360);
-        fl_color(colour::Field);
+        fl_color(colour::kField);
         fl_line_style(FL_SOLID | FL_CAP_SQUARE, 3);
         fl_line(x + 9, y + 9, x + 19, y + 19);
         fl_line(x + 19, y + 9, x + 9, y + 19);
@@ -64,7 +64,7 @@ void DrawIcon(IconKind icon, int x, int y) {
     case IconKind::Warning:
         fl_color(fl_rgb_color(255, 255, 0));
         fl_polygon(x + 15, y + 1, x + 30, y + 29, x + 0, y + 29);
-        fl_color(colour::DarkShadow);
+        fl_color(colour::kDarkShadow);
         fl_loop(x + 15, y + 1, x + 30, y + 29, x + 0, y + 29);
         fl_rectf(x + 14, y + 10, 3, 11);
         fl_rectf(x + 14, y + 23, 3, 3);
@@ -140,35 +140,35 @@ void PushButton::draw() {
     int X = x(), Y = y(), W = w(), H = h();
     bool focused = hasFocus && hasFocus();
     bool isDef = isDefault ? isDefault() : focused;
-    fl_color(colour::Face);
+    fl_color(colour::kFace);
     fl_rectf(X, Y, W, H);
     int bx = X, by = Y, bw = W, bh = H;
     if (isDef) { // the button Enter would press wears a dark frame
-        fl_color(colour::DarkShadow);
+        fl_color(colour::kDarkShadow);
         fl_rect(X, Y, W, H);
         ++bx, ++by, bw -= 2, bh -= 2;
     }
     if (sunk_) {
-        fl_color(colour::Shadow);
+        fl_color(colour::kShadow);
         fl_rect(bx, by, bw, bh);
     } else {
         DrawRaisedEdge(bx, by, bw, bh);
     }
 
-    fl_font(DialogFont, DialogFontSize);
+    fl_font(kDialogFont, kDialogFontSize);
     int shift = sunk_ ? 1 : 0;
     int textX = X + (W - TextLineWidth(text_, tabWidth)) / 2 + shift;
     int baseline = Y + (H - fl_height()) / 2 + fl_height() - fl_descent() + shift;
     fl_push_clip(bx + 2, by + 2, bw - 4, bh - 4);
     if (active_r()) {
-        fl_color(colour::Text);
+        fl_color(colour::kText);
         DrawTextLine(text_, textX, textX, baseline, tabWidth, bx + bw - 2);
     } else {
         DrawEngravedLine(text_, textX, baseline, tabWidth, bx + bw - 2);
     }
     fl_pop_clip();
     if (focused)
-        DrawFocusRect(X + 4, Y + 4, W - 8, H - 8, colour::Text);
+        DrawFocusRect(X + 4, Y + 4, W - 8, H - 8, colour::kText);
 }
 
 // ---- StaticText ----
@@ -179,9 +179,9 @@ StaticText::StaticText(int x, int y, int w, int h, HWND control, int tabWidth)
 }
 
 void StaticText::draw() {
-    fl_color(colour::Face);
+    fl_color(colour::kFace);
     fl_rectf(x(), y(), w(), h());
-    fl_font(DialogFont, DialogFontSize);
+    fl_font(kDialogFont, kDialogFontSize);
     DrawTextBlock(ScreenText(control_->text, true), x(), y(), w(), h(), control_->enabled, tabWidth_);
 }
 
@@ -192,7 +192,7 @@ IconView::IconView(int x, int y, int w, int h, HWND control) : Fl_Widget(x, y, w
 }
 
 void IconView::draw() {
-    fl_color(colour::Face);
+    fl_color(colour::kFace);
     fl_rectf(x(), y(), w(), h());
     DrawIcon(control_->icon, x() + (w() - IconPixels) / 2, y() + (h() - IconPixels) / 2);
 }
@@ -201,12 +201,12 @@ void IconView::draw() {
 
 EditBox::EditBox(int x, int y, int w, int h, HWND control) : Fl_Input(x, y, w, h), control_(control) {
     box(SunkenFieldBox);
-    color(colour::Field);
-    selection_color(colour::Selection);
-    textfont(DialogFont);
-    textsize(DialogFontSize);
-    textcolor(colour::Text);
-    cursor_color(colour::Text);
+    color(colour::kField);
+    selection_color(colour::kSelection);
+    textfont(kDialogFont);
+    textsize(kDialogFontSize);
+    textcolor(colour::kText);
+    cursor_color(colour::kText);
     when(FL_WHEN_CHANGED);
     callback(UserChanged);
     ShowCoreText();
@@ -289,10 +289,10 @@ int ClassicScrollbar::handle(int event) {
 namespace {
 
 void DrawArrowButton(int x, int y, int w, int h, bool up, bool pressed, bool active) {
-    fl_color(colour::Face);
+    fl_color(colour::kFace);
     fl_rectf(x, y, w, h);
     if (pressed) {
-        fl_color(colour::Shadow);
+        fl_color(colour::kShadow);
         fl_rect(x, y, w, h);
     } else {
         DrawRaisedEdge(x, y, w, h);
@@ -307,12 +307,12 @@ void DrawArrowButton(int x, int y, int w, int h, bool up, bool pressed, bool act
         }
     };
     if (active) {
-        fl_color(colour::Text);
+        fl_color(colour::kText);
         triangle(0, 0);
     } else {
-        fl_color(colour::Highlight);
+        fl_color(colour::kHighlight);
         triangle(1, 1);
-        fl_color(colour::Shadow);
+        fl_color(colour::kShadow);
         triangle(0, 0);
     }
 }
@@ -329,9 +329,9 @@ void ClassicScrollbar::draw() {
     }
     int trackY = Y + arrow, trackH = H - 2 * arrow;
     // The track: a pixel checker of the face and white.
-    fl_color(colour::Face);
+    fl_color(colour::kFace);
     fl_rectf(X, trackY, W, trackH);
-    fl_color(colour::Highlight);
+    fl_color(colour::kHighlight);
     for (int j = 0; j < trackH; ++j)
         for (int i = (j & 1); i < W; i += 2)
             fl_point(X + i, trackY + j);
@@ -342,7 +342,7 @@ void ClassicScrollbar::draw() {
     double range = maximum() - minimum();
     double val = range != 0 ? (value() - minimum()) / range : 0.5;
     int pos = val >= 1.0 ? trackH - size : val <= 0.0 ? 0 : static_cast<int>(val * (trackH - size) + .5);
-    fl_color(colour::Face);
+    fl_color(colour::kFace);
     fl_rectf(X, trackY + pos, W, size);
     DrawRaisedEdge(X, trackY + pos, W, size);
 }
@@ -350,14 +350,14 @@ void ClassicScrollbar::draw() {
 // ---- ListView ----
 
 namespace {
-constexpr int ScrollbarWidth = 16; // the classic width at 96 dots per inch
-constexpr int WheelRows = 3;       // rows one notch of the wheel scrolls
+constexpr int kScrollbarWidth = 16; // the classic width at 96 dots per inch
+constexpr int kWheelRows = 3;       // rows one notch of the wheel scrolls
 } // namespace
 
 ListView::ListView(int x, int y, int w, int h, HWND control, int rowHeight, int tabWidth)
     : Fl_Group(x, y, w, h), control_(control), rowHeight_(std::max(1, rowHeight)), tabWidth_(tabWidth) {
     box(FL_NO_BOX);
-    bar_ = new ClassicScrollbar(x + w - 2 - ScrollbarWidth, y + 2, ScrollbarWidth, std::max(0, h - 4));
+    bar_ = new ClassicScrollbar(x + w - 2 - kScrollbarWidth, y + 2, kScrollbarWidth, std::max(0, h - 4));
     bar_->callback(Scrolled, this);
     end();
     SyncBar();
@@ -429,7 +429,7 @@ int ListView::handle(int event) {
     }
     case FL_MOUSEWHEEL:
         if (Fl::event_dy() != 0) {
-            layer::UserScroll(control_, control_->topIndex + WheelRows * Fl::event_dy());
+            layer::UserScroll(control_, control_->topIndex + kWheelRows * Fl::event_dy());
             SyncBar();
             redraw();
         }
@@ -453,10 +453,10 @@ void ListView::draw() {
         return;
     }
     int X = x(), Y = y(), W = w(), H = h();
-    DrawSunkenField(X, Y, W, H, colour::Field);
+    DrawSunkenField(X, Y, W, H, colour::kField);
     int innerX = X + 2, innerY = Y + 2, innerW = W - 4 - (bar_->visible() ? bar_->w() : 0), innerH = H - 4;
     fl_push_clip(innerX, innerY, innerW, innerH);
-    fl_font(DialogFont, DialogFontSize);
+    fl_font(kDialogFont, kDialogFontSize);
     const auto &rows = control_->rows;
     int count = static_cast<int>(rows.size());
     int textX = innerX + 2;
@@ -464,11 +464,11 @@ void ListView::draw() {
     for (int row = first, rowY = innerY; row < count && rowY < innerY + innerH; ++row, rowY += rowHeight_) {
         bool selected = row == control_->curSel;
         if (selected) {
-            fl_color(colour::Selection);
+            fl_color(colour::kSelection);
             fl_rectf(innerX, rowY, innerW, rowHeight_);
-            fl_color(colour::SelectionText);
+            fl_color(colour::kSelectionText);
         } else {
-            fl_color(control_->enabled ? colour::Text : colour::Shadow);
+            fl_color(control_->enabled ? colour::kText : colour::kShadow);
         }
         DrawTextLine(ScreenText(rows[row], false), textX, textX, rowY + rowHeight_ - fl_descent(), tabWidth_,
                      innerX + innerW);
@@ -478,7 +478,7 @@ void ListView::draw() {
         int rowY = innerY + (caret - first) * rowHeight_;
         if (caret >= first && rowY < innerY + innerH)
             DrawFocusRect(innerX, rowY, innerW, rowHeight_,
-                          caret == control_->curSel ? fl_rgb_color(255, 255, 127) : colour::Text);
+                          caret == control_->curSel ? fl_rgb_color(255, 255, 127) : colour::kText);
     }
     fl_pop_clip();
     if (bar_->visible())

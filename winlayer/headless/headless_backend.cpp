@@ -116,7 +116,7 @@ void Driver::RunModal(HWND dialog) {
 }
 
 void Driver::RunMessageBox(HWND box) {
-    HWND text = GetDlgItem(box, layer::MessageBoxTextId);
+    HWND text = GetDlgItem(box, layer::kMessageBoxTextId);
     boxes_.push_back({text ? text->text : std::string(), box->text, box->messageBoxType, box->owner, 0});
     size_t record = boxes_.size() - 1;
     if (boxSteps_.empty()) {
