@@ -16,7 +16,10 @@ namespace bench {
 
 namespace {
 
-size_t U16(const unsigned char *p) { return static_cast<size_t>(p[0]) | (static_cast<size_t>(p[1]) << 8); }
+size_t U16(const unsigned char *p)
+{
+    return static_cast<size_t>(p[0]) | (static_cast<size_t>(p[1]) << 8);
+}
 
 } // namespace
 

@@ -94,7 +94,8 @@ void BM_Save(benchmark::State &state, const char *name)
     for (auto _ : state) {
         s.Round(
             round++, [&] { ok = SaveEngFile(target.c_str()) == SaveResult::Saved && ok; },
-            [&] { ok = PlainSave(target, w.bytes, false) && ok; }, [&] { ok = PlainSave(target, w.bytes, true) && ok; });
+            [&] { ok = PlainSave(target, w.bytes, false) && ok; },
+            [&] { ok = PlainSave(target, w.bytes, true) && ok; });
         state.SetIterationTime(s.Last());
     }
     if (!ok || ReadFileBytes(target) != w.bytes)
@@ -141,7 +142,8 @@ void BM_Refresh(benchmark::State &state, const char *name)
     Samples s;
     size_t round = 0;
     for (auto _ : state) {
-        s.Round(round++, [&] { RefreshEntryList(dialog); }, [&] { PlainRefill(rows); });
+        s.Round(
+            round++, [&] { RefreshEntryList(dialog); }, [&] { PlainRefill(rows); });
         state.SetIterationTime(s.Last());
     }
     if (ui->Rows(IDC_ENTRY_LIST).size() != w.entries)
@@ -162,7 +164,8 @@ void BM_OnSet(benchmark::State &state, const char *name)
     size_t round = 0;
     for (auto _ : state) {
         ui->SetText(IDC_ENTRY_TEXT, texts[round % 2]);
-        s.Round(round++, [&] { ui->Click(IDC_SET); }, [&] { PlainRefill(rows); });
+        s.Round(
+            round++, [&] { ui->Click(IDC_SET); }, [&] { PlainRefill(rows); });
         state.SetIterationTime(s.Last());
     }
     if (round > 0 && (EntryTable::Count() != w.entries || texts[(round - 1) % 2] != EntryTable::At(w.entries - 1) ||
@@ -279,8 +282,8 @@ void BM_Build(benchmark::State &state, const char *name, bool parseOnly)
     if (LoadEngFile(w.path.c_str()))
         DumpTable(text);
     ParseError error;
-    bool ok = ParseDump(text, &error) && SaveEngFile(target.c_str()) == SaveResult::Saved &&
-              ReadFileBytes(target) == w.bytes;
+    bool ok =
+        ParseDump(text, &error) && SaveEngFile(target.c_str()) == SaveResult::Saved && ReadFileBytes(target) == w.bytes;
     PlainTable plain;
     Samples s;
     size_t round = 0;
@@ -328,8 +331,7 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         hasMinTime = hasMinTime || a.rfind("--benchmark_min_time", 0) == 0;
-        summaryToErr = summaryToErr ||
-                       (a.rfind("--benchmark_format=", 0) == 0 && a != "--benchmark_format=console");
+        summaryToErr = summaryToErr || (a.rfind("--benchmark_format=", 0) == 0 && a != "--benchmark_format=console");
     }
     if (!hasMinTime)
         args.insert(args.begin() + 1, minTime);

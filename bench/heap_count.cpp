@@ -116,7 +116,6 @@ HeapNow Heap()
 // glibc puts one size word before each block in use.
 const long long kBlockHeader = sizeof(size_t);
 
-
 // What OnLoad does once the file dialog has answered, then Close. (OnLoad
 // itself would go through the headless file dialog, whose log of requests
 // grows with every call and would hide the heap figure.)

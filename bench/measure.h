@@ -49,7 +49,6 @@ extern std::map<std::string, Figures> results; // by benchmark name
 void Finish(benchmark::State &state, const std::string &key, const Samples &s);
 
 // The large workload's time per entry (figure) against the small one's.
-void FinishGrowth(benchmark::State &state, const std::string &key, const Samples &s, size_t small,
-                  size_t large);
+void FinishGrowth(benchmark::State &state, const std::string &key, const Samples &s, size_t small, size_t large);
 
 } // namespace bench

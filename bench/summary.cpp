@@ -69,7 +69,8 @@ void AddTimed(std::vector<Row> &rows, const std::string &key, const std::string 
 void PrintSummary(FILE *out)
 {
     std::vector<Row> rows;
-    const char *sizes[][2] = {{"typical", "typical 2,000"}, {"save-max", "save-max 21,845"}, {"read-max", "read-max 32,767"}};
+    const char *sizes[][2] = {
+        {"typical", "typical 2,000"}, {"save-max", "save-max 21,845"}, {"read-max", "read-max 32,767"}};
     for (auto &s : sizes)
         AddTimed(rows, std::string("Load/") + s[0], std::string("LoadEngFile ") + s[1], 2.0);
     for (auto &s : sizes)
@@ -95,16 +96,14 @@ void PrintSummary(FILE *out)
     AddTimed(rows, "BuildParse/save-max", "  parse alone save-max 21,845", 0);
 
     double perEntry = static_cast<double>(memory.held - memory.entryBytes) / static_cast<double>(memory.entries);
-    rows.push_back({"Table heap, typical 2,000", Count(memory.held) + " B",
-                    Count(memory.entryBytes) + " B entries", Fixed(perEntry, 1) + " B/entry", "<= 48 B/entry",
-                    perEntry <= 48 ? "met" : "NOT MET"});
+    rows.push_back({"Table heap, typical 2,000", Count(memory.held) + " B", Count(memory.entryBytes) + " B entries",
+                    Fixed(perEntry, 1) + " B/entry", "<= 48 B/entry", perEntry <= 48 ? "met" : "NOT MET"});
     // mallinfo2 counts blocks parked in glibc's per-thread cache as in use, so
     // it may move by a few blocks; one leaked 32-byte block per cycle would
     // add 32 B x cycles.
     long long cacheSlack = 32LL * memory.cycles / 10;
     rows.push_back({"Heap growth, " + Count(memory.cycles) + " x load+close", Count(memory.grownCounted) + " B",
-                    Count(memory.grownMallinfo) + " B mallinfo2", "-",
-                    "0 B (mallinfo2 < " + Count(cacheSlack) + ")",
+                    Count(memory.grownMallinfo) + " B mallinfo2", "-", "0 B (mallinfo2 < " + Count(cacheSlack) + ")",
                     memory.grownCounted == 0 && memory.grownMallinfo < cacheSlack ? "met" : "NOT MET"});
 
     Row head{"workload", "figure", "baseline", "ratio", "goal", "result"};
@@ -127,17 +126,19 @@ void PrintSummary(FILE *out)
     print(head);
     for (const Row &r : rows)
         print(r);
-    fprintf(out, "Baselines: Load = one read() + malloc/memcpy per entry into a plain array; Save = write of the\n"
-                 "same bytes to a temporary file, fsync, rename (then the directory fsync'ed, as the layer's\n"
-                 "ReplaceFileA does, in the \"same\" rows, the durable baseline the goal is set against); in place =\n"
-                 "the same bytes written over the file, its end set, fsync; Refresh and OnSet = rows copied into a\n"
-                 "std::vector<std::string>; growth = per entry at 1,024 entries. Heap figures count every block\n"
-                 "(malloc and new) with its size word; mallinfo2 says %s B for the table. The heap is not\n"
-                 "trimmed during the run.\n",
+    fprintf(out,
+            "Baselines: Load = one read() + malloc/memcpy per entry into a plain array; Save = write of the\n"
+            "same bytes to a temporary file, fsync, rename (then the directory fsync'ed, as the layer's\n"
+            "ReplaceFileA does, in the \"same\" rows, the durable baseline the goal is set against); in place =\n"
+            "the same bytes written over the file, its end set, fsync; Refresh and OnSet = rows copied into a\n"
+            "std::vector<std::string>; growth = per entry at 1,024 entries. Heap figures count every block\n"
+            "(malloc and new) with its size word; mallinfo2 says %s B for the table. The heap is not\n"
+            "trimmed during the run.\n",
             Count(memory.heldMallinfo).c_str());
-    fprintf(out, "engtool: dump = LoadEngFile + its text written to a file in /dev/shm, against LoadEngFile + a\n"
-                 "write of the same bytes; build = the text parsed into the table + SaveEngFile, against each line's text\n"
-                 "copied as it stands + SaveEngFile (\"parse alone\" leaves the save out of both).\n");
+    fprintf(out,
+            "engtool: dump = LoadEngFile + its text written to a file in /dev/shm, against LoadEngFile + a\n"
+            "write of the same bytes; build = the text parsed into the table + SaveEngFile, against each line's text\n"
+            "copied as it stands + SaveEngFile (\"parse alone\" leaves the save out of both).\n");
 }
 
 } // namespace bench

@@ -33,12 +33,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double Seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
 
 fltkwin::FltkBackend g_backend;
 
 // The first WindowShown opens the display itself, so that its time counts.
-bool HaveDisplay(benchmark::State &state) {
+bool HaveDisplay(benchmark::State &state)
+{
     const char *display = getenv("DISPLAY");
     if (display && *display)
         return true;
@@ -46,7 +50,8 @@ bool HaveDisplay(benchmark::State &state) {
     return false;
 }
 
-HWND OpenShownDialog() {
+HWND OpenShownDialog()
+{
     HWND dialog = layer::OpenDialog(IDD_EDITOR, EditorDialogProc, 0);
     if (!dialog)
         return nullptr;
@@ -58,7 +63,8 @@ HWND OpenShownDialog() {
     return dialog;
 }
 
-void FillTable(size_t count) {
+void FillTable(size_t count)
+{
     EntryTable::Clear();
     for (size_t k = 0; k < count; ++k) {
         char text[40];
@@ -67,7 +73,8 @@ void FillTable(size_t count) {
     }
 }
 
-void WindowShown(benchmark::State &state) {
+void WindowShown(benchmark::State &state)
+{
     if (!HaveDisplay(state))
         return;
     layer::SetBackend(&g_backend);
@@ -90,7 +97,8 @@ void WindowShown(benchmark::State &state) {
     layer::SetBackend(nullptr);
 }
 
-void Refill32767(benchmark::State &state) {
+void Refill32767(benchmark::State &state)
+{
     if (!HaveDisplay(state))
         return;
     layer::SetBackend(&g_backend);
@@ -112,7 +120,8 @@ void Refill32767(benchmark::State &state) {
     EntryTable::Clear();
 }
 
-void Refill32767NoDraw(benchmark::State &state) {
+void Refill32767NoDraw(benchmark::State &state)
+{
     FillTable(32767);
     headless::Driver driver; // becomes the backend until the end of this run
     if (!driver.Open(EditorDialogProc)) {

@@ -46,7 +46,6 @@ void PutU16(std::string &bytes, size_t at, size_t value)
     bytes[at + 1] = static_cast<char>((value >> 8) & 0xFF);
 }
 
-
 // Texts packed after the offset table, as the writer lays them out.
 Workload Packed(const char *name, const std::vector<std::string> &texts)
 {
@@ -88,7 +87,6 @@ std::vector<std::string> EmptyButLast(size_t n, const std::string &last)
     return texts;
 }
 
-
 std::string MakeDir(const std::string &parent)
 {
     std::string pattern = parent + "/eng_bench.XXXXXX";
@@ -100,7 +98,10 @@ std::map<std::string, Workload> workloads;
 
 } // namespace
 
-const Workload &W(const std::string &name) { return workloads.at(name); }
+const Workload &W(const std::string &name)
+{
+    return workloads.at(name);
+}
 
 bool WriteFileBytes(const std::string &path, const std::string &bytes)
 {

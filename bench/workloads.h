@@ -20,7 +20,7 @@ namespace bench {
 struct Workload {
     const char *name;
     std::string path;
-    std::string bytes;     // the file
+    std::string bytes; // the file
     size_t entries = 0;
     size_t entryBytes = 0; // length + 1 summed over the entries it loads as
 };

@@ -10,24 +10,38 @@ namespace {
 // Enabled and disabled together, in this order.
 const int kFileControls[] = {IDC_ENTRY_LIST, IDC_CLOSE, IDC_ENTRY_TEXT, IDC_SET, IDC_SAVE, IDC_ADD, IDC_DELETE};
 
-void OnCommand(HWND dialog, int id, int code) {
+void OnCommand(HWND dialog, int id, int code)
+{
     switch (id) {
     case IDC_ENTRY_LIST:
         if (code == LBN_SELCHANGE)
             ShowSelectedEntry(dialog);
         break;
-    case IDC_LOAD: OnLoad(dialog); break;
-    case IDC_SAVE: OnSave(dialog); break;
-    case IDC_SET: OnSet(dialog); break;
-    case IDC_CLOSE: OnClose(dialog); break;
-    case IDC_ADD: OnAdd(dialog); break;
-    case IDC_DELETE: OnDelete(dialog); break;
+    case IDC_LOAD:
+        OnLoad(dialog);
+        break;
+    case IDC_SAVE:
+        OnSave(dialog);
+        break;
+    case IDC_SET:
+        OnSet(dialog);
+        break;
+    case IDC_CLOSE:
+        OnClose(dialog);
+        break;
+    case IDC_ADD:
+        OnAdd(dialog);
+        break;
+    case IDC_DELETE:
+        OnDelete(dialog);
+        break;
     }
 }
 
 } // namespace
 
-INT_PTR CALLBACK EditorDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK EditorDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+{
     switch (message) {
     case WM_INITDIALOG:
         // The focus goes to "Load..." through the dialog manager, which also
@@ -47,7 +61,8 @@ INT_PTR CALLBACK EditorDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
     return FALSE;
 }
 
-void EnableFileControls(HWND dialog, BOOL enable) {
+void EnableFileControls(HWND dialog, BOOL enable)
+{
     // A disabled control keeps the focus but takes no keys, so the focus
     // leaves a file control for "Load..." before the controls go off.
     if (!enable) {
@@ -63,7 +78,8 @@ void EnableFileControls(HWND dialog, BOOL enable) {
         EnableWindow(GetDlgItem(dialog, id), enable);
 }
 
-void RefreshEntryList(HWND dialog) {
+void RefreshEntryList(HWND dialog)
+{
     SendDlgItemMessageA(dialog, IDC_ENTRY_LIST, WM_SETREDRAW, FALSE, 0);
     SendDlgItemMessageA(dialog, IDC_ENTRY_LIST, LB_RESETCONTENT, 0, 0);
     for (size_t k = 0; k < EntryTable::Count(); ++k)
@@ -71,7 +87,8 @@ void RefreshEntryList(HWND dialog) {
     SendDlgItemMessageA(dialog, IDC_ENTRY_LIST, WM_SETREDRAW, TRUE, 0);
 }
 
-void ShowSelectedEntry(HWND dialog) {
+void ShowSelectedEntry(HWND dialog)
+{
     LRESULT selection = SendDlgItemMessageA(dialog, IDC_ENTRY_LIST, LB_GETCURSEL, 0, 0);
     if (selection == LB_ERR)
         return;

@@ -6,7 +6,8 @@
 #include "entry_table.h"
 #include "resource.h"
 
-void OnSet(HWND dialog) {
+void OnSet(HWND dialog)
+{
     LRESULT selection = SendDlgItemMessageA(dialog, IDC_ENTRY_LIST, LB_GETCURSEL, 0, 0);
     if (selection == LB_ERR)
         return;
@@ -21,7 +22,8 @@ void OnSet(HWND dialog) {
     SendDlgItemMessageA(dialog, IDC_ENTRY_LIST, LB_SETCURSEL, static_cast<WPARAM>(selection), 0);
 }
 
-void OnAdd(HWND dialog) {
+void OnAdd(HWND dialog)
+{
     if (MessageBoxA(dialog, "Do you want to add new entry?\nIt will be added to the end.", ProgramName,
                     MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
@@ -35,7 +37,8 @@ void OnAdd(HWND dialog) {
     SendDlgItemMessageA(dialog, IDC_ENTRY_LIST, LB_SETCURSEL, static_cast<WPARAM>(EntryTable::Count() - 1), 0);
 }
 
-void OnDelete(HWND dialog) {
+void OnDelete(HWND dialog)
+{
     if (MessageBoxA(dialog, "Do you want to delete entry?\nIt will be removed from the end.", ProgramName,
                     MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;

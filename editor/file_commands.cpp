@@ -6,7 +6,8 @@
 #include "entry_table.h"
 #include "resource.h"
 
-void OnLoad(HWND dialog) {
+void OnLoad(HWND dialog)
+{
     // The dialog fills a buffer of its own, so that a cancelled Load keeps the
     // path of the file that is still open.
     char fileName[MAX_PATH] = "";
@@ -26,7 +27,8 @@ void OnLoad(HWND dialog) {
     LoadCurrentPath(dialog);
 }
 
-void LoadCurrentPath(HWND dialog) {
+void LoadCurrentPath(HWND dialog)
+{
     if (LoadEngFile(CurrentPath)) {
         EnableFileControls(dialog, TRUE);
         RefreshEntryList(dialog);
@@ -40,7 +42,8 @@ void LoadCurrentPath(HWND dialog) {
     }
 }
 
-void OnSave(HWND dialog) {
+void OnSave(HWND dialog)
+{
     switch (SaveEngFile(CurrentPath)) {
     case SaveResult::Saved:
         MessageBoxA(dialog, "File was successfully saved", ProgramName, MB_OK | MB_ICONINFORMATION);
@@ -59,7 +62,8 @@ void OnSave(HWND dialog) {
     }
 }
 
-void OnClose(HWND dialog) {
+void OnClose(HWND dialog)
+{
     EnableFileControls(dialog, FALSE);
     EntryTable::Clear();
     RefreshEntryList(dialog);

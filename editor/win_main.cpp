@@ -1,7 +1,8 @@
 #include "editor.h"
 #include "resource.h"
 
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
+{
     InstanceHandle = instance;
     return static_cast<int>(DialogBoxParamA(instance, MAKEINTRESOURCEA(IDD_EDITOR), nullptr, EditorDialogProc, 0));
 }

@@ -52,8 +52,8 @@ bool SplitImage(const unsigned char *image, size_t size)
 bool LoadEngFile(const char *path)
 {
     EntryTable::Clear();
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return false;
     // Only a regular file is read: a FIFO or a device could block or never end.

@@ -24,8 +24,7 @@ HANDLE CreateTempFile(char *tempName, const char *name, HANDLE templateFile)
             SetLastError(ERROR_FILENAME_EXCED_RANGE);
             return INVALID_HANDLE_VALUE;
         }
-        HANDLE file = CreateFileA(tempName, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                  templateFile);
+        HANDLE file = CreateFileA(tempName, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, templateFile);
         if (file != INVALID_HANDLE_VALUE)
             return file;
         DWORD error = GetLastError();
@@ -74,8 +73,7 @@ bool NoTempFileHere(DWORD error)
 // target's sake, so that writing into the target may still work.
 bool ReplaceRefused(DWORD error)
 {
-    return error == ERROR_UNABLE_TO_REMOVE_REPLACED || error == ERROR_ACCESS_DENIED ||
-           error == ERROR_SHARING_VIOLATION;
+    return error == ERROR_UNABLE_TO_REMOVE_REPLACED || error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
 }
 
 } // namespace
@@ -155,8 +153,8 @@ SaveResult CreateNewFile(const char *path, const unsigned char *image, DWORD siz
             return SaveResult::CreateFailed;
         // No room for a temporary name: with no old file to lose, the file is
         // written directly, and removed again if that fails.
-        HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE file =
+            CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE)
             return SaveResult::CreateFailed;
         if (WriteFlushClose(file, image, size))
@@ -175,7 +173,7 @@ SaveResult CreateNewFile(const char *path, const unsigned char *image, DWORD siz
     if (Exists(tempName))
         DeleteFileA(tempName);
     return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? SaveResult::CreateFailed
-                                                                        : SaveResult::WriteFailed;
+                                                                       : SaveResult::WriteFailed;
 }
 
 } // namespace engsave

@@ -53,8 +53,8 @@ int Byte(char32_t cp)
         return int(cp);
     if (cp <= 0x9F)
         return IsUnassigned(static_cast<unsigned char>(cp)) ? int(cp) : -1;
-    auto it = std::lower_bound(kWideBytes.begin(), kWideBytes.end(), cp,
-                               [](WideByte w, char32_t c) { return w.cp < c; });
+    auto it =
+        std::lower_bound(kWideBytes.begin(), kWideBytes.end(), cp, [](WideByte w, char32_t c) { return w.cp < c; });
     return it != kWideBytes.end() && it->cp == cp ? it->byte : -1;
 }
 

@@ -31,10 +31,18 @@ std::array<Form, 256> MakeForms()
         Form &form = forms[byte];
         std::string text;
         switch (byte) {
-        case '\t': text = "\\t"; break;
-        case '\n': text = "\\n"; break;
-        case '\r': text = "\\r"; break;
-        case '\\': text = "\\\\"; break;
+        case '\t':
+            text = "\\t";
+            break;
+        case '\n':
+            text = "\\n";
+            break;
+        case '\r':
+            text = "\\r";
+            break;
+        case '\\':
+            text = "\\\\";
+            break;
         default:
             if (MustBeHex(static_cast<unsigned char>(byte)))
                 text = {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
@@ -87,9 +95,12 @@ int HexValue(char c)
 std::string EscapeOf(long cp)
 {
     switch (cp) {
-    case '\t': return "\\t";
-    case '\r': return "\\r";
-    default: return std::string{'\\', 'x', kHex[(cp >> 4) & 15], kHex[cp & 15]};
+    case '\t':
+        return "\\t";
+    case '\r':
+        return "\\r";
+    default:
+        return std::string{'\\', 'x', kHex[(cp >> 4) & 15], kHex[cp & 15]};
     }
 }
 
@@ -120,10 +131,18 @@ bool DecodeText(std::string_view text, size_t line, size_t column, std::string &
         if (c == '\\') {
             char next = at + 1 < text.size() ? text[at + 1] : '\0';
             switch (next) {
-            case 't': *w++ = '\t'; break;
-            case 'n': *w++ = '\n'; break;
-            case 'r': *w++ = '\r'; break;
-            case '\\': *w++ = '\\'; break;
+            case 't':
+                *w++ = '\t';
+                break;
+            case 'n':
+                *w++ = '\n';
+                break;
+            case 'r':
+                *w++ = '\r';
+                break;
+            case '\\':
+                *w++ = '\\';
+                break;
             case 'x': {
                 int high = at + 2 < text.size() ? HexValue(text[at + 2]) : -1;
                 int low = at + 3 < text.size() ? HexValue(text[at + 3]) : -1;
@@ -137,8 +156,7 @@ bool DecodeText(std::string_view text, size_t line, size_t column, std::string &
                 continue;
             }
             default:
-                return Fail(error, line, column,
-                            "unknown escape; the escapes are \\t, \\n, \\r, \\\\ and \\xNN");
+                return Fail(error, line, column, "unknown escape; the escapes are \\t, \\n, \\r, \\\\ and \\xNN");
             }
             at += 2;
             column += 2;

@@ -115,8 +115,8 @@ CheckReport CheckImage(const unsigned char *image, size_t size)
     size_t covered = 2 * n; // bytes below this are reached
     for (const Text &t : byStart) {
         if (t.begin > covered)
-            out.push_back("bytes " + Number(covered) + " to " + Number(t.begin - 1) + " (" +
-                          Number(t.begin - covered) + ") are reached by no entry");
+            out.push_back("bytes " + Number(covered) + " to " + Number(t.begin - 1) + " (" + Number(t.begin - covered) +
+                          ") are reached by no entry");
         covered = std::max(covered, t.zero + 1);
     }
     if (covered < size)
@@ -126,8 +126,8 @@ CheckReport CheckImage(const unsigned char *image, size_t size)
     if (!packed) {
         for (size_t k = 0; k < n; ++k)
             if (texts[k].zero > kMaxOffset)
-                out.push_back(Entry(k) + "'s text runs past byte 65535 (its zero is at byte " +
-                              Number(texts[k].zero) + ")");
+                out.push_back(Entry(k) + "'s text runs past byte 65535 (its zero is at byte " + Number(texts[k].zero) +
+                              ")");
     }
     if (!packed && out.empty())
         out.push_back("the bytes differ from the packed form");

@@ -76,8 +76,7 @@ std::string OneLine(const char *text)
     return line;
 }
 
-void OnProblem(int severity, po_message_t, const char *filename, size_t lineno, size_t column, int,
-               const char *text)
+void OnProblem(int severity, po_message_t, const char *filename, size_t lineno, size_t column, int, const char *text)
 {
     if (severity == PO_SEVERITY_WARNING)
         return;
@@ -105,8 +104,8 @@ void RemovePendingTemp()
 // A problem at two places, as a duplicate message and its first definition:
 // reported at the first place, naming the second when the library gives it.
 void OnProblemPair(int severity, po_message_t message1, const char *filename1, size_t lineno1, size_t column1,
-                   int multiline1, const char *text1, po_message_t, const char *filename2, size_t lineno2, size_t,
-                   int, const char *text2)
+                   int multiline1, const char *text1, po_message_t, const char *filename2, size_t lineno2, size_t, int,
+                   const char *text2)
 {
     std::string both = OneLine(text1);
     if (filename2 != nullptr) {
@@ -202,8 +201,7 @@ struct Tally {
 
 // Checks every message against the loaded table and collects the
 // translations; false when anything was reported.
-bool CollectChanges(po_file_t file, const char *poArg, const char *engArg, std::vector<Change> *changes,
-                    Tally *tally)
+bool CollectChanges(po_file_t file, const char *poArg, const char *engArg, std::vector<Change> *changes, Tally *tally)
 {
     size_t n = EntryTable::Count();
     std::vector<bool> seen(n, false);
@@ -261,7 +259,7 @@ bool CollectChanges(po_file_t file, const char *poArg, const char *engArg, std::
         size_t badChar = 0;
         long badCp = 0;
         if (!EntryText(msgstr, &change.bytes, &badChar, &badCp)) {
-            std::string what = badCp < 0   ? "is not UTF-8"
+            std::string what = badCp < 0    ? "is not UTF-8"
                                : badCp == 0 ? "is a zero byte"
                                             : cp1252::CodePointName(badCp) + " is not in Windows-1252";
             fault(id + ": character " + std::to_string(badChar) + " of the msgstr " + what);

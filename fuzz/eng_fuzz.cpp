@@ -175,7 +175,6 @@ std::optional<Texts> Expected(const uint8_t *data, size_t size)
     return texts;
 }
 
-
 void SaveAndReload(const Workspace &w, const Texts &texts)
 {
     unlink(w.saved.c_str());

@@ -7,7 +7,8 @@
 using layer::AnsiToUtf8;
 using layer::Utf8ToAnsi;
 
-TEST(CodePage, EveryByteRoundTrips) {
+TEST(CodePage, EveryByteRoundTrips)
+{
     std::string all;
     for (int b = 1; b < 256; ++b)
         all.push_back(char(b));
@@ -15,7 +16,8 @@ TEST(CodePage, EveryByteRoundTrips) {
     EXPECT_EQ(Utf8ToAnsi(utf8), all);
 }
 
-TEST(CodePage, SampleMappings) {
+TEST(CodePage, SampleMappings)
+{
     struct Case {
         unsigned char byte;
         const char *utf8;
@@ -42,7 +44,8 @@ TEST(CodePage, SampleMappings) {
     }
 }
 
-TEST(CodePage, WhatThePageCannotHoldBecomesQuestionMark) {
+TEST(CodePage, WhatThePageCannotHoldBecomesQuestionMark)
+{
     struct Case {
         const char *name;
         const char *utf8;
@@ -75,7 +78,8 @@ TEST(CodePage, WhatThePageCannotHoldBecomesQuestionMark) {
     }
 }
 
-TEST(CodePage, EmbeddedZeroIsKept) {
+TEST(CodePage, EmbeddedZeroIsKept)
+{
     const std::string withZero("a\0b", 3);
     EXPECT_EQ(AnsiToUtf8(withZero), withZero);
     EXPECT_EQ(Utf8ToAnsi(withZero), withZero);

@@ -13,11 +13,16 @@
 
 namespace {
 
-struct Message { UINT message; WPARAM wParam; LPARAM lParam; };
+struct Message {
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
 std::vector<Message> g_messages;
 INT_PTR g_initAnswer = TRUE;
 
-INT_PTR CALLBACK RecordingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+INT_PTR CALLBACK RecordingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
     g_messages.push_back({message, wParam, lParam});
     if (message == WM_INITDIALOG) {
         EnableWindow(GetDlgItem(dialog, IDC_ENTRY_LIST), FALSE);
@@ -26,7 +31,8 @@ INT_PTR CALLBACK RecordingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
     return FALSE;
 }
 
-std::vector<WPARAM> Commands() {
+std::vector<WPARAM> Commands()
+{
     std::vector<WPARAM> commands;
     for (const Message &m : g_messages)
         if (m.message == WM_COMMAND)
@@ -36,7 +42,8 @@ std::vector<WPARAM> Commands() {
 
 class DialogManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         g_messages.clear();
         g_initAnswer = TRUE;
         ASSERT_TRUE(ui.Open(RecordingProc, 1234));
@@ -50,7 +57,8 @@ protected:
 
 } // namespace
 
-TEST_F(DialogManagerTest, InitDialogComesFirstWithTheParameterAndFocusFollowsItsAnswer) {
+TEST_F(DialogManagerTest, InitDialogComesFirstWithTheParameterAndFocusFollowsItsAnswer)
+{
     ASSERT_FALSE(g_messages.empty());
     EXPECT_EQ(g_messages[0].message, static_cast<UINT>(WM_INITDIALOG));
     EXPECT_EQ(g_messages[0].lParam, 1234);
@@ -62,7 +70,8 @@ TEST_F(DialogManagerTest, InitDialogComesFirstWithTheParameterAndFocusFollowsIts
     EXPECT_EQ(ui.FocusId(), 0);
 }
 
-TEST_F(DialogManagerTest, CommandsCarryIdentifierAndNotification) {
+TEST_F(DialogManagerTest, CommandsCarryIdentifierAndNotification)
+{
     EnableWindow(list, TRUE);
     SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("row"));
     g_messages.clear();
@@ -71,18 +80,25 @@ TEST_F(DialogManagerTest, CommandsCarryIdentifierAndNotification) {
     ui.Key(layer::Key::Escape);
     ui.Focus(IDC_ENTRY_TEXT);
     ui.Key(layer::Key::Enter);
-    EXPECT_EQ(Commands(), (std::vector<WPARAM>{MAKEWPARAM(IDC_SAVE, BN_CLICKED), MAKEWPARAM(IDC_ENTRY_LIST, LBN_SELCHANGE),
-                                               MAKEWPARAM(IDCANCEL, 0), MAKEWPARAM(IDOK, 0)}));
+    EXPECT_EQ(Commands(),
+              (std::vector<WPARAM>{MAKEWPARAM(IDC_SAVE, BN_CLICKED), MAKEWPARAM(IDC_ENTRY_LIST, LBN_SELCHANGE),
+                                   MAKEWPARAM(IDCANCEL, 0), MAKEWPARAM(IDOK, 0)}));
 }
 
 // Enter presses the focused push button only while it is the default one: a
 // push button becomes the default when Tab, WM_NEXTDLGCTL or a click gives it
 // the focus, but not when the answer to WM_INITDIALOG does. Otherwise Enter
 // sends the template's default button, else IDOK.
-TEST_F(DialogManagerTest, EnterPressesTheFocusedButtonOnlyWhenItIsTheDefault) {
+TEST_F(DialogManagerTest, EnterPressesTheFocusedButtonOnlyWhenItIsTheDefault)
+{
     auto nextDlgCtl = [this](WPARAM w, LPARAM l) { SendMessageA(dialog, WM_NEXTDLGCTL, w, l); };
     HWND close = GetDlgItem(dialog, IDC_CLOSE);
-    struct Step { const char *what; std::function<void()> move; int focus; WPARAM enter; };
+    struct Step {
+        const char *what;
+        std::function<void()> move;
+        int focus;
+        WPARAM enter;
+    };
     const Step steps[] = {
         {"first focus", [] {}, IDC_LOAD, IDOK},
         {"Tab to a button", [this] { ui.Key(layer::Key::Tab); }, IDC_SAVE, IDC_SAVE},
@@ -94,9 +110,13 @@ TEST_F(DialogManagerTest, EnterPressesTheFocusedButtonOnlyWhenItIsTheDefault) {
          IDC_CLOSE},
         {"WM_NEXTDLGCTL to the next stop", [&] { nextDlgCtl(0, FALSE); }, IDC_ADD, IDC_ADD},
         {"WM_NEXTDLGCTL to the previous stop", [&] { nextDlgCtl(1, FALSE); }, IDC_CLOSE, IDC_CLOSE},
-        {"WM_NEXTDLGCTL to the edit box", [&] { nextDlgCtl(reinterpret_cast<WPARAM>(edit), TRUE); },
-         IDC_ENTRY_TEXT, IDOK},
-        {"a template with a default button", [this] { dialog->defId = IDC_DELETE; ui.Focus(IDC_ENTRY_TEXT); },
+        {"WM_NEXTDLGCTL to the edit box", [&] { nextDlgCtl(reinterpret_cast<WPARAM>(edit), TRUE); }, IDC_ENTRY_TEXT,
+         IDOK},
+        {"a template with a default button",
+         [this] {
+             dialog->defId = IDC_DELETE;
+             ui.Focus(IDC_ENTRY_TEXT);
+         },
          IDC_ENTRY_TEXT, IDC_DELETE},
     };
     for (const Step &s : steps) {
@@ -114,9 +134,15 @@ TEST_F(DialogManagerTest, EnterPressesTheFocusedButtonOnlyWhenItIsTheDefault) {
 // is disabled; a push button reached so becomes the default. The list is
 // disabled here, and the editor's second group is the status line, Add and
 // Delete.
-TEST_F(DialogManagerTest, ArrowsWalkTheGroupOfTheFocusedControl) {
+TEST_F(DialogManagerTest, ArrowsWalkTheGroupOfTheFocusedControl)
+{
     using layer::Key;
-    struct Step { const char *what; int from; Key key; int focus; };
+    struct Step {
+        const char *what;
+        int from;
+        Key key;
+        int focus;
+    };
     const Step steps[] = {
         {"Right to the next button", IDC_LOAD, Key::Right, IDC_SAVE},
         {"Down into the edit box", IDC_SAVE, Key::Down, IDC_ENTRY_TEXT},
@@ -147,15 +173,15 @@ TEST_F(DialogManagerTest, ArrowsWalkTheGroupOfTheFocusedControl) {
 
 // A disabled control keeps the focus and takes no keys at all; the window's
 // close box still works, and a click elsewhere gives the keys back.
-TEST_F(DialogManagerTest, ADisabledControlKeepsTheFocusAndTakesNoKeys) {
+TEST_F(DialogManagerTest, ADisabledControlKeepsTheFocusAndTakesNoKeys)
+{
     ui.Key(layer::Key::Tab);
     ASSERT_EQ(ui.FocusId(), IDC_SAVE);
     EnableWindow(GetDlgItem(dialog, IDC_SAVE), FALSE);
     EXPECT_EQ(ui.FocusId(), IDC_SAVE);
     EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDC_SAVE));
     g_messages.clear();
-    for (layer::Key key : {layer::Key::Tab, layer::Key::Enter, layer::Key::Escape, layer::Key::Space,
-                           layer::Key::Down})
+    for (layer::Key key : {layer::Key::Tab, layer::Key::Enter, layer::Key::Escape, layer::Key::Space, layer::Key::Down})
         ui.Key(key);
     ui.Key(layer::Key::Tab, true);
     EXPECT_EQ(ui.FocusId(), IDC_SAVE);
@@ -167,7 +193,8 @@ TEST_F(DialogManagerTest, ADisabledControlKeepsTheFocusAndTakesNoKeys) {
     EXPECT_EQ(ui.FocusId(), IDC_SET);
 }
 
-TEST_F(DialogManagerTest, ListMessages) {
+TEST_F(DialogManagerTest, ListMessages)
+{
     EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), LB_ERR);
     for (const char *row : {"a", "b", "c"})
         SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row));
@@ -183,7 +210,8 @@ TEST_F(DialogManagerTest, ListMessages) {
     EXPECT_EQ(Commands().size(), 0u); // nothing the program does is reported back
 }
 
-TEST_F(DialogManagerTest, SetCurSelScrollsTheRowIntoView) {
+TEST_F(DialogManagerTest, SetCurSelScrollsTheRowIntoView)
+{
     for (int i = 0; i < 1000; ++i)
         SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("r"));
     SendMessageA(list, LB_SETCURSEL, 900, 0);
@@ -192,7 +220,8 @@ TEST_F(DialogManagerTest, SetCurSelScrollsTheRowIntoView) {
     EXPECT_GT(top + list->pageRows, 900);
 }
 
-TEST_F(DialogManagerTest, TextsAndTheEditLimit) {
+TEST_F(DialogManagerTest, TextsAndTheEditLimit)
+{
     char buffer[8];
     SetDlgItemTextA(dialog, IDC_STATUS, "0123456789");
     EXPECT_EQ(GetWindowTextLengthA(GetDlgItem(dialog, IDC_STATUS)), 10);
@@ -208,7 +237,8 @@ TEST_F(DialogManagerTest, TextsAndTheEditLimit) {
     EXPECT_EQ(GetWindowTextLengthA(edit), 40000);
 }
 
-TEST_F(DialogManagerTest, UnknownHandlesAndIdentifiersAreRefused) {
+TEST_F(DialogManagerTest, UnknownHandlesAndIdentifiersAreRefused)
+{
     EXPECT_EQ(GetDlgItem(dialog, 4242), nullptr);
     EXPECT_FALSE(SetDlgItemTextA(dialog, 4242, "x"));
     EXPECT_EQ(SendDlgItemMessageA(dialog, 4242, LB_GETCOUNT, 0, 0), 0);
@@ -217,13 +247,15 @@ TEST_F(DialogManagerTest, UnknownHandlesAndIdentifiersAreRefused) {
     EXPECT_EQ(GetWindowTextLengthA(bogus), 0);
 }
 
-TEST(DialogManager, MissingTemplateOrBackendGivesMinusOne) {
+TEST(DialogManager, MissingTemplateOrBackendGivesMinusOne)
+{
     EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(IDD_EDITOR), nullptr, RecordingProc, 0), -1); // no backend
     headless::Driver ui;
     EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(999), nullptr, RecordingProc, 0), -1);
 }
 
-TEST(DialogUnits, BecomePixelsFromTheFontsBaseUnits) {
+TEST(DialogUnits, BecomePixelsFromTheFontsBaseUnits)
+{
     layer::PixelRect r = layer::DialogUnitsToPixels(7, 7, 398, 128, 6, 13);
     EXPECT_EQ(r.x, 11);
     EXPECT_EQ(r.y, 11);
@@ -234,7 +266,8 @@ TEST(DialogUnits, BecomePixelsFromTheFontsBaseUnits) {
 // The common file dialog, as the editor's Load calls it.
 class FileDialogTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         existing = dir.File("table.eng");
         ASSERT_TRUE(testfiles::WriteBytes(existing, ""));
         ofn.lStructSize = OPENFILENAME_SIZE_VERSION_400A;
@@ -245,7 +278,8 @@ protected:
         ofn.lpstrDefExt = "eng";
         strcpy(buffer, "untouched");
     }
-    BOOL Choose(const std::string &answer) {
+    BOOL Choose(const std::string &answer)
+    {
         ui.AnswerFileDialog(answer);
         return GetSaveFileNameA(&ofn);
     }
@@ -256,15 +290,19 @@ protected:
     OPENFILENAMEA ofn = {};
 };
 
-TEST_F(FileDialogTest, FillsTheBufferOnlyWithAnAcceptedName) {
+TEST_F(FileDialogTest, FillsTheBufferOnlyWithAnAcceptedName)
+{
     EXPECT_TRUE(Choose(existing));
     EXPECT_EQ(std::string(buffer), existing);
     EXPECT_EQ(std::string(buffer + ofn.nFileOffset), "table.eng");
     EXPECT_EQ(std::string(buffer + ofn.nFileExtension), "eng");
 
-    struct Case { const char *what; std::string answer; };
-    for (const Case &c : {Case{"no such file", dir.File("absent.eng")}, Case{"a directory", dir.Path()},
-                          Case{"empty", ""}}) {
+    struct Case {
+        const char *what;
+        std::string answer;
+    };
+    for (const Case &c :
+         {Case{"no such file", dir.File("absent.eng")}, Case{"a directory", dir.Path()}, Case{"empty", ""}}) {
         SCOPED_TRACE(c.what);
         strcpy(buffer, "untouched");
         EXPECT_FALSE(Choose(c.answer));
@@ -275,7 +313,8 @@ TEST_F(FileDialogTest, FillsTheBufferOnlyWithAnAcceptedName) {
     EXPECT_STREQ(buffer, "untouched");
 }
 
-TEST_F(FileDialogTest, AddsTheDefaultExtensionToANameWithoutOne) {
+TEST_F(FileDialogTest, AddsTheDefaultExtensionToANameWithoutOne)
+{
     EXPECT_TRUE(Choose(dir.File("table")));
     EXPECT_EQ(std::string(buffer), existing);
     ofn.Flags = 0;
@@ -283,7 +322,8 @@ TEST_F(FileDialogTest, AddsTheDefaultExtensionToANameWithoutOne) {
     EXPECT_EQ(std::string(buffer), dir.File("new.txt"));
 }
 
-TEST_F(FileDialogTest, RefusesAPathLongerThanTheBuffer) {
+TEST_F(FileDialogTest, RefusesAPathLongerThanTheBuffer)
+{
     char small[16];
     ofn.lpstrFile = small;
     ofn.nMaxFile = sizeof small;
@@ -292,7 +332,8 @@ TEST_F(FileDialogTest, RefusesAPathLongerThanTheBuffer) {
     EXPECT_STREQ(small, "untouched");
 }
 
-TEST_F(FileDialogTest, RefusesARecordOfTheWrongSize) {
+TEST_F(FileDialogTest, RefusesARecordOfTheWrongSize)
+{
     ofn.lStructSize = 12;
     EXPECT_FALSE(Choose(existing));
     EXPECT_TRUE(ui.FileRequests().empty());
@@ -300,8 +341,13 @@ TEST_F(FileDialogTest, RefusesARecordOfTheWrongSize) {
 
 // A refused name is explained in a box from the form, and the chooser opens
 // again on the typed name and the filter the user had chosen.
-TEST_F(FileDialogTest, RefusesANameSaysWhyAndAsksAgainWithItKept) {
-    struct Case { const char *what; std::string utf8; std::string reason; };
+TEST_F(FileDialogTest, RefusesANameSaysWhyAndAsksAgainWithItKept)
+{
+    struct Case {
+        const char *what;
+        std::string utf8;
+        std::string reason;
+    };
     const Case cases[] = {
         {"no such file", dir.File("absent.eng"), "File not found.\nCheck the file name and try again."},
         {"a name the code page cannot hold", dir.File("\xCE\xA9.eng"),
@@ -329,7 +375,8 @@ TEST_F(FileDialogTest, RefusesANameSaysWhyAndAsksAgainWithItKept) {
 }
 
 // The caller's buffer reaches the chooser in UTF-8.
-TEST_F(FileDialogTest, TheBuffersNameStartsTheChooser) {
+TEST_F(FileDialogTest, TheBuffersNameStartsTheChooser)
+{
     strcpy(buffer, "caf\xE9.eng");
     ui.CancelFileDialog();
     EXPECT_FALSE(GetSaveFileNameA(&ofn));

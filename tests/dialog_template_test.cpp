@@ -12,7 +12,8 @@ using layer::ControlTemplate;
 using layer::DialogTemplate;
 using layer::ParseDialogTemplate;
 
-TEST(DialogTemplate, EditorTemplateAsEmbedded) {
+TEST(DialogTemplate, EditorTemplateAsEmbedded)
+{
     DialogTemplate d;
     std::string error;
     ASSERT_TRUE(layer::LoadEmbeddedDialogTemplate(IDD_EDITOR, d, error)) << error;
@@ -75,7 +76,8 @@ TEST(DialogTemplate, EditorTemplateAsEmbedded) {
     EXPECT_EQ(credit.find('\r'), std::string::npos);
 }
 
-TEST(DialogTemplate, EmbeddedScriptHasNoOtherDialog) {
+TEST(DialogTemplate, EmbeddedScriptHasNoOtherDialog)
+{
     DialogTemplate d;
     std::string error;
     EXPECT_FALSE(layer::LoadEmbeddedDialogTemplate(102, d, error));
@@ -98,39 +100,40 @@ const std::map<std::string, std::string> Headers = {
     {"more.h", "#define IDC_MORE 12\n#include \"ids.h\"\n"},
 };
 
-bool Parse(const std::string &script, int id, DialogTemplate &d, std::string &error) {
+bool Parse(const std::string &script, int id, DialogTemplate &d, std::string &error)
+{
     return ParseDialogTemplate(script, Headers, id, d, error);
 }
 
 } // namespace
 
-TEST(DialogTemplate, ReadsTheWholeSubset) {
-    const std::string script =
-        "/* a block comment\n"
-        "   over lines */\n"
-        "#include <windows.h>\n"
-        "#include \"ids.h\"\n"
-        "#pragma code_page(1252)\n"
-        "\n"
-        "3 DIALOG -5, 0x10, 100L, 50 // other\n"
-        "STYLE WS_POPUP\n"
-        "BEGIN\n"
-        "END\n"
-        "IDD_ONE DIALOG 1, 2, 3, 4\n"
-        "EXSTYLE 0x8\n"
-        "CAPTION \"Say \"\"hi\"\" \\\"now\\\"\"\n"
-        "FONT 9, \"Some Font\"\n"
-        "STYLE DS_SETFONT | WS_POPUP |\n"
-        "      WS_CAPTION\n"
-        "BEGIN\n"
-        "  CONTROL \"a\\tb\\r\\nc\\\\d\", IDC_FIRST, \"Button\",\n"
-        "          WS_CHILD|WS_VISIBLE|0x1, 1, 2, 3, 4, 0x200\n"
-        "  // between controls\n"
-        "  CONTROL \"\", IDC_NEG, \"edit\", WS_CHILD | WS_VISIBLE, -1, -2, 30, 40\n"
-        "  CONTROL \"\xE9t\xE9\", -1, \"Static\", WS_CHILD | WS_VISIBLE | WS_GROUP, 0, 0, 0, 0\n"
-        "  CONTROL \"\", IDC_BIG, \"Static\", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0\n"
-        "  CONTROL \"\", IDC_MORE, \"Static\", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0\n"
-        "END\n";
+TEST(DialogTemplate, ReadsTheWholeSubset)
+{
+    const std::string script = "/* a block comment\n"
+                               "   over lines */\n"
+                               "#include <windows.h>\n"
+                               "#include \"ids.h\"\n"
+                               "#pragma code_page(1252)\n"
+                               "\n"
+                               "3 DIALOG -5, 0x10, 100L, 50 // other\n"
+                               "STYLE WS_POPUP\n"
+                               "BEGIN\n"
+                               "END\n"
+                               "IDD_ONE DIALOG 1, 2, 3, 4\n"
+                               "EXSTYLE 0x8\n"
+                               "CAPTION \"Say \"\"hi\"\" \\\"now\\\"\"\n"
+                               "FONT 9, \"Some Font\"\n"
+                               "STYLE DS_SETFONT | WS_POPUP |\n"
+                               "      WS_CAPTION\n"
+                               "BEGIN\n"
+                               "  CONTROL \"a\\tb\\r\\nc\\\\d\", IDC_FIRST, \"Button\",\n"
+                               "          WS_CHILD|WS_VISIBLE|0x1, 1, 2, 3, 4, 0x200\n"
+                               "  // between controls\n"
+                               "  CONTROL \"\", IDC_NEG, \"edit\", WS_CHILD | WS_VISIBLE, -1, -2, 30, 40\n"
+                               "  CONTROL \"\xE9t\xE9\", -1, \"Static\", WS_CHILD | WS_VISIBLE | WS_GROUP, 0, 0, 0, 0\n"
+                               "  CONTROL \"\", IDC_BIG, \"Static\", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0\n"
+                               "  CONTROL \"\", IDC_MORE, \"Static\", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0\n"
+                               "END\n";
     DialogTemplate d;
     std::string error;
     ASSERT_TRUE(Parse(script, 7, d, error)) << error;
@@ -175,7 +178,8 @@ TEST(DialogTemplate, ReadsTheWholeSubset) {
     EXPECT_TRUE(d.controls.empty());
 }
 
-TEST(DialogTemplate, MalformedScriptsAreRejectedWithLineAndToken) {
+TEST(DialogTemplate, MalformedScriptsAreRejectedWithLineAndToken)
+{
     // Each script's fault lies on line `line`; the message names that line and
     // contains `token`.
     const std::string head = "#include \"ids.h\"\n"    // 1
@@ -191,32 +195,26 @@ TEST(DialogTemplate, MalformedScriptsAreRejectedWithLineAndToken) {
     };
     const Case cases[] = {
         {"unknown name in a style",
-         head + "  CONTROL \"\", 5, \"Static\", WS_CHILD | WS_VISIBLE | SS_CENTER, 0, 0, 1, 1\nEND\n", 5,
-         "SS_CENTER"},
+         head + "  CONTROL \"\", 5, \"Static\", WS_CHILD | WS_VISIBLE | SS_CENTER, 0, 0, 1, 1\nEND\n", 5, "SS_CENTER"},
         {"unknown control id",
-         head + ok + "  CONTROL \"\", IDC_NOPE, \"Static\", WS_CHILD | WS_VISIBLE, 0, 0, 1, 1\nEND\n", 6,
-         "IDC_NOPE"},
+         head + ok + "  CONTROL \"\", IDC_NOPE, \"Static\", WS_CHILD | WS_VISIBLE, 0, 0, 1, 1\nEND\n", 6, "IDC_NOPE"},
         {"unknown dialog name", "IDD_NOPE DIALOG 0, 0, 1, 1\nSTYLE 0\nBEGIN\nEND\n", 1, "IDD_NOPE"},
-        {"missing comma", head + "  CONTROL \"\" 5, \"Static\", WS_CHILD | WS_VISIBLE, 0, 0, 1, 1\nEND\n", 5,
-         "'5'"},
+        {"missing comma", head + "  CONTROL \"\" 5, \"Static\", WS_CHILD | WS_VISIBLE, 0, 0, 1, 1\nEND\n", 5, "'5'"},
         {"missing comma between numbers",
          head + ok + ok + "  CONTROL \"\", 5, \"Static\", WS_CHILD | WS_VISIBLE, 0, 0 1, 1\nEND\n", 7, "'1'"},
-        {"missing field", head + "  CONTROL \"\", 5, \"Static\", WS_CHILD | WS_VISIBLE, 0, 0, 1\nEND\n", 6,
-         "END"},
+        {"missing field", head + "  CONTROL \"\", 5, \"Static\", WS_CHILD | WS_VISIBLE, 0, 0, 1\nEND\n", 6, "END"},
         {"control text without quotes",
          head + "  CONTROL Load, 5, \"Button\", WS_CHILD | WS_VISIBLE, 0, 0, 1, 1\nEND\n", 5, "Load"},
         {"unterminated string", head + "  CONTROL \"Load", 5, "\"Load"},
         {"string running off the line",
-         head + "  CONTROL \"two\nlines\", 5, \"Static\", WS_CHILD | WS_VISIBLE, 0, 0, 1, 1\nEND\n", 5,
-         "\"two"},
-        {"unknown escape",
-         head + "  CONTROL \"a\\qb\", 5, \"Static\", WS_CHILD | WS_VISIBLE, 0, 0, 1, 1\nEND\n", 5, "\\q"},
+         head + "  CONTROL \"two\nlines\", 5, \"Static\", WS_CHILD | WS_VISIBLE, 0, 0, 1, 1\nEND\n", 5, "\"two"},
+        {"unknown escape", head + "  CONTROL \"a\\qb\", 5, \"Static\", WS_CHILD | WS_VISIBLE, 0, 0, 1, 1\nEND\n", 5,
+         "\\q"},
         {"unterminated block", head + ok + ok, 6, "end of file"},
         {"unterminated block comment", head + ok + "/* never\nclosed\nEND\n", 6, "/*"},
-        {"second STYLE", "1 DIALOG 0, 0, 1, 1\nSTYLE WS_POPUP\nCAPTION \"x\"\nSTYLE WS_POPUP\nBEGIN\nEND\n",
-         4, "STYLE"},
-        {"second CAPTION", "1 DIALOG 0, 0, 1, 1\nSTYLE 0\nCAPTION \"x\"\nCAPTION \"y\"\nBEGIN\nEND\n", 4,
-         "CAPTION"},
+        {"second STYLE", "1 DIALOG 0, 0, 1, 1\nSTYLE WS_POPUP\nCAPTION \"x\"\nSTYLE WS_POPUP\nBEGIN\nEND\n", 4,
+         "STYLE"},
+        {"second CAPTION", "1 DIALOG 0, 0, 1, 1\nSTYLE 0\nCAPTION \"x\"\nCAPTION \"y\"\nBEGIN\nEND\n", 4, "CAPTION"},
         {"second dialog with the same id", head + ok + "END\n\n1 DIALOG 0, 0, 1, 1\nSTYLE 0\nBEGIN\nEND\n", 8,
          "dialog 1"},
         {"no STYLE", "1 DIALOG 0, 0, 1, 1\nCAPTION \"x\"\nBEGIN\nEND\n", 3, "BEGIN"},
@@ -225,15 +223,14 @@ TEST(DialogTemplate, MalformedScriptsAreRejectedWithLineAndToken) {
         {"DS_SETFONT without FONT", "1 DIALOG 0, 0, 1, 1\nSTYLE DS_SETFONT\nBEGIN\nEND\n", 2, "FONT"},
         {"control without WS_VISIBLE", head + "  CONTROL \"\", 5, \"Static\", WS_CHILD, 0, 0, 1, 1\nEND\n", 5,
          "WS_CHILD | WS_VISIBLE"},
-        {"empty class", head + "  CONTROL \"\", 5, \"\", WS_CHILD | WS_VISIBLE, 0, 0, 1, 1\nEND\n", 5,
-         "class"},
+        {"empty class", head + "  CONTROL \"\", 5, \"\", WS_CHILD | WS_VISIBLE, 0, 0, 1, 1\nEND\n", 5, "class"},
         {"unsupported statement", "1 DIALOG 0, 0, 1, 1\nSTYLE 0\nMENU 5\nBEGIN\nEND\n", 3, "MENU"},
         {"DIALOGEX", "1 DIALOGEX 0, 0, 1, 1\nSTYLE 0\nBEGIN\nEND\n", 1, "DIALOGEX"},
         {"shorthand control", head + "  PUSHBUTTON \"OK\", 1, 0, 0, 1, 1\nEND\n", 5, "PUSHBUTTON"},
         {"braces for BEGIN", "1 DIALOG 0, 0, 1, 1\nSTYLE 0\n{\n}\n", 3, "'{'"},
         {"garbage after END", head + "END\n+\n", 6, "'+'"},
-        {"malformed number",
-         head + "  CONTROL \"\", 5x, \"Static\", WS_CHILD | WS_VISIBLE, 0, 0, 1, 1\nEND\n", 5, "5x"},
+        {"malformed number", head + "  CONTROL \"\", 5x, \"Static\", WS_CHILD | WS_VISIBLE, 0, 0, 1, 1\nEND\n", 5,
+         "5x"},
         {"hex without digits", "1 DIALOG 0x, 0, 1, 1\n", 1, "0x"},
         {"number beyond 32 bits", "1 DIALOG 0, 0, 1, 1\nSTYLE 0x100000000\n", 2, "0x100000000"},
         {"coordinate out of range", "1 DIALOG 0, 40000, 1, 1\nSTYLE 0\nBEGIN\nEND\n", 1, "40000"},
@@ -254,7 +251,8 @@ TEST(DialogTemplate, MalformedScriptsAreRejectedWithLineAndToken) {
     }
 }
 
-TEST(DialogTemplate, MalformedHeadersAreRejectedWithTheirNameAndLine) {
+TEST(DialogTemplate, MalformedHeadersAreRejectedWithTheirNameAndLine)
+{
     struct Case {
         const char *name;
         std::string header;
@@ -278,7 +276,8 @@ TEST(DialogTemplate, MalformedHeadersAreRejectedWithTheirNameAndLine) {
     }
 }
 
-TEST(DialogTemplate, SameValueRedefinitionIsAccepted) {
+TEST(DialogTemplate, SameValueRedefinitionIsAccepted)
+{
     const std::string script = "#include \"a.h\"\n#define A 5\nA DIALOG 0, 0, 1, 1\nSTYLE 0\nBEGIN\nEND\n";
     DialogTemplate d;
     std::string error;

@@ -5,7 +5,8 @@ using layer::FileOp;
 using testentries::Entries;
 using Texts = std::vector<std::string>;
 
-TEST_F(EditorTest, TypicalEditFromLoadToSave) {
+TEST_F(EditorTest, TypicalEditFromLoadToSave)
+{
     std::string path = Load(EngBytes({"alpha", "beta", "gamma"}));
     EXPECT_EQ(ui.Title(), "Lexivane - [" + path + "]");
     for (int id : kFileControlIds)
@@ -13,8 +14,8 @@ TEST_F(EditorTest, TypicalEditFromLoadToSave) {
     EXPECT_EQ(ui.Rows(IDC_ENTRY_LIST), (Texts{"alpha", "beta", "gamma"}));
 
     const auto &request = ui.FileRequests().at(0);
-    EXPECT_EQ(request.filters, (std::vector<std::pair<std::string, std::string>>{
-                                   {"C&C ENG files(*.eng)", "*.eng"}, {"All Files (*.*)", "*.*"}}));
+    EXPECT_EQ(request.filters, (std::vector<std::pair<std::string, std::string>>{{"C&C ENG files(*.eng)", "*.eng"},
+                                                                                 {"All Files (*.*)", "*.*"}}));
     EXPECT_EQ(request.filterIndex, 0);
     EXPECT_EQ(request.defaultExtension, "eng");
     EXPECT_TRUE(request.fileMustExist);
@@ -38,7 +39,8 @@ TEST_F(EditorTest, TypicalEditFromLoadToSave) {
     EXPECT_EQ(EditText(), "BETA, longer");
 }
 
-TEST_F(EditorTest, SetCases) {
+TEST_F(EditorTest, SetCases)
+{
     Load(EngBytes({"one", "two", "three"}));
     // No selection: nothing happens.
     ui.SetText(IDC_ENTRY_TEXT, "ignored");
@@ -63,7 +65,8 @@ TEST_F(EditorTest, SetCases) {
     EXPECT_EQ(ui.Selection(IDC_ENTRY_LIST), 2);
 }
 
-TEST_F(EditorTest, AddAsksThenAppendsAnEmptySelectedEntry) {
+TEST_F(EditorTest, AddAsksThenAppendsAnEmptySelectedEntry)
+{
     Load(EngBytes({"a", "b", "c"}));
     ui.PickRow(IDC_ENTRY_LIST, 0);
     ui.AnswerMessageBox(IDNO);
@@ -83,7 +86,8 @@ TEST_F(EditorTest, AddAsksThenAppendsAnEmptySelectedEntry) {
     EXPECT_EQ(Status(), "ID 0000\t\tLine 1/3\tLength 1");
 }
 
-TEST_F(EditorTest, AddThenSetThenSaveWritesTheNewLastEntry) {
+TEST_F(EditorTest, AddThenSetThenSaveWritesTheNewLastEntry)
+{
     std::string path = Load(EngBytes({"a", "b"}));
     ui.Click(IDC_ADD);
     ui.SetText(IDC_ENTRY_TEXT, "new");
@@ -92,7 +96,8 @@ TEST_F(EditorTest, AddThenSetThenSaveWritesTheNewLastEntry) {
     EXPECT_EQ(testfiles::ReadBytes(path), EngBytes({"a", "b", "new"}));
 }
 
-TEST_F(EditorTest, DeleteAsksThenRemovesTheLastEntry) {
+TEST_F(EditorTest, DeleteAsksThenRemovesTheLastEntry)
+{
     Load(EngBytes({"a", "b", "c"}));
     ui.PickRow(IDC_ENTRY_LIST, 0);
     ui.AnswerMessageBox(IDNO);
@@ -109,7 +114,8 @@ TEST_F(EditorTest, DeleteAsksThenRemovesTheLastEntry) {
     EXPECT_EQ(EditText(), "a");
 }
 
-TEST_F(EditorTest, DeleteOnAnEmptyTableAsksAndLeavesItUsable) {
+TEST_F(EditorTest, DeleteOnAnEmptyTableAsksAndLeavesItUsable)
+{
     Load(EngBytes({"only"}));
     ui.Click(IDC_DELETE);
     ui.Click(IDC_DELETE);
@@ -120,7 +126,8 @@ TEST_F(EditorTest, DeleteOnAnEmptyTableAsksAndLeavesItUsable) {
     EXPECT_EQ(Entries(), Texts{""});
 }
 
-TEST_F(EditorTest, CancelledLoadChangesNothing) {
+TEST_F(EditorTest, CancelledLoadChangesNothing)
+{
     std::string path = Load(EngBytes({"a", "b"}));
     ui.PickRow(IDC_ENTRY_LIST, 1);
     ui.SetText(IDC_ENTRY_TEXT, "edited");
@@ -142,7 +149,8 @@ TEST_F(EditorTest, CancelledLoadChangesNothing) {
 
 // The file dialog refuses the name, says why, and asks again with the name
 // typed; cancelled then, Load changes nothing.
-TEST_F(EditorTest, ANameThatIsNoFileIsNotAccepted) {
+TEST_F(EditorTest, ANameThatIsNoFileIsNotAccepted)
+{
     std::string path = Load(EngBytes({"a"}));
     ui.AnswerFileDialog(dir.File("missing.eng"));
     ui.Click(IDC_LOAD);
@@ -156,7 +164,8 @@ TEST_F(EditorTest, ANameThatIsNoFileIsNotAccepted) {
     EXPECT_EQ(ui.FileRequests()[2].initialName, dir.File("missing.eng"));
 }
 
-TEST_F(EditorTest, ANameWithoutExtensionGetsEng) {
+TEST_F(EditorTest, ANameWithoutExtensionGetsEng)
+{
     std::string path = dir.File("plain.eng");
     ASSERT_TRUE(testfiles::WriteBytes(path, EngBytes({"x"})));
     ui.AnswerFileDialog(dir.File("plain"));
@@ -164,8 +173,14 @@ TEST_F(EditorTest, ANameWithoutExtensionGetsEng) {
     EXPECT_EQ(ui.Title(), "Lexivane - [" + path + "]");
 }
 
-TEST_F(EditorTest, FailedLoadsReportAndLeaveOnlyLoad) {
-    struct Case { const char *what; std::string bytes; bool fault; FileOp op; };
+TEST_F(EditorTest, FailedLoadsReportAndLeaveOnlyLoad)
+{
+    struct Case {
+        const char *what;
+        std::string bytes;
+        bool fault;
+        FileOp op;
+    };
     const Case cases[] = {
         {"cannot be opened", EngBytes({"x"}), true, FileOp::Create},
         {"cannot be read", EngBytes({"x"}), true, FileOp::Read},
@@ -193,7 +208,8 @@ TEST_F(EditorTest, FailedLoadsReportAndLeaveOnlyLoad) {
     }
 }
 
-TEST_F(EditorTest, FilesWithoutEntriesLoadReadyForAdd) {
+TEST_F(EditorTest, FilesWithoutEntriesLoadReadyForAdd)
+{
     for (std::string bytes : {std::string(), testfiles::Bytes({0x00, 0x00})}) {
         size_t boxes = BoxCount();
         std::string path = Load(bytes);
@@ -210,8 +226,14 @@ TEST_F(EditorTest, FilesWithoutEntriesLoadReadyForAdd) {
     }
 }
 
-TEST_F(EditorTest, FailedSavesReportAndKeepTheFile) {
-    struct Case { const char *what; FileOp op; bool shortTransfer; const char *message; };
+TEST_F(EditorTest, FailedSavesReportAndKeepTheFile)
+{
+    struct Case {
+        const char *what;
+        FileOp op;
+        bool shortTransfer;
+        const char *message;
+    };
     const Case cases[] = {
         {"target cannot be opened for writing", FileOp::Create, false, "File creation error"},
         {"write fails half-way", FileOp::Write, false, "Write error"},
@@ -237,7 +259,8 @@ TEST_F(EditorTest, FailedSavesReportAndKeepTheFile) {
     }
 }
 
-TEST_F(EditorTest, TooMuchTextIsRefusedWithoutTouchingTheFile) {
+TEST_F(EditorTest, TooMuchTextIsRefusedWithoutTouchingTheFile)
+{
     std::string path = Load(EngBytes({"small"}));
     ui.PickRow(IDC_ENTRY_LIST, 0);
     ui.SetText(IDC_ENTRY_TEXT, std::string(30000, 'x'));
@@ -264,7 +287,8 @@ TEST_F(EditorTest, TooMuchTextIsRefusedWithoutTouchingTheFile) {
     EXPECT_EQ(EntryTable::Count(), count);
 }
 
-TEST_F(EditorTest, CloseEmptiesTheViewButKeepsTheStatusLine) {
+TEST_F(EditorTest, CloseEmptiesTheViewButKeepsTheStatusLine)
+{
     std::string path = Load(EngBytes({"a", "bc"}));
     ui.PickRow(IDC_ENTRY_LIST, 1);
     ui.Click(IDC_CLOSE);

@@ -4,7 +4,8 @@
 
 using layer::Key;
 
-TEST_F(EditorTest, StartsWithOnlyLoadUsableAndFocused) {
+TEST_F(EditorTest, StartsWithOnlyLoadUsableAndFocused)
+{
     EXPECT_EQ(ui.Title(), "Lexivane");
     EXPECT_TRUE(ui.Enabled(IDC_LOAD));
     for (int id : kFileControlIds)
@@ -18,7 +19,8 @@ TEST_F(EditorTest, StartsWithOnlyLoadUsableAndFocused) {
     EXPECT_EQ(ui.FocusId(), IDC_LOAD);
 }
 
-TEST_F(EditorTest, DisabledControlsSendNothing) {
+TEST_F(EditorTest, DisabledControlsSendNothing)
+{
     testentries::SetTable({"a", "b"});
     RefreshEntryList(ui.Dialog());
     for (int id : {IDC_SAVE, IDC_SET, IDC_CLOSE, IDC_ADD, IDC_DELETE})
@@ -31,7 +33,8 @@ TEST_F(EditorTest, DisabledControlsSendNothing) {
     EXPECT_EQ(testentries::Entries(), (std::vector<std::string>{"a", "b"}));
 }
 
-TEST_F(EditorTest, EscapeAndCloseBoxEndWithZeroEvenWithChanges) {
+TEST_F(EditorTest, EscapeAndCloseBoxEndWithZeroEvenWithChanges)
+{
     Load(EngBytes({"one"}));
     ui.PickRow(IDC_ENTRY_LIST, 0);
     ui.SetText(IDC_ENTRY_TEXT, "changed");
@@ -47,14 +50,16 @@ TEST_F(EditorTest, EscapeAndCloseBoxEndWithZeroEvenWithChanges) {
     EXPECT_EQ(ui.Result(), 0);
 }
 
-TEST(EditorProgram, WinMainReturnsTheDialogsResult) {
+TEST(EditorProgram, WinMainReturnsTheDialogsResult)
+{
     headless::Driver ui;
     ui.Script([](headless::Driver &d) { EXPECT_EQ(d.Title(), "Lexivane"); });
     ui.Script([](headless::Driver &d) { d.Key(Key::Escape); });
     EXPECT_EQ(WinMain(nullptr, nullptr, const_cast<LPSTR>(""), SW_SHOWDEFAULT), 0);
 }
 
-TEST_F(EditorTest, RefreshMirrorsTheTableWithoutSelectionAndDrawsOnce) {
+TEST_F(EditorTest, RefreshMirrorsTheTableWithoutSelectionAndDrawsOnce)
+{
     testentries::SetTable({"first", "", "@b &x %s", "first"});
     EnableFileControls(ui.Dialog(), TRUE);
     RefreshEntryList(ui.Dialog());
@@ -66,7 +71,8 @@ TEST_F(EditorTest, RefreshMirrorsTheTableWithoutSelectionAndDrawsOnce) {
     EXPECT_EQ(ui.Paints(IDC_ENTRY_LIST), paints + 1);
 }
 
-TEST_F(EditorTest, SelectingShowsTextAndStatus) {
+TEST_F(EditorTest, SelectingShowsTextAndStatus)
+{
     Load(EngBytes({"Hello", "x", "\t%d@"}));
     ui.PickRow(IDC_ENTRY_LIST, 0);
     EXPECT_EQ(EditText(), "Hello");
@@ -76,7 +82,8 @@ TEST_F(EditorTest, SelectingShowsTextAndStatus) {
     EXPECT_EQ(Status(), "ID 0002\t\tLine 3/3\tLength 4");
 }
 
-TEST_F(EditorTest, FiveDigitPositionsShowWhole) {
+TEST_F(EditorTest, FiveDigitPositionsShowWhole)
+{
     std::vector<std::string> texts(12346, "e");
     texts.back() = "last one";
     Load(EngBytes(texts));
@@ -88,12 +95,22 @@ TEST_F(EditorTest, FiveDigitPositionsShowWhole) {
     EXPECT_EQ(ui.TopIndex(IDC_ENTRY_LIST), 12346 - page);
 }
 
-TEST_F(EditorTest, ListKeysSelectAndShow) {
+TEST_F(EditorTest, ListKeysSelectAndShow)
+{
     Load(EngBytes({"a", "bb", "ccc", "dddd"}));
     ui.Focus(IDC_ENTRY_LIST);
-    struct Step { Key key; int row; };
-    for (Step s : {Step{Key::Down, 0}, {Key::Down, 1}, {Key::End, 3}, {Key::Down, 3}, {Key::Up, 2},
-                   {Key::Home, 0}, {Key::PageDown, 3}, {Key::PageUp, 0}}) {
+    struct Step {
+        Key key;
+        int row;
+    };
+    for (Step s : {Step{Key::Down, 0},
+                   {Key::Down, 1},
+                   {Key::End, 3},
+                   {Key::Down, 3},
+                   {Key::Up, 2},
+                   {Key::Home, 0},
+                   {Key::PageDown, 3},
+                   {Key::PageUp, 0}}) {
         ui.Key(s.key);
         EXPECT_EQ(ui.Selection(IDC_ENTRY_LIST), s.row);
         EXPECT_EQ(EditText(), testentries::Entries()[s.row]);
@@ -101,7 +118,8 @@ TEST_F(EditorTest, ListKeysSelectAndShow) {
     EXPECT_EQ(ui.FocusId(), IDC_ENTRY_LIST);
 }
 
-TEST_F(EditorTest, EnterInListOrEditBoxDoesNothing) {
+TEST_F(EditorTest, EnterInListOrEditBoxDoesNothing)
+{
     std::string path = Load(EngBytes({"keep"}));
     ui.PickRow(IDC_ENTRY_LIST, 0);
     ui.Key(Key::Enter);
@@ -113,12 +131,14 @@ TEST_F(EditorTest, EnterInListOrEditBoxDoesNothing) {
     EXPECT_FALSE(ui.Ended());
 }
 
-TEST_F(EditorTest, EnterRightAfterStartRunsLoad) {
+TEST_F(EditorTest, EnterRightAfterStartRunsLoad)
+{
     ui.Key(Key::Enter);
     EXPECT_EQ(ui.FileRequests().size(), 1u);
 }
 
-TEST_F(EditorTest, TabWalksEnabledStopsInTemplateOrder) {
+TEST_F(EditorTest, TabWalksEnabledStopsInTemplateOrder)
+{
     Load(EngBytes({"a"}));
     ui.Focus(IDC_ENTRY_LIST);
     const int order[] = {IDC_LOAD, IDC_SAVE, IDC_ENTRY_TEXT, IDC_SET, IDC_CLOSE, IDC_ADD, IDC_DELETE, IDC_ENTRY_LIST};
@@ -134,17 +154,23 @@ TEST_F(EditorTest, TabWalksEnabledStopsInTemplateOrder) {
 
 // Close disables the button that was just pressed. A disabled control would
 // keep the focus and take no keys, so the keyboard must still work after it.
-TEST_F(EditorTest, AfterCloseTheKeysWorkOnLoad) {
-    struct Way { const char *what; void (*press)(headless::Driver &); };
+TEST_F(EditorTest, AfterCloseTheKeysWorkOnLoad)
+{
+    struct Way {
+        const char *what;
+        void (*press)(headless::Driver &);
+    };
     const Way ways[] = {
         {"a click", [](headless::Driver &d) { d.Click(IDC_CLOSE); }},
-        {"Tab to it and Enter", [](headless::Driver &d) {
+        {"Tab to it and Enter",
+         [](headless::Driver &d) {
              d.Focus(IDC_ENTRY_TEXT);
              d.Key(Key::Tab); // Set
              d.Key(Key::Tab); // Close
              d.Key(Key::Enter);
          }},
-        {"Space", [](headless::Driver &d) {
+        {"Space",
+         [](headless::Driver &d) {
              d.Focus(IDC_CLOSE);
              d.Key(Key::Space);
          }},
@@ -171,7 +197,8 @@ TEST_F(EditorTest, AfterCloseTheKeysWorkOnLoad) {
     }
 }
 
-TEST_F(EditorTest, EveryByteSurvivesShowEditAndSave) {
+TEST_F(EditorTest, EveryByteSurvivesShowEditAndSave)
+{
     std::string all;
     for (int b = 1; b <= 255; ++b)
         all += static_cast<char>(b);

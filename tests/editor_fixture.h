@@ -16,25 +16,29 @@
 #include "test_files.h"
 
 // The bytes of an ENG file holding the texts, packed as the editor writes them.
-inline std::string EngBytes(const std::vector<std::string> &texts) {
+inline std::string EngBytes(const std::vector<std::string> &texts)
+{
     return engtest::PackEng(texts).value();
 }
 
 class EditorTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         EntryTable::Clear();
         CurrentPath[0] = '\0';
         layer::ClearFileFaults();
         ASSERT_TRUE(ui.Open(EditorDialogProc));
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         layer::ClearFileFaults();
         EntryTable::Clear();
     }
 
     // Writes the bytes to a file and loads it through "Load...".
-    std::string Load(const std::string &bytes, const std::string &name = "strings.eng") {
+    std::string Load(const std::string &bytes, const std::string &name = "strings.eng")
+    {
         std::string path = dir.File(name);
         EXPECT_TRUE(testfiles::WriteBytes(path, bytes));
         ui.AnswerFileDialog(path);
@@ -52,4 +56,4 @@ protected:
 };
 
 inline const int kFileControlIds[] = {IDC_ENTRY_LIST, IDC_CLOSE, IDC_ENTRY_TEXT, IDC_SET,
-                                     IDC_SAVE, IDC_ADD, IDC_DELETE};
+                                      IDC_SAVE,       IDC_ADD,   IDC_DELETE};

@@ -79,9 +79,13 @@ TEST_F(EngFileTest, ReadsOrRejectsEachByteLayout)
         {"first offset 0", Bytes({0x00, 0x00, 0x41, 0x00}), true, {}},
         {"first offset 1", Bytes({0x01, 0x00}), true, {}},
         {"odd first offset 5: two entries, a gap byte",
-         Bytes({0x05, 0x00, 0x07, 0x00, 0x58, 0x41, 0x00, 0x42, 0x43, 0x00}), true, {"A", "BC"}},
-        {"descending offsets", Bytes({0x06, 0x00, 0x0A, 0x00, 0x08, 0x00, 0x41, 0x00, 0x42, 0x00, 0x43, 0x00}),
-         true, {"A", "C", "B"}},
+         Bytes({0x05, 0x00, 0x07, 0x00, 0x58, 0x41, 0x00, 0x42, 0x43, 0x00}),
+         true,
+         {"A", "BC"}},
+        {"descending offsets",
+         Bytes({0x06, 0x00, 0x0A, 0x00, 0x08, 0x00, 0x41, 0x00, 0x42, 0x00, 0x43, 0x00}),
+         true,
+         {"A", "C", "B"}},
         {"offset into the offset table", Bytes({0x04, 0x00, 0x00, 0x00, 0x41, 0x00}), true, {"A", "\x04"}},
         {"offset at a zero byte", Bytes({0x04, 0x00, 0x05, 0x00, 0x41, 0x00}), true, {"A", ""}},
         {"one byte", Bytes({0x00}), false, {}},
@@ -128,8 +132,8 @@ TEST_F(EngFileTest, GapsAndSharedBytesSaveBackPacked)
     ASSERT_TRUE(Load(sparse));
     ASSERT_EQ(Entries(), Texts({"ABCD", "CD", "E"}));
     ASSERT_EQ(SaveEngFile(path.c_str()), SaveResult::Saved);
-    EXPECT_EQ(ReadBytes(path), Bytes({0x06, 0x00, 0x0B, 0x00, 0x0E, 0x00, 0x41, 0x42, 0x43, 0x44, 0x00, 0x43,
-                                      0x44, 0x00, 0x45, 0x00}));
+    EXPECT_EQ(ReadBytes(path),
+              Bytes({0x06, 0x00, 0x0B, 0x00, 0x0E, 0x00, 0x41, 0x42, 0x43, 0x44, 0x00, 0x43, 0x44, 0x00, 0x45, 0x00}));
     ASSERT_TRUE(LoadEngFile(path.c_str()));
     EXPECT_EQ(Entries(), Texts({"ABCD", "CD", "E"}));
 }
@@ -166,7 +170,8 @@ TEST_F(EngFileTest, HighOffsetsAndTextsPastTheSixteenBitRange)
     const std::string across(0x10080 - 0xFFF0, 'g');
     ASSERT_TRUE(Load(bytes));
     ASSERT_EQ(Entries(), Texts({"lo", "high", across}));
-    EXPECT_EQ(Save(Entries()), Bytes({0x06, 0x00, 0x09, 0x00, 0x0E, 0x00}) + "lo" + '\0' + "high" + '\0' + across + '\0');
+    EXPECT_EQ(Save(Entries()),
+              Bytes({0x06, 0x00, 0x09, 0x00, 0x0E, 0x00}) + "lo" + '\0' + "high" + '\0' + across + '\0');
 }
 
 // 1024 entries of one 65535-byte text copy exactly 64 MiB, which is allowed;

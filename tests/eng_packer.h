@@ -10,8 +10,7 @@ namespace engtest {
 
 // The packed file, or nothing when some offset would not fit in 16 bits.
 // Texts is any sequence of strings or string views.
-template <typename Texts>
-std::optional<std::string> PackEng(const Texts &texts)
+template <typename Texts> std::optional<std::string> PackEng(const Texts &texts)
 {
     std::string offsets, body;
     size_t offset = 2 * texts.size();

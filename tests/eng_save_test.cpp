@@ -77,10 +77,10 @@ TEST_F(EngSaveTest, OffsetsUpTo65535AreWrittenAndLongLastTextsAllowed)
 TEST_F(EngSaveTest, TablesBeyondSixteenBitOffsetsTouchNothing)
 {
     std::vector<Texts> tables = {
-        {std::string(65531, 'a'), "b"},  // second offset 65536
+        {std::string(65531, 'a'), "b"}, // second offset 65536
         {std::string(70000, 'a'), "b"},
-        Texts(32768, ""),                // the offset table alone is 65536 bytes
-        Texts(21846, ""),                // last offset 65537
+        Texts(32768, ""), // the offset table alone is 65536 bytes
+        Texts(21846, ""), // last offset 65537
     };
     for (const Texts &texts : tables) {
         SetTable(texts);

@@ -34,24 +34,34 @@ std::string Name(SaveResult result)
     return names[static_cast<int>(result)];
 }
 
-const FileOp kAllOps[] = {FileOp::Create, FileOp::Size, FileOp::Read,   FileOp::Write,  FileOp::Flush,
-                          FileOp::Close,  FileOp::Move, FileOp::Delete, FileOp::Seek,   FileOp::SetEnd,
-                          FileOp::Replace};
+const FileOp kAllOps[] = {FileOp::Create, FileOp::Size,   FileOp::Read, FileOp::Write,  FileOp::Flush,  FileOp::Close,
+                          FileOp::Move,   FileOp::Delete, FileOp::Seek, FileOp::SetEnd, FileOp::Replace};
 
 const char *OpName(FileOp op)
 {
     switch (op) {
-    case FileOp::Create: return "create";
-    case FileOp::Size: return "size";
-    case FileOp::Read: return "read";
-    case FileOp::Write: return "write";
-    case FileOp::Flush: return "flush";
-    case FileOp::Close: return "close";
-    case FileOp::Move: return "move";
-    case FileOp::Delete: return "delete";
-    case FileOp::Seek: return "seek";
-    case FileOp::SetEnd: return "set end";
-    case FileOp::Replace: return "replace";
+    case FileOp::Create:
+        return "create";
+    case FileOp::Size:
+        return "size";
+    case FileOp::Read:
+        return "read";
+    case FileOp::Write:
+        return "write";
+    case FileOp::Flush:
+        return "flush";
+    case FileOp::Close:
+        return "close";
+    case FileOp::Move:
+        return "move";
+    case FileOp::Delete:
+        return "delete";
+    case FileOp::Seek:
+        return "seek";
+    case FileOp::SetEnd:
+        return "set end";
+    case FileOp::Replace:
+        return "replace";
     }
     return "?";
 }
@@ -105,7 +115,7 @@ SaveResult Expected(Road road, FileOp op, int nth, bool shortTransfer, bool empt
         return SaveResult::CreateFailed;
     case FileOp::Close:
         return road == Road::Create || (road == Road::Replace && nth == 1) ? SaveResult::WriteFailed
-                                                                            : SaveResult::Saved;
+                                                                           : SaveResult::Saved;
     case FileOp::Replace:
         return SaveResult::Saved;
     default:

@@ -10,11 +10,15 @@
 
 namespace {
 
-INT_PTR CALLBACK QuietProc(HWND, UINT message, WPARAM, LPARAM) { return message == WM_INITDIALOG; }
+INT_PTR CALLBACK QuietProc(HWND, UINT message, WPARAM, LPARAM)
+{
+    return message == WM_INITDIALOG;
+}
 
 class ListScrollTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         ASSERT_TRUE(ui.Open(QuietProc));
         list = GetDlgItem(ui.Dialog(), IDC_ENTRY_LIST);
         list->pageRows = 10;
@@ -27,7 +31,8 @@ protected:
 
 } // namespace
 
-TEST_F(ListScrollTest, KeepsTheTopRowWithinTheRowsAndLeavesTheSelection) {
+TEST_F(ListScrollTest, KeepsTheTopRowWithinTheRowsAndLeavesTheSelection)
+{
     SendMessageA(list, LB_SETCURSEL, 3, 0);
     layer::UserScroll(list, 12);
     EXPECT_EQ(ui.TopIndex(IDC_ENTRY_LIST), 12);
@@ -38,14 +43,16 @@ TEST_F(ListScrollTest, KeepsTheTopRowWithinTheRowsAndLeavesTheSelection) {
     EXPECT_EQ(ui.TopIndex(IDC_ENTRY_LIST), 0);
 }
 
-TEST_F(ListScrollTest, AListThatFitsDoesNotScroll) {
+TEST_F(ListScrollTest, AListThatFitsDoesNotScroll)
+{
     SendMessageA(list, LB_RESETCONTENT, 0, 0);
     SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("only"));
     layer::UserScroll(list, 3);
     EXPECT_EQ(ui.TopIndex(IDC_ENTRY_LIST), 0);
 }
 
-TEST_F(ListScrollTest, ADisabledListIgnoresTheBar) {
+TEST_F(ListScrollTest, ADisabledListIgnoresTheBar)
+{
     EnableWindow(list, FALSE);
     layer::UserScroll(list, 5);
     EXPECT_EQ(ui.TopIndex(IDC_ENTRY_LIST), 0);

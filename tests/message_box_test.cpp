@@ -15,7 +15,8 @@ namespace {
 
 using Steps = std::function<void(headless::Driver &)>;
 
-Steps Keys(std::vector<std::pair<Key, bool>> keys) {
+Steps Keys(std::vector<std::pair<Key, bool>> keys)
+{
     return [keys](headless::Driver &d) {
         for (auto [key, shift] : keys)
             d.Key(key, shift);
@@ -28,9 +29,15 @@ Steps Keys(std::vector<std::pair<Key, bool>> keys) {
 // wrapping; Esc and the close box answer IDOK on an OK box, IDCANCEL where
 // there is a Cancel button, and nothing on a Yes/No box, which stays up (the
 // driver then ends it with ranOutResult).
-TEST(MessageBox, EachKeyAndClickGivesTheWindowsAnswer) {
+TEST(MessageBox, EachKeyAndClickGivesTheWindowsAnswer)
+{
     const int up = static_cast<int>(headless::Driver::ranOutResult);
-    struct Case { const char *what; UINT type; Steps steps; int answer; };
+    struct Case {
+        const char *what;
+        UINT type;
+        Steps steps;
+        int answer;
+    };
     const Case cases[] = {
         {"OK: Enter", MB_OK, Keys({{Key::Enter, false}}), IDOK},
         {"OK: Space", MB_OK, Keys({{Key::Space, false}}), IDOK},
@@ -46,8 +53,7 @@ TEST(MessageBox, EachKeyAndClickGivesTheWindowsAnswer) {
         {"Yes/No, third default: the first", MB_YESNO | 0x200, Keys({{Key::Enter, false}}), IDYES},
         {"Yes/No: Tab, Enter", MB_YESNO, Keys({{Key::Tab, false}, {Key::Enter, false}}), IDNO},
         {"Yes/No: Shift+Tab wraps", MB_YESNO, Keys({{Key::Tab, true}, {Key::Enter, false}}), IDNO},
-        {"Yes/No: Tab twice wraps", MB_YESNO, Keys({{Key::Tab, false}, {Key::Tab, false}, {Key::Enter, false}}),
-         IDYES},
+        {"Yes/No: Tab twice wraps", MB_YESNO, Keys({{Key::Tab, false}, {Key::Tab, false}, {Key::Enter, false}}), IDYES},
         {"Yes/No: Right, Space", MB_YESNO, Keys({{Key::Right, false}, {Key::Space, false}}), IDNO},
         {"Yes/No: Left wraps", MB_YESNO, Keys({{Key::Left, false}, {Key::Enter, false}}), IDNO},
         {"Yes/No: Down, Up", MB_YESNO, Keys({{Key::Down, false}, {Key::Up, false}, {Key::Enter, false}}), IDYES},
@@ -70,7 +76,8 @@ TEST(MessageBox, EachKeyAndClickGivesTheWindowsAnswer) {
 
 // The icon, then the text at its measured size, then the buttons centred
 // below both; the focus starts on the default button.
-TEST(MessageBox, IsLaidOutFromItsTextsSize) {
+TEST(MessageBox, IsLaidOutFromItsTextsSize)
+{
     headless::Driver ui;
     ui.AnswerMessageBoxWith([](headless::Driver &d) {
         HWND box = d.Dialog();
@@ -105,7 +112,8 @@ TEST(MessageBox, IsLaidOutFromItsTextsSize) {
               IDYES);
 }
 
-TEST(MessageBox, WithoutABackendOrCaption) {
+TEST(MessageBox, WithoutABackendOrCaption)
+{
     EXPECT_EQ(MessageBoxA(nullptr, "text", "caption", MB_OK), 0);
     headless::Driver ui;
     EXPECT_EQ(MessageBoxA(nullptr, nullptr, nullptr, MB_OK), IDOK);

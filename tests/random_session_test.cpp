@@ -75,7 +75,8 @@ std::vector<Fixture> MakeFixtures()
         {"empty.eng", "", Texts{}},
         {"zero.eng", Bytes({0x00, 0x00}), Texts{}},
         {"odd.eng", Bytes({0x05, 0x00, 0x07, 0x00, 0x58, 0x41, 0x00, 0x42, 0x43, 0x00}), Texts{"A", "BC"}},
-        {"shared.eng", Bytes({0x07, 0x00, 0x09, 0x00, 0x0D, 0x00, 0x47, 0x41, 0x42, 0x43, 0x44, 0x00, 0x47, 0x45, 0x00}),
+        {"shared.eng",
+         Bytes({0x07, 0x00, 0x09, 0x00, 0x0D, 0x00, 0x47, 0x41, 0x42, 0x43, 0x44, 0x00, 0x47, 0x45, 0x00}),
          Texts{"ABCD", "CD", "E"}},
         {"bytes.eng", EngBytes({every, "\xff", "\x80\x81"}), Texts{every, "\xff", "\x80\x81"}},
         {"forty.eng", EngBytes(forty), forty},
@@ -124,7 +125,7 @@ struct Model {
     size_t boxes = 0;
     Box lastBox;
     size_t fileRequests = 0;
-    std::map<std::string, std::string> disk;         // file name -> bytes
+    std::map<std::string, std::string> disk;           // file name -> bytes
     std::map<std::string, std::optional<Texts>> reads; // file name -> what a load gives
 
     bool Enabled(int id) const { return id == IDC_LOAD || loaded; }
@@ -273,8 +274,8 @@ protected:
             if (m.loaded)
                 m.focus = IDC_ENTRY_LIST;
         }
-        static const Key keys[] = {Key::Up, Key::Down, Key::PageUp, Key::PageDown, Key::Home, Key::End,
-                                   Key::Left, Key::Right};
+        static const Key keys[] = {Key::Up,   Key::Down, Key::PageUp, Key::PageDown,
+                                   Key::Home, Key::End,  Key::Left,   Key::Right};
         static const char *names[] = {"Up", "Down", "PageUp", "PageDown", "Home", "End", "Left", "Right"};
         size_t which = Rand(std::size(keys));
         Log(std::string("key ") + names[which]);
@@ -293,13 +294,25 @@ protected:
         int row = 0;
         switch (key) {
         case Key::Up:
-        case Key::Left: row = cur < 0 ? 0 : cur - 1; break;
+        case Key::Left:
+            row = cur < 0 ? 0 : cur - 1;
+            break;
         case Key::Down:
-        case Key::Right: row = cur < 0 ? 0 : cur + 1; break;
-        case Key::PageUp: row = cur < 0 ? 0 : cur - page; break;
-        case Key::PageDown: row = cur < 0 ? std::min(page, last) : cur + page; break;
-        case Key::Home: row = 0; break;
-        default: row = last; break;
+        case Key::Right:
+            row = cur < 0 ? 0 : cur + 1;
+            break;
+        case Key::PageUp:
+            row = cur < 0 ? 0 : cur - page;
+            break;
+        case Key::PageDown:
+            row = cur < 0 ? std::min(page, last) : cur + page;
+            break;
+        case Key::Home:
+            row = 0;
+            break;
+        default:
+            row = last;
+            break;
         }
         row = std::clamp(row, 0, last);
         if (row != cur)
@@ -572,8 +585,8 @@ TEST_F(RandomSessionTest, AgreesWithTheModelAfterEveryStep)
             std::ostringstream last;
             for (const std::string &what : recent)
                 last << "  " << what << "\n";
-            ADD_FAILURE() << "the session went wrong at step " << step << "; repeat with LEXIVANE_RANDOM_SEED="
-                          << seed << " LEXIVANE_RANDOM_STEPS=" << step + 1 << "\nlast steps:\n"
+            ADD_FAILURE() << "the session went wrong at step " << step << "; repeat with LEXIVANE_RANDOM_SEED=" << seed
+                          << " LEXIVANE_RANDOM_STEPS=" << step + 1 << "\nlast steps:\n"
                           << last.str();
             return;
         }

@@ -42,7 +42,7 @@ const std::string kNew = EngBytes(kNewTexts);
 
 struct stat Lstat(const std::string &path)
 {
-    struct stat st{};
+    struct stat st {};
     lstat(path.c_str(), &st);
     return st;
 }

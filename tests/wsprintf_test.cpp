@@ -10,7 +10,8 @@ namespace {
 
 // Formats into a buffer larger than wsprintfA may fill, so that writing past
 // its limit would show; returns the text, checking the count against it.
-template <typename... Args> std::string Format(const char *format, Args... args) {
+template <typename... Args> std::string Format(const char *format, Args... args)
+{
     char buffer[2048];
     std::memset(buffer, 'Z', sizeof buffer);
     const int n = wsprintfA(buffer, format, args...);
@@ -22,7 +23,8 @@ template <typename... Args> std::string Format(const char *format, Args... args)
 
 } // namespace
 
-TEST(Wsprintf, Integers) {
+TEST(Wsprintf, Integers)
+{
     struct Case {
         const char *format;
         int value;
@@ -65,13 +67,15 @@ TEST(Wsprintf, Integers) {
     }
 }
 
-TEST(Wsprintf, UnsignedArgumentsOfFullWidth) {
+TEST(Wsprintf, UnsignedArgumentsOfFullWidth)
+{
     EXPECT_EQ(Format("%u", 0xFFFFFFFFu), "4294967295");
     EXPECT_EQ(Format("%x", 0x80000000u), "80000000");
     EXPECT_EQ(Format("%lX", DWORD(0xCAFEF00D)), "CAFEF00D");
 }
 
-TEST(Wsprintf, Strings) {
+TEST(Wsprintf, Strings)
+{
     EXPECT_EQ(Format("%s - [%s]", "Lexivane", "C:\\data\\game.eng"), "Lexivane - [C:\\data\\game.eng]");
     EXPECT_EQ(Format("[%8s]", "abc"), "[     abc]");
     EXPECT_EQ(Format("[%-8s]", "abc"), "[abc     ]");
@@ -83,13 +87,15 @@ TEST(Wsprintf, Strings) {
     EXPECT_EQ(Format("%hs", "narrow"), "narrow");
 }
 
-TEST(Wsprintf, StatusLineOfTheEditor) {
+TEST(Wsprintf, StatusLineOfTheEditor)
+{
     EXPECT_EQ(Format("ID %04d\t\tLine %d/%d\tLength %d", 0, 1, 3, 5), "ID 0000\t\tLine 1/3\tLength 5");
     EXPECT_EQ(Format("ID %04d\t\tLine %d/%d\tLength %d", 32766, 32767, 32767, 0),
               "ID 32766\t\tLine 32767/32767\tLength 0");
 }
 
-TEST(Wsprintf, PercentAndUnknownConversions) {
+TEST(Wsprintf, PercentAndUnknownConversions)
+{
     EXPECT_EQ(Format("100%%"), "100%");
     EXPECT_EQ(Format("%%d"), "%d");
     // Unknown conversions are copied as written and take no argument.
@@ -104,7 +110,8 @@ TEST(Wsprintf, PercentAndUnknownConversions) {
     EXPECT_EQ(Format("end %-0"), "end %-0");
 }
 
-TEST(Wsprintf, OutputIsCutAt1024BytesWithTheZero) {
+TEST(Wsprintf, OutputIsCutAt1024BytesWithTheZero)
+{
     const std::string big(2000, 'x');
     char buffer[4096];
     std::memset(buffer, 'Z', sizeof buffer);

@@ -13,7 +13,8 @@
 namespace {
 
 // Texts as hex of their bytes: they are in the ANSI code page, not UTF-8.
-std::string Hex(const std::string &bytes) {
+std::string Hex(const std::string &bytes)
+{
     static const char digits[] = "0123456789abcdef";
     std::string out = "\"";
     for (unsigned char c : bytes) {
@@ -24,28 +25,31 @@ std::string Hex(const std::string &bytes) {
 }
 
 // Names in the script are plain ASCII words.
-std::string Quoted(const std::string &text) {
+std::string Quoted(const std::string &text)
+{
     return "\"" + text + "\"";
 }
 
-void Dump(const layer::DialogTemplate &d) {
-    std::printf("{\"id\": %d, \"style\": %u, \"exstyle\": %u, \"x\": %d, \"y\": %d, \"cx\": %d, \"cy\": %d,\n",
-                d.id, d.style, d.exStyle, d.x, d.y, d.cx, d.cy);
+void Dump(const layer::DialogTemplate &d)
+{
+    std::printf("{\"id\": %d, \"style\": %u, \"exstyle\": %u, \"x\": %d, \"y\": %d, \"cx\": %d, \"cy\": %d,\n", d.id,
+                d.style, d.exStyle, d.x, d.y, d.cx, d.cy);
     std::printf(" \"caption_hex\": %s, \"point size\": %d, \"font\": %s,\n \"controls\": [\n", Hex(d.caption).c_str(),
                 d.fontPoints, Quoted(d.fontName).c_str());
     for (size_t i = 0; i < d.controls.size(); ++i) {
         const layer::ControlTemplate &c = d.controls[i];
         std::printf("  {\"id\": %d, \"class\": %s, \"text_hex\": %s, \"style\": %u, \"exstyle\": %u, "
                     "\"x\": %d, \"y\": %d, \"cx\": %d, \"cy\": %d}%s\n",
-                    c.id, Quoted(c.className).c_str(), Hex(c.text).c_str(), c.style, c.exStyle, c.x, c.y, c.cx,
-                    c.cy, i + 1 < d.controls.size() ? "," : "");
+                    c.id, Quoted(c.className).c_str(), Hex(c.text).c_str(), c.style, c.exStyle, c.x, c.y, c.cx, c.cy,
+                    i + 1 < d.controls.size() ? "," : "");
     }
     std::printf(" ]}\n");
 }
 
 } // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char **argv)
+{
     bool dump = argc > 1 && std::strcmp(argv[1], "--dump") == 0;
     const char *script = argc > 1 + dump ? argv[1 + dump] : "editor.rc";
     layer::DialogTemplate dialog;

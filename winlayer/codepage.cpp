@@ -16,7 +16,8 @@ constexpr char32_t HighControlRow[32] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-constexpr char32_t CodePointOfByte(unsigned byte) {
+constexpr char32_t CodePointOfByte(unsigned byte)
+{
     return byte >= 0x80 && byte <= 0x9F ? HighControlRow[byte - 0x80] : char32_t(byte);
 }
 
@@ -26,7 +27,8 @@ struct Utf8Form {
     char bytes[3] = {};
 };
 
-constexpr std::array<Utf8Form, 256> MakeUtf8Forms() {
+constexpr std::array<Utf8Form, 256> MakeUtf8Forms()
+{
     std::array<Utf8Form, 256> forms{};
     for (unsigned byte = 0; byte < 256; ++byte) {
         char32_t cp = CodePointOfByte(byte);
@@ -59,7 +61,8 @@ struct WideByte {
 
 constexpr int kWideByteCount = 27;
 
-constexpr std::array<WideByte, kWideByteCount> MakeWideBytes() {
+constexpr std::array<WideByte, kWideByteCount> MakeWideBytes()
+{
     std::array<WideByte, kWideByteCount> wide{};
     int n = 0;
     for (unsigned byte = 0x80; byte <= 0x9F; ++byte)
@@ -73,7 +76,8 @@ constexpr std::array<WideByte, kWideByteCount> WideBytes = MakeWideBytes();
 
 // The byte of each code point 00-FF, or -1 where that code point belongs to
 // no byte (the C1 code points that Windows-1252 assigns elsewhere).
-constexpr std::array<int16_t, 256> MakeNarrowBytes() {
+constexpr std::array<int16_t, 256> MakeNarrowBytes()
+{
     std::array<int16_t, 256> narrow{};
     for (auto &b : narrow)
         b = -1;
@@ -85,21 +89,25 @@ constexpr std::array<int16_t, 256> MakeNarrowBytes() {
 
 constexpr std::array<int16_t, 256> NarrowBytes = MakeNarrowBytes();
 
-char ByteOfCodePoint(char32_t cp) {
+char ByteOfCodePoint(char32_t cp)
+{
     if (cp <= 0xFF) {
         int16_t b = NarrowBytes[cp];
         return b < 0 ? '?' : char(b);
     }
-    auto it = std::lower_bound(WideBytes.begin(), WideBytes.end(), cp,
-                               [](WideByte w, char32_t c) { return w.cp < c; });
+    auto it = std::lower_bound(WideBytes.begin(), WideBytes.end(), cp, [](WideByte w, char32_t c) { return w.cp < c; });
     return it != WideBytes.end() && it->cp == cp ? char(it->byte) : '?';
 }
 
-bool IsContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char c)
+{
+    return (c & 0xC0) == 0x80;
+}
 
 } // namespace
 
-std::string AnsiToUtf8(std::string_view ansi) {
+std::string AnsiToUtf8(std::string_view ansi)
+{
     std::string out;
     out.reserve(ansi.size() + ansi.size() / 4);
     for (unsigned char c : ansi) {
@@ -117,7 +125,8 @@ std::string AnsiToUtf8(std::string_view ansi) {
 // continuation bytes as follow, up to the announced length. A sequence that
 // is cut short, overlong, a surrogate or beyond U+10FFFF gives one '?', as
 // does each byte that cannot start a sequence.
-std::string Utf8ToAnsi(std::string_view utf8) {
+std::string Utf8ToAnsi(std::string_view utf8)
+{
     std::string out;
     out.reserve(utf8.size());
     const size_t n = utf8.size();

@@ -13,7 +13,8 @@
 namespace {
 
 // The filter is pairs of zero-terminated texts ended by an empty text.
-std::vector<std::pair<std::string, std::string>> ReadFilters(LPCSTR filter) {
+std::vector<std::pair<std::string, std::string>> ReadFilters(LPCSTR filter)
+{
     std::vector<std::pair<std::string, std::string>> pairs;
     while (filter && *filter) {
         std::string text = filter;
@@ -27,7 +28,8 @@ std::vector<std::pair<std::string, std::string>> ReadFilters(LPCSTR filter) {
     return pairs;
 }
 
-bool IsExistingFile(const std::string &path) {
+bool IsExistingFile(const std::string &path)
+{
     struct stat st;
     return stat(layer::AnsiToUtf8(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
@@ -35,8 +37,8 @@ bool IsExistingFile(const std::string &path) {
 // Whether a chosen name satisfies the request: on success `path` is the name
 // in ANSI with the default extension added where it had none. On failure
 // `reason` says why, for the box that refuses it.
-bool CheckChosenFile(const layer::FileRequest &request, const std::string &utf8, std::string &path,
-                     std::string &reason) {
+bool CheckChosenFile(const layer::FileRequest &request, const std::string &utf8, std::string &path, std::string &reason)
+{
     path = layer::Utf8ToAnsi(utf8);
     if (layer::AnsiToUtf8(path) != utf8) {
         reason = "The name of this file has characters that cannot be used here.\n"
@@ -64,7 +66,8 @@ bool CheckChosenFile(const layer::FileRequest &request, const std::string &utf8,
 
 } // namespace
 
-BOOL GetSaveFileNameA(LPOPENFILENAMEA ofn) {
+BOOL GetSaveFileNameA(LPOPENFILENAMEA ofn)
+{
     layer::Backend *backend = layer::CurrentBackend();
     if (!backend || !ofn || ofn->lStructSize != sizeof(OPENFILENAMEA) || !ofn->lpstrFile || ofn->nMaxFile == 0)
         return FALSE;

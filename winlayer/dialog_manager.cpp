@@ -21,8 +21,12 @@ namespace {
 layer::Backend *g_backend = nullptr;
 std::vector<HWND__ *> g_live; // every window that exists, to check handles
 
-bool KindOfClass(const std::string &className, ControlKind &kind) {
-    static const struct { const char *name; ControlKind kind; } classes[] = {
+bool KindOfClass(const std::string &className, ControlKind &kind)
+{
+    static const struct {
+        const char *name;
+        ControlKind kind;
+    } classes[] = {
         {"Button", ControlKind::Button},
         {"Edit", ControlKind::Edit},
         {"Static", ControlKind::Static},
@@ -37,21 +41,24 @@ bool KindOfClass(const std::string &className, ControlKind &kind) {
     return false;
 }
 
-void Notify(HWND__ *window, layer::Change what) {
+void Notify(HWND__ *window, layer::Change what)
+{
     if (g_backend)
         g_backend->Changed(window, what);
 }
 
 // List contents and selection are shown only while painting is on; what
 // changes meanwhile is shown once when it is switched back on.
-void ListChanged(HWND__ *list, layer::Change what) {
+void ListChanged(HWND__ *list, layer::Change what)
+{
     if (list->redraw)
         Notify(list, what);
     else
         list->rowsChanged = true;
 }
 
-void ScrollIntoView(HWND__ *list) {
+void ScrollIntoView(HWND__ *list)
+{
     if (list->curSel < 0)
         return;
     int page = std::max(1, list->pageRows);
@@ -61,7 +68,8 @@ void ScrollIntoView(HWND__ *list) {
         list->topIndex = list->curSel - page + 1;
 }
 
-bool IsPushButton(const HWND__ *w) {
+bool IsPushButton(const HWND__ *w)
+{
     DWORD type = w->style & 0xF;
     return w->kind == ControlKind::Button && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON);
 }
@@ -69,7 +77,8 @@ bool IsPushButton(const HWND__ *w) {
 // Only moves the focus. The one move made this way is the first focus that a
 // TRUE answer to WM_INITDIALOG asks for, which leaves the default push button
 // as it was (as Wine does; Windows documents nothing about it).
-void SetFocusTo(HWND__ *dialog, HWND__ *control) {
+void SetFocusTo(HWND__ *dialog, HWND__ *control)
+{
     if (dialog->focus == control)
         return;
     dialog->focus = control;
@@ -80,7 +89,8 @@ void SetFocusTo(HWND__ *dialog, HWND__ *control) {
 // that gets the focus becomes the default push button, and when the focus goes
 // to any other control the template's default push button (if any) is the
 // default again.
-void MoveFocus(HWND__ *dialog, HWND__ *control) {
+void MoveFocus(HWND__ *dialog, HWND__ *control)
+{
     HWND__ *def = nullptr;
     if (control && IsPushButton(control))
         def = control;
@@ -96,18 +106,21 @@ void MoveFocus(HWND__ *dialog, HWND__ *control) {
 }
 
 // Input goes only to enabled controls of a dialog that is still running.
-HWND__ *InputControl(HWND window) {
+HWND__ *InputControl(HWND window)
+{
     HWND__ *w = layer::LiveWindow(window);
     if (!w || w->kind == ControlKind::Dialog || !w->enabled || !w->parent || w->parent->ended)
         return nullptr;
     return w;
 }
 
-void SendCommand(HWND__ *dialog, int id, int code, HWND__ *from) {
+void SendCommand(HWND__ *dialog, int id, int code, HWND__ *from)
+{
     SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(from));
 }
 
-void SelectByUser(HWND__ *list, int row) {
+void SelectByUser(HWND__ *list, int row)
+{
     list->curSel = row;
     ScrollIntoView(list);
     ListChanged(list, layer::Change::Selection);
@@ -115,7 +128,8 @@ void SelectByUser(HWND__ *list, int row) {
 }
 
 // The row a navigation key moves the selection to, or -1 for none.
-int RowForKey(const HWND__ *list, layer::Key key) {
+int RowForKey(const HWND__ *list, layer::Key key)
+{
     int last = static_cast<int>(list->rows.size()) - 1;
     if (last < 0)
         return -1;
@@ -124,19 +138,33 @@ int RowForKey(const HWND__ *list, layer::Key key) {
     int row = cur;
     switch (key) {
     case layer::Key::Up:
-    case layer::Key::Left: row = cur < 0 ? 0 : cur - 1; break; // one column: Left and Right are Up and Down
+    case layer::Key::Left:
+        row = cur < 0 ? 0 : cur - 1;
+        break; // one column: Left and Right are Up and Down
     case layer::Key::Down:
-    case layer::Key::Right: row = cur < 0 ? 0 : cur + 1; break;
-    case layer::Key::PageUp: row = cur < 0 ? 0 : cur - step; break;
-    case layer::Key::PageDown: row = cur < 0 ? std::min(step, last) : cur + step; break;
-    case layer::Key::Home: row = 0; break;
-    case layer::Key::End: row = last; break;
-    default: return -1;
+    case layer::Key::Right:
+        row = cur < 0 ? 0 : cur + 1;
+        break;
+    case layer::Key::PageUp:
+        row = cur < 0 ? 0 : cur - step;
+        break;
+    case layer::Key::PageDown:
+        row = cur < 0 ? std::min(step, last) : cur + step;
+        break;
+    case layer::Key::Home:
+        row = 0;
+        break;
+    case layer::Key::End:
+        row = last;
+        break;
+    default:
+        return -1;
     }
     return std::clamp(row, 0, last);
 }
 
-LRESULT CopyText(const std::string &text, WPARAM size, LPARAM buffer) {
+LRESULT CopyText(const std::string &text, WPARAM size, LPARAM buffer)
+{
     char *out = reinterpret_cast<char *>(buffer);
     if (!out || size == 0)
         return 0;
@@ -146,7 +174,8 @@ LRESULT CopyText(const std::string &text, WPARAM size, LPARAM buffer) {
     return static_cast<LRESULT>(n);
 }
 
-LRESULT ListMessage(HWND__ *list, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT ListMessage(HWND__ *list, UINT message, WPARAM wParam, LPARAM lParam)
+{
     int count = static_cast<int>(list->rows.size());
     int index = static_cast<int>(wParam);
     switch (message) {
@@ -187,7 +216,8 @@ LRESULT ListMessage(HWND__ *list, UINT message, WPARAM wParam, LPARAM lParam) {
 
 // WM_NEXTDLGCTL: with a nonzero low word of lParam, wParam is the control to
 // focus; otherwise wParam chooses the previous (nonzero) or the next tab stop.
-void NextDialogControl(HWND__ *dialog, WPARAM wParam, LPARAM lParam) {
+void NextDialogControl(HWND__ *dialog, WPARAM wParam, LPARAM lParam)
+{
     HWND__ *target = nullptr;
     if (LOWORD(lParam)) {
         target = layer::LiveWindow(reinterpret_cast<HWND>(wParam));
@@ -204,16 +234,24 @@ void NextDialogControl(HWND__ *dialog, WPARAM wParam, LPARAM lParam) {
 
 namespace layer {
 
-void SetBackend(Backend *backend) { g_backend = backend; }
-Backend *CurrentBackend() { return g_backend; }
+void SetBackend(Backend *backend)
+{
+    g_backend = backend;
+}
+Backend *CurrentBackend()
+{
+    return g_backend;
+}
 
-HWND__ *LiveWindow(HWND window) {
+HWND__ *LiveWindow(HWND window)
+{
     if (!window)
         return nullptr;
     return std::find(g_live.begin(), g_live.end(), window) != g_live.end() ? window : nullptr;
 }
 
-HWND BuildDialog(const DialogTemplate &t, DLGPROC proc) {
+HWND BuildDialog(const DialogTemplate &t, DLGPROC proc)
+{
     auto *dialog = new HWND__;
     dialog->kind = ControlKind::Dialog;
     dialog->id = t.id;
@@ -249,7 +287,8 @@ HWND BuildDialog(const DialogTemplate &t, DLGPROC proc) {
     return dialog;
 }
 
-bool StartDialog(HWND dialog, LPARAM param) {
+bool StartDialog(HWND dialog, LPARAM param)
+{
     if (!g_backend->Create(dialog)) {
         CloseDialog(dialog);
         return false;
@@ -265,7 +304,8 @@ bool StartDialog(HWND dialog, LPARAM param) {
     return true;
 }
 
-INT_PTR RunDialog(HWND dialog) {
+INT_PTR RunDialog(HWND dialog)
+{
     if (!dialog->ended)
         g_backend->RunModal(dialog);
     INT_PTR result = dialog->result;
@@ -273,7 +313,8 @@ INT_PTR RunDialog(HWND dialog) {
     return result;
 }
 
-HWND OpenDialog(int templateId, DLGPROC proc, LPARAM param) {
+HWND OpenDialog(int templateId, DLGPROC proc, LPARAM param)
+{
     if (!g_backend || !proc)
         return nullptr;
     DialogTemplate t;
@@ -286,7 +327,8 @@ HWND OpenDialog(int templateId, DLGPROC proc, LPARAM param) {
     return dialog && StartDialog(dialog, param) ? dialog : nullptr;
 }
 
-void CloseDialog(HWND dialog) {
+void CloseDialog(HWND dialog)
+{
     HWND__ *d = LiveWindow(dialog);
     if (!d || d->kind != ControlKind::Dialog)
         return;
@@ -300,7 +342,8 @@ void CloseDialog(HWND dialog) {
     delete d;
 }
 
-HWND NextTabStop(HWND dialog, HWND from, bool backwards) {
+HWND NextTabStop(HWND dialog, HWND from, bool backwards)
+{
     HWND__ *d = LiveWindow(dialog);
     if (!d)
         return nullptr;
@@ -318,7 +361,8 @@ HWND NextTabStop(HWND dialog, HWND from, bool backwards) {
     return nullptr;
 }
 
-HWND NextGroupItem(HWND dialog, HWND from, bool backwards) {
+HWND NextGroupItem(HWND dialog, HWND from, bool backwards)
+{
     HWND__ *d = LiveWindow(dialog);
     if (!d || !from)
         return from;
@@ -341,7 +385,8 @@ HWND NextGroupItem(HWND dialog, HWND from, bool backwards) {
     return from;
 }
 
-void UserClick(HWND control) {
+void UserClick(HWND control)
+{
     HWND__ *c = InputControl(control);
     if (!c || c->kind != ControlKind::Button)
         return;
@@ -349,13 +394,15 @@ void UserClick(HWND control) {
     SendCommand(c->parent, c->id, BN_CLICKED, c);
 }
 
-void UserFocus(HWND control) {
+void UserFocus(HWND control)
+{
     HWND__ *c = InputControl(control);
     if (c && c->kind != ControlKind::Static)
         MoveFocus(c->parent, c);
 }
 
-void UserKey(HWND dialog, Key key, bool shift) {
+void UserKey(HWND dialog, Key key, bool shift)
+{
     HWND__ *d = LiveWindow(dialog);
     if (!d || d->kind != ControlKind::Dialog || d->ended)
         return;
@@ -407,7 +454,8 @@ void UserKey(HWND dialog, Key key, bool shift) {
     }
 }
 
-void UserSelectRow(HWND list, int row) {
+void UserSelectRow(HWND list, int row)
+{
     HWND__ *l = InputControl(list);
     if (!l || l->kind != ControlKind::ListBox || row < 0 || row >= static_cast<int>(l->rows.size()))
         return;
@@ -415,7 +463,8 @@ void UserSelectRow(HWND list, int row) {
     SelectByUser(l, row);
 }
 
-bool UserEditText(HWND edit, const std::string &text) {
+bool UserEditText(HWND edit, const std::string &text)
+{
     HWND__ *e = InputControl(edit);
     if (!e || e->kind != ControlKind::Edit)
         return false;
@@ -430,14 +479,16 @@ bool UserEditText(HWND edit, const std::string &text) {
 
 // The close box and Alt+F4 belong to the window frame, not to a control, so
 // they work wherever the focus is.
-void UserClose(HWND dialog) {
+void UserClose(HWND dialog)
+{
     HWND__ *d = LiveWindow(dialog);
     if (d && d->kind == ControlKind::Dialog && !d->ended)
         SendCommand(d, IDCANCEL, BN_CLICKED, GetDlgItem(d, IDCANCEL));
 }
 
 // Scrolling moves only the view: the first row shown, kept within the rows.
-void UserScroll(HWND list, int topIndex) {
+void UserScroll(HWND list, int topIndex)
+{
     HWND__ *l = InputControl(list);
     if (!l || l->kind != ControlKind::ListBox)
         return;
@@ -445,7 +496,8 @@ void UserScroll(HWND list, int topIndex) {
     l->topIndex = std::clamp(topIndex, 0, lastTop);
 }
 
-PixelRect DialogUnitsToPixels(int x, int y, int cx, int cy, int baseX, int baseY) {
+PixelRect DialogUnitsToPixels(int x, int y, int cx, int cy, int baseX, int baseY)
+{
     auto mul = [](int v, int num, int den) {
         long long p = static_cast<long long>(v) * num;
         return static_cast<int>((p >= 0 ? p + den / 2 : p - den / 2) / den);
@@ -457,7 +509,8 @@ PixelRect DialogUnitsToPixels(int x, int y, int cx, int cy, int baseX, int baseY
 
 // ---- The interface functions ----
 
-INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR templateName, HWND, DLGPROC dialogProc, LPARAM initParam) {
+INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR templateName, HWND, DLGPROC dialogProc, LPARAM initParam)
+{
     uintptr_t id = reinterpret_cast<uintptr_t>(templateName);
     if (id == 0 || id > 0xFFFF) // only numbered templates exist here
         return -1;
@@ -465,7 +518,8 @@ INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR templateName, HWND, DLGPROC dialogProc
     return dialog ? layer::RunDialog(dialog) : -1;
 }
 
-BOOL EndDialog(HWND dialog, INT_PTR result) {
+BOOL EndDialog(HWND dialog, INT_PTR result)
+{
     HWND__ *d = layer::LiveWindow(dialog);
     if (!d || d->kind != ControlKind::Dialog)
         return FALSE;
@@ -474,7 +528,8 @@ BOOL EndDialog(HWND dialog, INT_PTR result) {
     return TRUE;
 }
 
-HWND GetDlgItem(HWND dialog, int id) {
+HWND GetDlgItem(HWND dialog, int id)
+{
     HWND__ *d = layer::LiveWindow(dialog);
     if (!d)
         return nullptr;
@@ -484,7 +539,8 @@ HWND GetDlgItem(HWND dialog, int id) {
     return nullptr;
 }
 
-BOOL EnableWindow(HWND window, BOOL enable) {
+BOOL EnableWindow(HWND window, BOOL enable)
+{
     HWND__ *w = layer::LiveWindow(window);
     if (!w)
         return FALSE;
@@ -498,7 +554,8 @@ BOOL EnableWindow(HWND window, BOOL enable) {
     return wasDisabled;
 }
 
-HWND GetFocus() {
+HWND GetFocus()
+{
     // The focus of the newest dialog, the one that takes input.
     for (auto it = g_live.rbegin(); it != g_live.rend(); ++it)
         if ((*it)->kind == ControlKind::Dialog)
@@ -506,12 +563,14 @@ HWND GetFocus() {
     return nullptr;
 }
 
-BOOL IsWindowEnabled(HWND window) {
+BOOL IsWindowEnabled(HWND window)
+{
     HWND__ *w = layer::LiveWindow(window);
     return w && w->enabled;
 }
 
-LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
     HWND__ *w = layer::LiveWindow(window);
     if (!w)
         return 0;
@@ -550,16 +609,19 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
-LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT SendDlgItemMessageA(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam)
+{
     HWND control = GetDlgItem(dialog, id);
     return control ? SendMessageA(control, message, wParam, lParam) : 0;
 }
 
-int GetWindowTextLengthA(HWND window) {
+int GetWindowTextLengthA(HWND window)
+{
     return static_cast<int>(SendMessageA(window, WM_GETTEXTLENGTH, 0, 0));
 }
 
-int GetWindowTextA(HWND window, LPSTR buffer, int bufferSize) {
+int GetWindowTextA(HWND window, LPSTR buffer, int bufferSize)
+{
     if (bufferSize <= 0)
         return 0;
     if (!layer::LiveWindow(window)) {
@@ -570,15 +632,18 @@ int GetWindowTextA(HWND window, LPSTR buffer, int bufferSize) {
         SendMessageA(window, WM_GETTEXT, static_cast<WPARAM>(bufferSize), reinterpret_cast<LPARAM>(buffer)));
 }
 
-UINT GetDlgItemTextA(HWND dialog, int id, LPSTR buffer, int bufferSize) {
+UINT GetDlgItemTextA(HWND dialog, int id, LPSTR buffer, int bufferSize)
+{
     return static_cast<UINT>(GetWindowTextA(GetDlgItem(dialog, id), buffer, bufferSize));
 }
 
-BOOL SetDlgItemTextA(HWND dialog, int id, LPCSTR text) {
+BOOL SetDlgItemTextA(HWND dialog, int id, LPCSTR text)
+{
     HWND control = GetDlgItem(dialog, id);
     return control ? SetWindowTextA(control, text) : FALSE;
 }
 
-BOOL SetWindowTextA(HWND window, LPCSTR text) {
+BOOL SetWindowTextA(HWND window, LPCSTR text)
+{
     return static_cast<BOOL>(SendMessageA(window, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)));
 }

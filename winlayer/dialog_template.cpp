@@ -17,7 +17,9 @@ namespace {
 
 // Names a script may use without a header: the style constants and dialog
 // answers of win_types.h, which stands in for <windows.h>.
+// clang-format off
 #define KNOWN_NAME(name) {#name, DWORD(name)}
+// clang-format on
 constexpr struct {
     const char *name;
     DWORD value;
@@ -48,12 +50,25 @@ constexpr struct {
 };
 #undef KNOWN_NAME
 
-bool IsNameStart(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
-bool IsNameChar(char c) { return IsNameStart(c) || (c >= '0' && c <= '9'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsNameStart(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+bool IsNameChar(char c)
+{
+    return IsNameStart(c) || (c >= '0' && c <= '9');
+}
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
 
-int HexValue(char c) {
+int HexValue(char c)
+{
     if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'a' && c <= 'f')
@@ -66,7 +81,8 @@ int HexValue(char c) {
 // Reads a decimal or 0x-hex number with an optional L suffix at `pos`.
 // Returns false when the digits are malformed or the value needs more than
 // 32 bits; `pos` then points past the offending characters.
-bool ReadNumber(std::string_view s, size_t &pos, uint32_t &value) {
+bool ReadNumber(std::string_view s, size_t &pos, uint32_t &value)
+{
     uint64_t v = 0;
     bool ok = true;
     if (pos + 1 < s.size() && s[pos] == '0' && (s[pos + 1] == 'x' || s[pos + 1] == 'X')) {
@@ -95,7 +111,10 @@ bool ReadNumber(std::string_view s, size_t &pos, uint32_t &value) {
 }
 
 // The start of every error message: where, the line number, a colon.
-std::string ErrorAt(const std::string &where, int line) { return where + std::to_string(line) + ": "; }
+std::string ErrorAt(const std::string &where, int line)
+{
+    return where + std::to_string(line) + ": ";
+}
 
 struct Token {
     enum Kind { End, Name, Number, String, Comma, Pipe, Minus, Directive, Other };
@@ -105,7 +124,8 @@ struct Token {
     int line = 0;
 };
 
-std::string Describe(const Token &t) {
+std::string Describe(const Token &t)
+{
     switch (t.kind) {
     case Token::End:
         return "end of file";
@@ -125,11 +145,13 @@ class Lexer {
 public:
     // firstLine: the number of the text's first line in its file.
     Lexer(std::string_view text, std::string where, int firstLine = 1)
-        : text_(text), where_(std::move(where)), line_(firstLine) {}
+        : text_(text), where_(std::move(where)), line_(firstLine)
+    {}
 
     const std::string &Where() const { return where_; }
 
-    bool Next(Token &t, std::string &error) {
+    bool Next(Token &t, std::string &error)
+    {
         if (!SkipBlanksAndComments(error))
             return false;
         t = Token();
@@ -178,7 +200,8 @@ public:
     }
 
 private:
-    bool SkipBlanksAndComments(std::string &error) {
+    bool SkipBlanksAndComments(std::string &error)
+    {
         while (pos_ < text_.size()) {
             const char c = text_[pos_];
             if (c == '\n') {
@@ -209,7 +232,8 @@ private:
 
     // A string in double quotes: "" stands for one quote, and \n \t \r \\ \"
     // are the only escapes. A string ends on its line.
-    bool ReadString(Token &t, std::string &error) {
+    bool ReadString(Token &t, std::string &error)
+    {
         t.kind = Token::String;
         ++pos_;
         for (;;) {
@@ -273,7 +297,8 @@ class Parser {
 public:
     explicit Parser(const std::map<std::string, std::string> &headers) : headers_(headers) {}
 
-    bool Parse(std::string_view script, int dialogId, DialogTemplate &out) {
+    bool Parse(std::string_view script, int dialogId, DialogTemplate &out)
+    {
         Lexer lexer(script, "line ");
         lexer_ = &lexer;
         if (!Advance())
@@ -287,36 +312,36 @@ public:
                 return false;
             auto [it, added] = dialogLines.emplace(dialog.id, line);
             if (!added)
-                return Fail(ErrorAt("line ", line) + "second definition of dialog " +
-                            std::to_string(dialog.id) + " (first on line " + std::to_string(it->second) +
-                            ")");
+                return Fail(ErrorAt("line ", line) + "second definition of dialog " + std::to_string(dialog.id) +
+                            " (first on line " + std::to_string(it->second) + ")");
             if (dialog.id == dialogId) {
                 out = std::move(dialog);
                 found = true;
             }
         }
         if (!found)
-            return Fail(ErrorAt("line ", tok_.line) + "end of file without a dialog " +
-                        std::to_string(dialogId));
+            return Fail(ErrorAt("line ", tok_.line) + "end of file without a dialog " + std::to_string(dialogId));
         return true;
     }
 
     std::string error;
 
 private:
-    bool Fail(std::string message) {
+    bool Fail(std::string message)
+    {
         error = std::move(message);
         return false;
     }
 
     // An error at the current token, which the message names.
-    bool Expected(const std::string &what) {
-        return Fail(ErrorAt(lexer_->Where(), tok_.line) + "expected " + what + ", found " +
-                    Describe(tok_));
+    bool Expected(const std::string &what)
+    {
+        return Fail(ErrorAt(lexer_->Where(), tok_.line) + "expected " + what + ", found " + Describe(tok_));
     }
 
     // Moves to the next token, carrying out preprocessor lines on the way.
-    bool Advance() {
+    bool Advance()
+    {
         for (;;) {
             if (!lexer_->Next(tok_, error))
                 return false;
@@ -329,7 +354,8 @@ private:
 
     bool IsWord(const char *word) const { return tok_.kind == Token::Name && tok_.text == word; }
 
-    bool Expect(Token::Kind kind, const char *what) {
+    bool Expect(Token::Kind kind, const char *what)
+    {
         if (tok_.kind != kind)
             return Expected(what);
         return Advance();
@@ -338,7 +364,8 @@ private:
     // #include, #define NAME number, and lines that change nothing here
     // (#pragma, include guards). Anything else is an error. The line is read
     // with the same lexer as the script.
-    bool DoDirective(const Token &t, const std::string &where) {
+    bool DoDirective(const Token &t, const std::string &where)
+    {
         const std::string place = where + std::to_string(t.line);
         const std::string at = ErrorAt(where, t.line);
         const std::string shown = "'#" + t.text + "'";
@@ -390,7 +417,8 @@ private:
         return Fail(at + "unsupported preprocessor line " + shown);
     }
 
-    bool Include(const std::string &name, const std::string &at, const std::string &shown) {
+    bool Include(const std::string &name, const std::string &at, const std::string &shown)
+    {
         if (!included_.insert(name).second)
             return true; // each header is read once
         auto it = headers_.find(name);
@@ -411,18 +439,19 @@ private:
         }
     }
 
-    bool Define(const std::string &name, DWORD value, const std::string &place, const std::string &shown) {
+    bool Define(const std::string &name, DWORD value, const std::string &place, const std::string &shown)
+    {
         for (const auto &known : kKnownNames)
             if (name == known.name && value != known.value)
                 return Fail(place + ": " + shown + " gives " + name + " a value other than its own");
         auto [it, added] = names_.emplace(name, Definition{value, place});
         if (!added && it->second.value != value)
-            return Fail(place + ": " + shown + " redefines " + name + " (first defined at " +
-                        it->second.where + ")");
+            return Fail(place + ": " + shown + " redefines " + name + " (first defined at " + it->second.where + ")");
         return true;
     }
 
-    bool LookUp(const std::string &name, DWORD &value) const {
+    bool LookUp(const std::string &name, DWORD &value) const
+    {
         auto it = names_.find(name);
         if (it != names_.end()) {
             value = it->second.value;
@@ -437,7 +466,8 @@ private:
     }
 
     // A number, -number or name, or several joined by '|'.
-    bool Expression(const char *what, DWORD &value) {
+    bool Expression(const char *what, DWORD &value)
+    {
         value = 0;
         for (;;) {
             DWORD term;
@@ -451,8 +481,7 @@ private:
                 term = tok_.number;
             } else if (tok_.kind == Token::Name) {
                 if (!LookUp(tok_.text, term))
-                    return Fail(ErrorAt(lexer_->Where(), tok_.line) + "unknown name '" + tok_.text +
-                                "' in " + what);
+                    return Fail(ErrorAt(lexer_->Where(), tok_.line) + "unknown name '" + tok_.text + "' in " + what);
             } else {
                 return Expected(what);
             }
@@ -468,39 +497,40 @@ private:
 
     // An expression whose value, read as a signed 32-bit number, lies in
     // [low, high].
-    bool Integer(const char *what, int low, int high, int &value) {
+    bool Integer(const char *what, int low, int high, int &value)
+    {
         const Token start = tok_;
         DWORD raw;
         if (!Expression(what, raw))
             return false;
         value = int(int32_t(raw));
         if (value < low || value > high)
-            return Fail(ErrorAt(lexer_->Where(), start.line) + what + " " +
-                        std::to_string(value) + " is out of range, at " + Describe(start));
+            return Fail(ErrorAt(lexer_->Where(), start.line) + what + " " + std::to_string(value) +
+                        " is out of range, at " + Describe(start));
         return true;
     }
 
-    bool Text(const char *what, std::string &text) {
+    bool Text(const char *what, std::string &text)
+    {
         if (tok_.kind != Token::String)
             return Expected(what);
         text = tok_.text;
         return Advance();
     }
 
-    bool Comma(const char *after) {
-        return Expect(Token::Comma, (std::string("',' after ") + after).c_str());
-    }
+    bool Comma(const char *after) { return Expect(Token::Comma, (std::string("',' after ") + after).c_str()); }
 
     // x, y, cx, cy in dialog units.
-    bool Rectangle(int &x, int &y, int &cx, int &cy) {
+    bool Rectangle(int &x, int &y, int &cx, int &cy)
+    {
         return Integer("the x position", -32768, 32767, x) && Comma("the x position") &&
                Integer("the y position", -32768, 32767, y) && Comma("the y position") &&
-               Integer("the width", 0, 32767, cx) && Comma("the width") &&
-               Integer("the height", 0, 32767, cy);
+               Integer("the width", 0, 32767, cx) && Comma("the width") && Integer("the height", 0, 32767, cy);
     }
 
     // NAME DIALOG x, y, cx, cy  [STYLE|EXSTYLE|CAPTION|FONT ...]  BEGIN controls END
-    bool Dialog(DialogTemplate &d) {
+    bool Dialog(DialogTemplate &d)
+    {
         if (!Integer("the dialog id", 1, 65535, d.id))
             return false;
         if (!IsWord("DIALOG"))
@@ -536,8 +566,8 @@ private:
         // out, so the two builds agree on every bit.
         const std::string dialogName = "dialog " + std::to_string(d.id);
         if (!seen.count("STYLE"))
-            return Fail(ErrorAt(lexer_->Where(), tok_.line) + dialogName +
-                        " has no STYLE statement before " + Describe(tok_));
+            return Fail(ErrorAt(lexer_->Where(), tok_.line) + dialogName + " has no STYLE statement before " +
+                        Describe(tok_));
         const bool setFont = (d.style & DS_SETFONT) != 0;
         if (seen.count("FONT") && !setFont)
             return Fail(ErrorAt(lexer_->Where(), seen["FONT"]) + "FONT of " + dialogName +
@@ -551,9 +581,8 @@ private:
             return false;
         while (!IsWord("END")) {
             if (tok_.kind == Token::End)
-                return Fail(lexer_->Where() + std::to_string(tok_.line) +
-                            ": end of file in the BEGIN block of line " + std::to_string(beginLine) +
-                            ", expected END");
+                return Fail(lexer_->Where() + std::to_string(tok_.line) + ": end of file in the BEGIN block of line " +
+                            std::to_string(beginLine) + ", expected END");
             if (!IsWord("CONTROL"))
                 return Expected("CONTROL or END");
             ControlTemplate c;
@@ -565,7 +594,8 @@ private:
     }
 
     // CONTROL "text", id, "class", style, x, y, cx, cy [, exstyle]
-    bool Control(ControlTemplate &c) {
+    bool Control(ControlTemplate &c)
+    {
         const int line = tok_.line;
         if (!Advance() || !Text("the control text in quotes", c.text) || !Comma("the control text") ||
             !Integer("the control id", -32768, 65535, c.id) || !Comma("the control id") ||
@@ -574,8 +604,8 @@ private:
         if (c.className.empty())
             return Fail(ErrorAt(lexer_->Where(), line) + "control " + std::to_string(c.id) +
                         " has an empty class name");
-        if (!Comma("the class name") || !Expression("the control style", c.style) ||
-            !Comma("the control style") || !Rectangle(c.x, c.y, c.cx, c.cy))
+        if (!Comma("the class name") || !Expression("the control style", c.style) || !Comma("the control style") ||
+            !Rectangle(c.x, c.y, c.cx, c.cy))
             return false;
         if (tok_.kind == Token::Comma) {
             if (!Advance() || !Expression("the control's extended style", c.exStyle))
@@ -584,8 +614,8 @@ private:
         // The resource compiler adds these two to every CONTROL; they must be
         // written so that this reading holds the same bits.
         if ((c.style & (WS_CHILD | WS_VISIBLE)) != (WS_CHILD | WS_VISIBLE))
-            return Fail(ErrorAt(lexer_->Where(), line) + "the style of CONTROL " +
-                        std::to_string(c.id) + " must include WS_CHILD | WS_VISIBLE");
+            return Fail(ErrorAt(lexer_->Where(), line) + "the style of CONTROL " + std::to_string(c.id) +
+                        " must include WS_CHILD | WS_VISIBLE");
         return true;
     }
 
@@ -598,8 +628,9 @@ private:
 
 } // namespace
 
-bool ParseDialogTemplate(std::string_view script, const std::map<std::string, std::string> &headers,
-                         int dialogId, DialogTemplate &out, std::string &error) {
+bool ParseDialogTemplate(std::string_view script, const std::map<std::string, std::string> &headers, int dialogId,
+                         DialogTemplate &out, std::string &error)
+{
     Parser parser(headers);
     DialogTemplate dialog;
     if (!parser.Parse(script, dialogId, dialog)) {
@@ -610,10 +641,10 @@ bool ParseDialogTemplate(std::string_view script, const std::map<std::string, st
     return true;
 }
 
-bool LoadEmbeddedDialogTemplate(int dialogId, DialogTemplate &out, std::string &error) {
+bool LoadEmbeddedDialogTemplate(int dialogId, DialogTemplate &out, std::string &error)
+{
     const std::map<std::string, std::string> headers = {
-        {EmbeddedHeaderName,
-         std::string(reinterpret_cast<const char *>(EmbeddedHeader), EmbeddedHeaderSize)}};
+        {EmbeddedHeaderName, std::string(reinterpret_cast<const char *>(EmbeddedHeader), EmbeddedHeaderSize)}};
     const std::string_view script(reinterpret_cast<const char *>(EmbeddedScript), EmbeddedScriptSize);
     return ParseDialogTemplate(script, headers, dialogId, out, error);
 }

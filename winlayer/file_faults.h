@@ -5,16 +5,16 @@
 namespace layer {
 
 enum class FileOp {
-    Create, // CreateFileA
-    Size,   // GetFileSize
-    Read,   // ReadFile
-    Write,  // WriteFile
-    Flush,  // FlushFileBuffers
-    Close,  // CloseHandle on a file
-    Move,   // MoveFileExA
-    Delete, // DeleteFileA
-    Seek,   // SetFilePointer
-    SetEnd, // SetEndOfFile
+    Create,  // CreateFileA
+    Size,    // GetFileSize
+    Read,    // ReadFile
+    Write,   // WriteFile
+    Flush,   // FlushFileBuffers
+    Close,   // CloseHandle on a file
+    Move,    // MoveFileExA
+    Delete,  // DeleteFileA
+    Seek,    // SetFilePointer
+    SetEnd,  // SetEndOfFile
     Replace, // ReplaceFileA
 };
 

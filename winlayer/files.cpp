@@ -36,22 +36,33 @@ DWORD lastError = ERROR_SUCCESS;
 DWORD ErrorFromErrno(int error)
 {
     switch (error) {
-    case ENOENT: return ERROR_FILE_NOT_FOUND;
-    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case ENOENT:
+        return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR:
+        return ERROR_PATH_NOT_FOUND;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
-    case ETXTBSY: return ERROR_ACCESS_DENIED;
-    case EBUSY: return ERROR_SHARING_VIOLATION;
-    case EEXIST: return ERROR_FILE_EXISTS;
-    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
+    case ETXTBSY:
+        return ERROR_ACCESS_DENIED;
+    case EBUSY:
+        return ERROR_SHARING_VIOLATION;
+    case EEXIST:
+        return ERROR_FILE_EXISTS;
+    case ENAMETOOLONG:
+        return ERROR_FILENAME_EXCED_RANGE;
     case ENOSPC:
-    case EDQUOT: return ERROR_DISK_FULL;
-    case ENOMEM: return ERROR_NOT_ENOUGH_MEMORY;
-    case EBADF: return ERROR_INVALID_HANDLE;
-    case EINVAL: return ERROR_INVALID_PARAMETER;
-    default: return ERROR_GEN_FAILURE;
+    case EDQUOT:
+        return ERROR_DISK_FULL;
+    case ENOMEM:
+        return ERROR_NOT_ENOUGH_MEMORY;
+    case EBADF:
+        return ERROR_INVALID_HANDLE;
+    case EINVAL:
+        return ERROR_INVALID_PARAMETER;
+    default:
+        return ERROR_GEN_FAILURE;
     }
 }
 
@@ -76,8 +87,7 @@ const size_t kMaxChunk = INT_MAX;
 // write() at that offset of the buffer), over partial transfers and
 // interruptions. Stops early when a call moves nothing (the end of a file) or
 // fails; the bytes moved are counted in `done` either way. False on failure.
-template <typename Step>
-bool Transfer(DWORD wanted, DWORD *done, Step step)
+template <typename Step> bool Transfer(DWORD wanted, DWORD *done, Step step)
 {
     *done = 0;
     while (*done < wanted) {
@@ -247,8 +257,8 @@ DWORD Attributes(const struct stat &st)
 FILETIME FileTime(const struct timespec &time)
 {
     const int64_t kEpochDifference = 11644473600;
-    uint64_t ticks = static_cast<uint64_t>(time.tv_sec + kEpochDifference) * 10000000u +
-                     static_cast<uint64_t>(time.tv_nsec / 100);
+    uint64_t ticks =
+        static_cast<uint64_t>(time.tv_sec + kEpochDifference) * 10000000u + static_cast<uint64_t>(time.tv_nsec / 100);
     return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
 }
 
@@ -263,8 +273,8 @@ std::string SystemName(LPCSTR name)
 // Share modes, security attributes and the attribute flags mean nothing here
 // and are ignored; a template, when given, must be a valid handle. Links are
 // followed; a directory is refused, any other kind of file opened.
-HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
-                   DWORD creation, DWORD flagsAndAttributes, HANDLE templateFile)
+HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES security, DWORD creation,
+                   DWORD flagsAndAttributes, HANDLE templateFile)
 {
     (void)shareMode;
     (void)security;
@@ -584,8 +594,8 @@ BOOL SetEndOfFile(HANDLE file)
 // A refused rename leaves both files under their names, as
 // ERROR_UNABLE_TO_REMOVE_REPLACED says; after the rename only the directory's
 // sync can fail, and then the replacement has taken the place all the same.
-BOOL ReplaceFileA(LPCSTR replacedName, LPCSTR replacementName, LPCSTR backupName, DWORD flags,
-                  LPVOID exclude, LPVOID reserved)
+BOOL ReplaceFileA(LPCSTR replacedName, LPCSTR replacementName, LPCSTR backupName, DWORD flags, LPVOID exclude,
+                  LPVOID reserved)
 {
     (void)flags;
     if (NextCall(FileOp::Replace) != Outcome::Normal)

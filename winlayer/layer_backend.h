@@ -18,11 +18,11 @@ enum class Change { Text, Enabled, Rows, Selection, Focus };
 struct FileRequest {
     HWND owner = nullptr;
     std::vector<std::pair<std::string, std::string>> filters; // (text, pattern), ANSI
-    int filterIndex = 0;          // 0-based index into filters
-    std::string initialName;      // the name the chooser starts with, UTF-8
-    std::string defaultExtension; // without the dot; may be empty
+    int filterIndex = 0;                                      // 0-based index into filters
+    std::string initialName;                                  // the name the chooser starts with, UTF-8
+    std::string defaultExtension;                             // without the dot; may be empty
     bool fileMustExist = false;
-    size_t maxPath = 0;           // longest path the caller can take, without the zero
+    size_t maxPath = 0; // longest path the caller can take, without the zero
 };
 
 // One answer of the chooser, unchecked: the core decides whether it stands.
@@ -68,7 +68,9 @@ void CloseDialog(HWND dialog);
 
 // Pixel size of a dialog unit rectangle, from the font's average character
 // width and height (the dialog base units).
-struct PixelRect { int x, y, cx, cy; };
+struct PixelRect {
+    int x, y, cx, cy;
+};
 PixelRect DialogUnitsToPixels(int x, int y, int cx, int cy, int baseX, int baseY);
 
 } // namespace layer

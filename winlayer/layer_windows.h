@@ -22,7 +22,7 @@ struct HWND__ {
     int x = 0, y = 0, cx = 0, cy = 0; // dialog units
     std::string text;                 // ANSI; the title for the dialog
     bool enabled = true;
-    void *backendData = nullptr;      // the backend's widget: the one field a backend writes
+    void *backendData = nullptr; // the backend's widget: the one field a backend writes
 
     // Static
     IconKind icon = IconKind::NoIcon; // an icon instead of the text
@@ -31,8 +31,8 @@ struct HWND__ {
     std::vector<std::string> rows;
     int curSel = -1;
     int topIndex = 0;
-    int pageRows = 1;        // whole rows that fit in the box, as the backend measures them
-    bool redraw = true;      // painting on (WM_SETREDRAW)
+    int pageRows = 1;         // whole rows that fit in the box, as the backend measures them
+    bool redraw = true;       // painting on (WM_SETREDRAW)
     bool rowsChanged = false; // rows changed while painting was off
 
     // Edit box
@@ -49,8 +49,8 @@ struct HWND__ {
     INT_PTR result = 0;
     int fontPoints = 0;
     std::string fontName;
-    bool messageBox = false;  // made by MessageBoxA
-    UINT messageBoxType = 0;  // its MB_* flags
+    bool messageBox = false; // made by MessageBoxA
+    UINT messageBoxType = 0; // its MB_* flags
 };
 
 namespace layer {

@@ -17,13 +17,19 @@ constexpr int kIconGap = 8;
 constexpr int kButtonCx = 50, kButtonCy = 14, kButtonGap = 4;
 constexpr int kIconId = 20;
 
-IconKind IconOf(UINT type) {
+IconKind IconOf(UINT type)
+{
     switch (type & MB_ICONMASK) {
-    case MB_ICONERROR: return IconKind::Error;
-    case MB_ICONQUESTION: return IconKind::Question;
-    case MB_ICONWARNING: return IconKind::Warning;
-    case MB_ICONINFORMATION: return IconKind::Information;
-    default: return IconKind::NoIcon;
+    case MB_ICONERROR:
+        return IconKind::Error;
+    case MB_ICONQUESTION:
+        return IconKind::Question;
+    case MB_ICONWARNING:
+        return IconKind::Warning;
+    case MB_ICONINFORMATION:
+        return IconKind::Information;
+    default:
+        return IconKind::NoIcon;
     }
 }
 
@@ -32,16 +38,21 @@ struct BoxButton {
     const char *text;
 };
 
-std::vector<BoxButton> ButtonsOf(UINT type) {
+std::vector<BoxButton> ButtonsOf(UINT type)
+{
     switch (type & MB_TYPEMASK) {
-    case MB_OKCANCEL: return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
-    case MB_YESNO: return {{IDYES, "Yes"}, {IDNO, "No"}};
-    default: return {{IDOK, "OK"}};
+    case MB_OKCANCEL:
+        return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
+    case MB_YESNO:
+        return {{IDYES, "Yes"}, {IDNO, "No"}};
+    default:
+        return {{IDOK, "OK"}};
     }
 }
 
 layer::ControlTemplate Control(const char *className, int id, std::string text, DWORD style, int x, int y, int cx,
-                               int cy) {
+                               int cy)
+{
     layer::ControlTemplate c;
     c.className = className;
     c.id = id;
@@ -55,7 +66,8 @@ layer::ControlTemplate Control(const char *className, int id, std::string text, 
 // button that MB_DEFMASK names (the first where it names none of them) is
 // the default one; the buttons form one group, so the arrows walk them.
 layer::DialogTemplate BoxTemplate(const std::string &text, const std::string &caption, UINT type,
-                                  layer::UnitSize textSize) {
+                                  layer::UnitSize textSize)
+{
     layer::DialogTemplate t;
     t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT;
     t.caption = caption;
@@ -93,7 +105,8 @@ layer::DialogTemplate BoxTemplate(const std::string &text, const std::string &ca
 // button answers it, an OK-only box answers IDOK, and a Yes/No box has no
 // answer for them and stays up, as on Windows (there its close box is
 // disabled).
-INT_PTR CALLBACK BoxProc(HWND box, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK BoxProc(HWND box, UINT message, WPARAM wParam, LPARAM)
+{
     if (message == WM_INITDIALOG) {
         SendMessageA(box, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(box, box->defId)), TRUE);
         return FALSE;
@@ -112,7 +125,8 @@ INT_PTR CALLBACK BoxProc(HWND box, UINT message, WPARAM wParam, LPARAM) {
 } // namespace
 
 // Answers the button pressed, or 0 when the box cannot be shown.
-int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
+{
     layer::Backend *backend = layer::CurrentBackend();
     if (!backend)
         return 0;

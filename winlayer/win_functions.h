@@ -10,14 +10,13 @@
 // Share modes and security attributes are ignored (no locks between
 // programs); opening never blocks, a FIFO or device opens at once; a template
 // gives a new file its owner, group and mode bits, not Windows attributes.
-HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
-                   DWORD creation, DWORD flagsAndAttributes, HANDLE templateFile);
+HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES security, DWORD creation,
+                   DWORD flagsAndAttributes, HANDLE templateFile);
 DWORD GetFileSize(HANDLE file, LPDWORD fileSizeHigh);
 // Synchronous only: an OVERLAPPED record makes it fail.
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED overlapped);
 // Synchronous only: an OVERLAPPED record makes it fail.
-BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten,
-               LPOVERLAPPED overlapped);
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten, LPOVERLAPPED overlapped);
 BOOL FlushFileBuffers(HANDLE file);
 // File handles only.
 BOOL CloseHandle(HANDLE object);
@@ -42,8 +41,8 @@ BOOL SetEndOfFile(HANDLE file);
 // rename() over the replaced file, then a sync of its directory; the replaced
 // file must exist and no backup name is taken. Owner and mode are not copied
 // here: CreateFileA gives them to a new file from its template.
-BOOL ReplaceFileA(LPCSTR replacedName, LPCSTR replacementName, LPCSTR backupName, DWORD flags,
-                  LPVOID exclude, LPVOID reserved);
+BOOL ReplaceFileA(LPCSTR replacedName, LPCSTR replacementName, LPCSTR backupName, DWORD flags, LPVOID exclude,
+                  LPVOID reserved);
 // Only the file functions set it.
 DWORD GetLastError();
 void SetLastError(DWORD error);
@@ -55,8 +54,7 @@ void SetLastError(DWORD error);
 // Only numbered templates, and only those compiled into the program (its
 // editor.rc); the instance and the owner are ignored; -1 also when the
 // backend cannot show a window (no display).
-INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC dialogProc,
-                        LPARAM initParam);
+INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC dialogProc, LPARAM initParam);
 BOOL EndDialog(HWND dialog, INT_PTR result);
 HWND GetDlgItem(HWND dialog, int id);
 BOOL EnableWindow(HWND window, BOOL enable);

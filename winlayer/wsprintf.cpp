@@ -13,19 +13,23 @@ class Output {
 public:
     explicit Output(char *buffer) : buffer_(buffer) {}
 
-    void Put(char c) {
+    void Put(char c)
+    {
         if (length_ < kOutputLimit - 1)
             buffer_[length_++] = c;
     }
-    void Put(const char *text, size_t count) {
+    void Put(const char *text, size_t count)
+    {
         for (size_t i = 0; i < count && length_ < kOutputLimit - 1; ++i)
             buffer_[length_++] = text[i];
     }
-    void Pad(char c, int count) {
+    void Pad(char c, int count)
+    {
         for (int i = 0; i < count; ++i)
             Put(c);
     }
-    int Finish() {
+    int Finish()
+    {
         buffer_[length_] = '\0';
         return length_;
     }
@@ -36,7 +40,8 @@ private:
 };
 
 // Writes `value` in `base`, most significant digit first; returns the count.
-int FormatDigits(unsigned value, unsigned base, bool upper, char *digits) {
+int FormatDigits(unsigned value, unsigned base, bool upper, char *digits)
+{
     const char *set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
     char reversed[16];
     int n = 0;
@@ -51,7 +56,8 @@ int FormatDigits(unsigned value, unsigned base, bool upper, char *digits) {
 
 } // namespace
 
-int wsprintfA(LPSTR buffer, LPCSTR format, ...) {
+int wsprintfA(LPSTR buffer, LPCSTR format, ...)
+{
     Output out(buffer);
     va_list args;
     va_start(args, format);

@@ -32,7 +32,7 @@ struct Result {
 // Runs a program (searched in PATH) with input on stdin, in dir's files for
 // the streams; extra holds NAME=value settings added to the environment.
 Result RunProgram(const testfiles::TempDir &dir, const std::vector<std::string> &args, const std::string &input = "",
-           const std::vector<std::string> &extra = {})
+                  const std::vector<std::string> &extra = {})
 {
     std::string in = dir.File(".stdin"), out = dir.File(".stdout"), err = dir.File(".stderr");
     Result result;
@@ -91,12 +91,23 @@ std::string PoString(const std::string &utf8)
     std::string out = "\"";
     for (char c : utf8) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '"': out += "\\\""; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
         }
     }
     return out + "\"";
@@ -188,26 +199,68 @@ TEST_F(EngtoolCliTest, BadInputFailsWithOneLineNamingThePlaceAndWritesNothing)
     };
     const Case cases[] = {
         {"dump of a missing file", {"dump", File("missing.eng")}, "", {"missing.eng: no such file"}},
-        {"dump of a malformed file", {"dump", File("bad.eng")}, "", {"bad.eng: the reader refuses it: entry 0001 begins at byte 99"}},
+        {"dump of a malformed file",
+         {"dump", File("bad.eng")},
+         "",
+         {"bad.eng: the reader refuses it: entry 0001 begins at byte 99"}},
         {"check of a missing file", {"check", File("missing.eng")}, "", {"missing.eng: no such file"}},
         {"build with IDs out of order", {"build", File("ids.txt"), o}, "", {"ids.txt:2:1: ", "0001 comes here"}},
         {"build from stdin with IDs out of order", {"build", "-", o}, "0000\ta\n0000\tb\n", {"<stdin>:2:1: "}},
         {"build of a character outside Windows-1252", {"build", File("wide.txt"), o}, "", {"wide.txt:1:8: ", "U+4E2D"}},
         {"build of a missing text", {"build", File("missing.txt"), o}, "", {"missing.txt: cannot be opened"}},
-        {"build of too much text", {"build", File("large.txt"), o}, "", {"out.eng: Too much text to fit in an ENG file"}},
-        {"po-export of a missing file", {"po-export", File("missing.eng"), File("out.po")}, "", {"missing.eng: no such file"}},
+        {"build of too much text",
+         {"build", File("large.txt"), o},
+         "",
+         {"out.eng: Too much text to fit in an ENG file"}},
+        {"po-export of a missing file",
+         {"po-export", File("missing.eng"), File("out.po")},
+         "",
+         {"missing.eng: no such file"}},
         {"po-export of a malformed file", {"po-export", File("bad.eng")}, "", {"bad.eng: the reader refuses it"}},
-        {"po-import of a PO syntax error", {"po-import", g, File("syntax.po"), o}, "", {"syntax.po:6: ", "end-of-line within string"}},
-        {"po-import of a missing PO file", {"po-import", g, File("missing.po"), o}, "", {"missing.po: cannot be opened"}},
-        {"po-import into a missing ENG file", {"po-import", File("missing.eng"), File("unknown.po"), o}, "", {"missing.eng: no such file"}},
-        {"po-import of an unknown ID", {"po-import", g, File("unknown.po"), o}, "", {"unknown.po: entry 0007: no such entry", "(3 entries)"}},
-        {"po-import of a context that is no ID", {"po-import", g, File("notanid.po"), o}, "", {"notanid.po: entry Hello: no such entry"}},
-        {"po-import of a repeated ID", {"po-import", g, File("repeated.po"), o}, "", {"repeated.po: entry 0000: a second message"}},
-        {"po-import of a stale msgid", {"po-import", g, File("mismatch.po"), o}, "", {"mismatch.po: entry 0002: the msgid no longer matches"}},
-        {"po-import of a message without msgctxt", {"po-import", g, File("noctx.po"), o}, "", {"noctx.po: the message \"Hello\" has no msgctxt"}},
-        {"po-import of another charset", {"po-import", g, File("latin1.po"), o}, "", {"latin1.po: the charset is ISO-8859-1"}},
-        {"po-import of a translation outside Windows-1252", {"po-import", g, File("chinese.po"), o}, "", {"chinese.po: entry 0000: character 3 of the msgstr U+4E2D"}},
-        {"po-import of plural forms", {"po-import", g, File("plural.po"), o}, "", {"plural.po: entry 0000: plural forms"}},
+        {"po-import of a PO syntax error",
+         {"po-import", g, File("syntax.po"), o},
+         "",
+         {"syntax.po:6: ", "end-of-line within string"}},
+        {"po-import of a missing PO file",
+         {"po-import", g, File("missing.po"), o},
+         "",
+         {"missing.po: cannot be opened"}},
+        {"po-import into a missing ENG file",
+         {"po-import", File("missing.eng"), File("unknown.po"), o},
+         "",
+         {"missing.eng: no such file"}},
+        {"po-import of an unknown ID",
+         {"po-import", g, File("unknown.po"), o},
+         "",
+         {"unknown.po: entry 0007: no such entry", "(3 entries)"}},
+        {"po-import of a context that is no ID",
+         {"po-import", g, File("notanid.po"), o},
+         "",
+         {"notanid.po: entry Hello: no such entry"}},
+        {"po-import of a repeated ID",
+         {"po-import", g, File("repeated.po"), o},
+         "",
+         {"repeated.po: entry 0000: a second message"}},
+        {"po-import of a stale msgid",
+         {"po-import", g, File("mismatch.po"), o},
+         "",
+         {"mismatch.po: entry 0002: the msgid no longer matches"}},
+        {"po-import of a message without msgctxt",
+         {"po-import", g, File("noctx.po"), o},
+         "",
+         {"noctx.po: the message \"Hello\" has no msgctxt"}},
+        {"po-import of another charset",
+         {"po-import", g, File("latin1.po"), o},
+         "",
+         {"latin1.po: the charset is ISO-8859-1"}},
+        {"po-import of a translation outside Windows-1252",
+         {"po-import", g, File("chinese.po"), o},
+         "",
+         {"chinese.po: entry 0000: character 3 of the msgstr U+4E2D"}},
+        {"po-import of plural forms",
+         {"po-import", g, File("plural.po"), o},
+         "",
+         {"plural.po: entry 0000: plural forms"}},
         {"no command", {}, "", {"engtool: no command"}},
         {"unknown command", {"frob", g}, "", {"engtool: unknown command 'frob'"}},
         {"wrong number of arguments", {"build", g}, "", {"engtool: wrong number of arguments for build"}},
@@ -304,7 +357,8 @@ TEST_F(EngtoolCliTest, EveryByteRoundTripsThroughPoExportAndImport)
     Put("every.po", PoFile(messages));
     r = Engtool(dir, {"po-import", File("every.eng"), File("every.po"), File("every.eng")});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, File("every.eng") + ": 256 of 257 entries translated (0 fuzzy and 0 untranslated messages left out)\n");
+    EXPECT_EQ(r.out,
+              File("every.eng") + ": 256 of 257 entries translated (0 fuzzy and 0 untranslated messages left out)\n");
     EXPECT_EQ(Get("every.eng"), Packed(translated));
 }
 
@@ -316,13 +370,15 @@ TEST_F(EngtoolCliTest, PoFilesEditedByMsgmergeAndMsgcatImport)
     Put("de.po", PoFile({{"0000", "Open", "\u00D6ffnen"}, {"0001", "Save", "Sichern"}, {"0003", "Quit", "Beenden"}}));
     Result r = Engtool(dir, {"po-import", File("v1.eng"), File("de.po"), File("de1.eng")});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(Get("de1.eng"), Packed({"\xD6""ffnen", "Sichern", "", "Beenden"}));
+    EXPECT_EQ(Get("de1.eng"), Packed({"\xD6"
+                                      "ffnen",
+                                      "Sichern", "", "Beenden"}));
 
     Put("v2.eng", Packed({"Open", "Save as", "", "Quit"}));
     r = Engtool(dir, {"po-import", File("v2.eng"), File("de.po"), File("de2.eng")});
     EXPECT_EQ(r.code, 2);
-    EXPECT_EQ(r.err, File("de.po") + ": entry 0001: the msgid no longer matches the entry's text in " +
-                         File("v2.eng") + "; update the PO file from a fresh po-export with msgmerge\n");
+    EXPECT_EQ(r.err, File("de.po") + ": entry 0001: the msgid no longer matches the entry's text in " + File("v2.eng") +
+                         "; update the PO file from a fresh po-export with msgmerge\n");
 
     ASSERT_NO_FATAL_FAILURE(Export("v2.eng", "v2.pot"));
     r = RunProgram(dir, {"msgmerge", "--quiet", "-o", File("merged.po"), File("de.po"), File("v2.pot")});
@@ -333,12 +389,16 @@ TEST_F(EngtoolCliTest, PoFilesEditedByMsgmergeAndMsgcatImport)
     r = Engtool(dir, {"po-import", File("v2.eng"), File("cat.po"), File("v2.eng")});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, File("v2.eng") + ": 2 of 4 entries translated (1 fuzzy and 0 untranslated messages left out)\n");
-    EXPECT_EQ(Get("v2.eng"), Packed({"\xD6""ffnen", "Save as", "", "Beenden"}));
+    EXPECT_EQ(Get("v2.eng"), Packed({"\xD6"
+                                     "ffnen",
+                                     "Save as", "", "Beenden"}));
 
     // Importing the same file again finds its translations in place.
     r = Engtool(dir, {"po-import", File("v2.eng"), File("cat.po"), File("v2.eng")});
     EXPECT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(Get("v2.eng"), Packed({"\xD6""ffnen", "Save as", "", "Beenden"}));
+    EXPECT_EQ(Get("v2.eng"), Packed({"\xD6"
+                                     "ffnen",
+                                     "Save as", "", "Beenden"}));
 }
 
 // The textconv that the README gives makes git show entries as text.

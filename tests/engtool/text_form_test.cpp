@@ -64,10 +64,10 @@ TEST_F(TextFormTest, DumpEscapesOrDecodesEachKindOfByte)
         const char *form;
     };
     const Case cases[] = {
-        {'A', "A"},         {' ', " "},         {'\t', "\\t"},      {'\n', "\\n"},      {'\r', "\\r"},
-        {'\\', "\\\\"},     {0x01, "\\x01"},    {0x1B, "\\x1B"},    {0x1F, "\\x1F"},    {0x7F, "\\x7F"},
-        {0x81, "\\x81"},    {0x8D, "\\x8D"},    {0x8F, "\\x8F"},    {0x90, "\\x90"},    {0x9D, "\\x9D"},
-        {0x80, "\u20AC"},   {0x9F, "\u0178"},   {0xA0, "\u00A0"},   {0xE9, "\u00E9"},   {0xFF, "\u00FF"},
+        {'A', "A"},       {' ', " "},       {'\t', "\\t"},    {'\n', "\\n"},    {'\r', "\\r"},
+        {'\\', "\\\\"},   {0x01, "\\x01"},  {0x1B, "\\x1B"},  {0x1F, "\\x1F"},  {0x7F, "\\x7F"},
+        {0x81, "\\x81"},  {0x8D, "\\x8D"},  {0x8F, "\\x8F"},  {0x90, "\\x90"},  {0x9D, "\\x9D"},
+        {0x80, "\u20AC"}, {0x9F, "\u0178"}, {0xA0, "\u00A0"}, {0xE9, "\u00E9"}, {0xFF, "\u00FF"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(Dump({std::string(1, static_cast<char>(c.byte))}), std::string("0000\t") + c.form + "\n")

@@ -25,14 +25,16 @@ namespace {
 
 std::vector<WPARAM> g_commands;
 
-INT_PTR CALLBACK PlainProc(HWND, UINT message, WPARAM wParam, LPARAM) {
+INT_PTR CALLBACK PlainProc(HWND, UINT message, WPARAM wParam, LPARAM)
+{
     if (message == WM_COMMAND)
         g_commands.push_back(wParam);
     return message == WM_INITDIALOG;
 }
 
 // Presses a key in the modal window shown by then (a message box).
-void PressInModal(int key, bool shift = false) {
+void PressInModal(int key, bool shift = false)
+{
     Fl::e_keysym = key;
     Fl::e_state = shift ? FL_SHIFT : 0;
     Fl::e_text = const_cast<char *>("");
@@ -42,7 +44,8 @@ void PressInModal(int key, bool shift = false) {
 
 // A key as X delivers it to the window: FLTK offers it to the focused widget,
 // then to its parents.
-void Press(Fl_Window *window, int key, bool shift = false) {
+void Press(Fl_Window *window, int key, bool shift = false)
+{
     Fl::e_keysym = key;
     Fl::e_state = shift ? FL_SHIFT : 0;
     static char text[2];
@@ -55,7 +58,8 @@ void Press(Fl_Window *window, int key, bool shift = false) {
 
 class FltkWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         const char *display = getenv("DISPLAY");
         if (!display || !*display)
             GTEST_SKIP() << "no X display";
@@ -78,7 +82,8 @@ protected:
         ASSERT_TRUE(backend.Painted(dialog));
         window = static_cast<fltkwin::DialogWindow *>(dialog->backendData);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         if (dialog)
             layer::CloseDialog(dialog);
         layer::SetBackend(nullptr);
@@ -89,7 +94,8 @@ protected:
     fltkwin::EditBox *Edit() const { return static_cast<fltkwin::EditBox *>(Widget(IDC_ENTRY_TEXT)); }
 
     // A key press as X would deliver it to the focused edit box.
-    void Type(const char *utf8) {
+    void Type(const char *utf8)
+    {
         Fl::e_keysym = 'x';
         Fl::e_state = 0;
         Fl::e_text = const_cast<char *>(utf8);
@@ -104,7 +110,8 @@ protected:
 
 } // namespace
 
-TEST_F(FltkWindowTest, LaysTheTemplateOutInDialogUnitsOfTheMeasuredFont) {
+TEST_F(FltkWindowTest, LaysTheTemplateOutInDialogUnitsOfTheMeasuredFont)
+{
     fltkwin::BaseUnits units = fltkwin::MeasureBaseUnits();
     layer::PixelRect size = layer::DialogUnitsToPixels(0, 0, 412, 190, units.x, units.y);
     EXPECT_EQ(window->w(), size.cx);
@@ -123,7 +130,8 @@ TEST_F(FltkWindowTest, LaysTheTemplateOutInDialogUnitsOfTheMeasuredFont) {
     EXPECT_EQ(std::string(window->label()), "Lexivane");
 }
 
-TEST_F(FltkWindowTest, FltkFocusFollowsTheCoreAndOnlyTheCore) {
+TEST_F(FltkWindowTest, FltkFocusFollowsTheCoreAndOnlyTheCore)
+{
     Fl::focus(window);
     layer::UserKey(dialog, layer::Key::Tab, false);
     EXPECT_EQ(dialog->focus, Control(IDC_LOAD));
@@ -144,7 +152,8 @@ TEST_F(FltkWindowTest, FltkFocusFollowsTheCoreAndOnlyTheCore) {
     EXPECT_EQ(dialog->focus, Control(IDC_ENTRY_TEXT));
 }
 
-TEST_F(FltkWindowTest, TypingGoesThroughTheCodePageAndTheLimit) {
+TEST_F(FltkWindowTest, TypingGoesThroughTheCodePageAndTheLimit)
+{
     Fl::focus(window);
     layer::UserFocus(Control(IDC_ENTRY_TEXT));
     Type("\xC3\xA9"); // é: in the code page
@@ -164,7 +173,8 @@ TEST_F(FltkWindowTest, TypingGoesThroughTheCodePageAndTheLimit) {
     EXPECT_EQ(Edit()->position(), 0);
 }
 
-TEST_F(FltkWindowTest, TheListShowsTheCoreRowsAndScrollsOnlyTheView) {
+TEST_F(FltkWindowTest, TheListShowsTheCoreRowsAndScrollsOnlyTheView)
+{
     HWND list = Control(IDC_ENTRY_LIST);
     auto *view = static_cast<fltkwin::ListView *>(Widget(IDC_ENTRY_LIST));
     auto *bar = static_cast<Fl_Scrollbar *>(view->child(0));
@@ -188,7 +198,8 @@ TEST_F(FltkWindowTest, TheListShowsTheCoreRowsAndScrollsOnlyTheView) {
     Fl::flush();
 }
 
-TEST_F(FltkWindowTest, KeysTheFocusedControlDoesNotUseGoToTheCore) {
+TEST_F(FltkWindowTest, KeysTheFocusedControlDoesNotUseGoToTheCore)
+{
     HWND list = Control(IDC_ENTRY_LIST);
     for (const char *row : {"one", "two", "three"})
         SendMessageA(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row));
@@ -234,7 +245,8 @@ TEST_F(FltkWindowTest, KeysTheFocusedControlDoesNotUseGoToTheCore) {
     EXPECT_EQ(g_commands, std::vector<WPARAM>{MAKEWPARAM(IDCANCEL, 0)});
 }
 
-TEST_F(FltkWindowTest, TheCloseBoxAsksTheCoreAndLeavesTheWindowUp) {
+TEST_F(FltkWindowTest, TheCloseBoxAsksTheCoreAndLeavesTheWindowUp)
+{
     window->do_callback(); // what the window manager's close request runs
     EXPECT_EQ(g_commands, std::vector<WPARAM>{MAKEWPARAM(IDCANCEL, 0)});
     EXPECT_FALSE(dialog->ended); // this procedure does not end the dialog
@@ -247,7 +259,8 @@ TEST_F(FltkWindowTest, TheCloseBoxAsksTheCoreAndLeavesTheWindowUp) {
 struct BoxScript {
     std::vector<std::function<void()>> steps;
     size_t next = 0;
-    static void Run(void *data) {
+    static void Run(void *data)
+    {
         auto *script = static_cast<BoxScript *>(data);
         bool up = Fl::modal() && Fl::modal()->shown();
         if (up && script->next < script->steps.size())
@@ -255,7 +268,8 @@ struct BoxScript {
         if (script->next < script->steps.size() || up)
             Fl::repeat_timeout(0.01, Run, data);
     }
-    int Ask(HWND owner, UINT type) {
+    int Ask(HWND owner, UINT type)
+    {
         Fl::add_timeout(0.01, Run, this);
         return MessageBoxA(owner, "Question?\nSecond line", "Lexivane", type);
     }
@@ -263,15 +277,16 @@ struct BoxScript {
 
 // The box is a dialog of the core drawn by this backend: its keys come from
 // FLTK's events and its close box from the window manager's request.
-TEST_F(FltkWindowTest, MessageBoxKeysAndCloseBox) {
+TEST_F(FltkWindowTest, MessageBoxKeysAndCloseBox)
+{
     BoxScript enter{{[] { PressInModal(FL_Enter); }}};
     EXPECT_EQ(enter.Ask(dialog, MB_YESNO | MB_ICONQUESTION), IDYES); // Yes is the default
 
     BoxScript tabEnter{{[] { PressInModal(FL_Tab); }, [] { PressInModal(FL_KP_Enter); }}};
     EXPECT_EQ(tabEnter.Ask(dialog, MB_YESNO | MB_ICONQUESTION), IDNO);
 
-    BoxScript backAndSpace{{[] { PressInModal(FL_Tab); }, [] { PressInModal(FL_Tab, true); },
-                         [] { PressInModal(' '); }}};
+    BoxScript backAndSpace{
+        {[] { PressInModal(FL_Tab); }, [] { PressInModal(FL_Tab, true); }, [] { PressInModal(' '); }}};
     EXPECT_EQ(backAndSpace.Ask(dialog, MB_YESNO | MB_ICONQUESTION), IDYES);
 
     BoxScript arrows{{[] { PressInModal(FL_Right); }, [] { PressInModal(FL_Enter); }}};
@@ -295,7 +310,8 @@ TEST_F(FltkWindowTest, MessageBoxKeysAndCloseBox) {
 
 // The box is laid out from the measured text: the text's static holds every
 // line, and the box is modal over the middle of its owner.
-TEST_F(FltkWindowTest, MessageBoxFitsItsTextOverItsOwner) {
+TEST_F(FltkWindowTest, MessageBoxFitsItsTextOverItsOwner)
+{
     const char *text = "A first line that is rather long, to be measured\nand a second";
     bool checked = false;
     BoxScript look{{[&] {
@@ -304,7 +320,8 @@ TEST_F(FltkWindowTest, MessageBoxFitsItsTextOverItsOwner) {
                         HWND label = GetDlgItem(boxDialog, layer::kMessageBoxTextId);
                         auto *widget = static_cast<Fl_Widget *>(label->backendData);
                         fl_font(fltkwin::kDialogFont, fltkwin::kDialogFontSize);
-                        EXPECT_GE(widget->w(), static_cast<int>(fl_width("A first line that is rather long, to be measured")));
+                        EXPECT_GE(widget->w(),
+                                  static_cast<int>(fl_width("A first line that is rather long, to be measured")));
                         EXPECT_GE(widget->h(), 2 * fl_height());
                         EXPECT_LE(widget->x() + widget->w(), box->w());
                         EXPECT_NEAR(box->x() + box->w() / 2, window->x() + window->w() / 2, 1);

@@ -26,11 +26,18 @@ Fl_Boxtype SunkenFieldBox = FL_FREE_BOXTYPE;
 
 namespace {
 
-void HLine(int x, int y, int w) { fl_xyline(x, y, x + w - 1); }
-void VLine(int x, int y, int h) { fl_yxline(x, y, y + h - 1); }
+void HLine(int x, int y, int w)
+{
+    fl_xyline(x, y, x + w - 1);
+}
+void VLine(int x, int y, int h)
+{
+    fl_yxline(x, y, y + h - 1);
+}
 
 // One bevel ring: `lit` along the top and left, `dark` along the bottom and right.
-void Ring(int x, int y, int w, int h, Fl_Color lit, Fl_Color dark) {
+void Ring(int x, int y, int w, int h, Fl_Color lit, Fl_Color dark)
+{
     if (w <= 0 || h <= 0)
         return;
     fl_color(lit);
@@ -42,12 +49,14 @@ void Ring(int x, int y, int w, int h, Fl_Color lit, Fl_Color dark) {
 }
 
 // The edit box's frame and background; a disabled box shows the face colour.
-void SunkenFieldBoxDraw(int x, int y, int w, int h, Fl_Color fill) {
+void SunkenFieldBoxDraw(int x, int y, int w, int h, Fl_Color fill)
+{
     DrawSunkenField(x, y, w, h, Fl::draw_box_active() ? fill : colour::kFace);
 }
 
 // The byte length of the first `chars` characters of `utf8`, at most all.
-size_t PrefixBytes(std::string_view utf8, size_t chars) {
+size_t PrefixBytes(std::string_view utf8, size_t chars)
+{
     size_t i = 0;
     while (i < utf8.size() && chars > 0) {
         int len = 1;
@@ -60,7 +69,8 @@ size_t PrefixBytes(std::string_view utf8, size_t chars) {
 
 } // namespace
 
-void SetUpLook() {
+void SetUpLook()
+{
     static bool done = false;
     if (done)
         return;
@@ -75,7 +85,8 @@ void SetUpLook() {
     FL_NORMAL_SIZE = kDialogFontSize;
 }
 
-BaseUnits MeasureBaseUnits() {
+BaseUnits MeasureBaseUnits()
+{
     fl_font(kDialogFont, kDialogFontSize);
     const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
     BaseUnits units;
@@ -86,19 +97,22 @@ BaseUnits MeasureBaseUnits() {
     return units;
 }
 
-void DrawRaisedEdge(int x, int y, int w, int h) {
+void DrawRaisedEdge(int x, int y, int w, int h)
+{
     Ring(x, y, w, h, colour::kHighlight, colour::kDarkShadow);
     Ring(x + 1, y + 1, w - 2, h - 2, colour::kFace, colour::kShadow);
 }
 
-void DrawPressedEdge(int x, int y, int w, int h) {
+void DrawPressedEdge(int x, int y, int w, int h)
+{
     Ring(x, y, w, h, colour::kDarkShadow, colour::kDarkShadow);
     fl_color(colour::kShadow);
     HLine(x + 1, y + 1, w - 2);
     VLine(x + 1, y + 1, h - 2);
 }
 
-void DrawSunkenField(int x, int y, int w, int h, Fl_Color fill) {
+void DrawSunkenField(int x, int y, int w, int h, Fl_Color fill)
+{
     Ring(x, y, w, h, colour::kShadow, colour::kHighlight);
     Ring(x + 1, y + 1, w - 2, h - 2, colour::kDarkShadow, colour::kFace);
     if (w > 4 && h > 4) {
@@ -107,7 +121,8 @@ void DrawSunkenField(int x, int y, int w, int h, Fl_Color fill) {
     }
 }
 
-void DrawFocusRect(int x, int y, int w, int h, Fl_Color dots) {
+void DrawFocusRect(int x, int y, int w, int h, Fl_Color dots)
+{
     if (w <= 0 || h <= 0)
         return;
     fl_color(dots);
@@ -121,7 +136,8 @@ void DrawFocusRect(int x, int y, int w, int h, Fl_Color dots) {
     }
 }
 
-std::string ScreenText(std::string_view ansi, bool multiLine) {
+std::string ScreenText(std::string_view ansi, bool multiLine)
+{
     static const char box[] = "\xE2\x96\xAF"; // U+25AF WHITE VERTICAL RECTANGLE
     std::string out;
     out.reserve(ansi.size() + ansi.size() / 4);
@@ -146,7 +162,8 @@ std::string ScreenText(std::string_view ansi, bool multiLine) {
     return out;
 }
 
-int DrawTextLine(std::string_view utf8, int left, int x, int baseline, int tabWidth, int right) {
+int DrawTextLine(std::string_view utf8, int left, int x, int baseline, int tabWidth, int right)
+{
     tabWidth = std::max(tabWidth, 1);
     size_t pos = 0;
     while (pos <= utf8.size() && x < right) {
@@ -168,7 +185,8 @@ int DrawTextLine(std::string_view utf8, int left, int x, int baseline, int tabWi
     return x;
 }
 
-int TextLineWidth(std::string_view utf8, int tabWidth) {
+int TextLineWidth(std::string_view utf8, int tabWidth)
+{
     tabWidth = std::max(tabWidth, 1);
     int x = 0;
     size_t pos = 0;
@@ -184,7 +202,8 @@ int TextLineWidth(std::string_view utf8, int tabWidth) {
     }
 }
 
-void DrawTextBlock(std::string_view utf8, int x, int y, int w, int h, bool enabled, int tabWidth) {
+void DrawTextBlock(std::string_view utf8, int x, int y, int w, int h, bool enabled, int tabWidth)
+{
     fl_push_clip(x, y, w, h);
     int lineHeight = fl_height();
     int baseline = y + lineHeight - fl_descent();

@@ -12,13 +12,13 @@ namespace fltkwin {
 
 // The colours of the classic scheme.
 namespace colour {
-extern const Fl_Color kFace;          // dialogs, buttons
-extern const Fl_Color kHighlight;     // the lit edge
-extern const Fl_Color kShadow;        // the inner dark edge, grey text
-extern const Fl_Color kDarkShadow;    // the outer dark edge
-extern const Fl_Color kField;         // list and edit backgrounds
+extern const Fl_Color kFace;       // dialogs, buttons
+extern const Fl_Color kHighlight;  // the lit edge
+extern const Fl_Color kShadow;     // the inner dark edge, grey text
+extern const Fl_Color kDarkShadow; // the outer dark edge
+extern const Fl_Color kField;      // list and edit backgrounds
 extern const Fl_Color kText;
-extern const Fl_Color kSelection;     // a selected row or text
+extern const Fl_Color kSelection; // a selected row or text
 extern const Fl_Color kSelectionText;
 } // namespace colour
 
@@ -40,8 +40,8 @@ struct BaseUnits {
 BaseUnits MeasureBaseUnits();
 
 // Frames, outside in. Each covers exactly the given rectangle.
-void DrawRaisedEdge(int x, int y, int w, int h);   // a button at rest
-void DrawPressedEdge(int x, int y, int w, int h);  // a button held down
+void DrawRaisedEdge(int x, int y, int w, int h);                 // a button at rest
+void DrawPressedEdge(int x, int y, int w, int h);                // a button held down
 void DrawSunkenField(int x, int y, int w, int h, Fl_Color fill); // list, edit box
 void DrawFocusRect(int x, int y, int w, int h, Fl_Color dots);   // dotted, one pixel apart
 

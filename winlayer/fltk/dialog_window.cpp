@@ -13,14 +13,16 @@ namespace {
 
 constexpr int kShiftTab = 0xfe20; // X's ISO_Left_Tab: Shift+Tab on many layouts
 
-layer::PixelRect Pixels(const HWND__ *w, BaseUnits units) {
+layer::PixelRect Pixels(const HWND__ *w, BaseUnits units)
+{
     return layer::DialogUnitsToPixels(w->x, w->y, w->cx, w->cy, units.x, units.y);
 }
 
 } // namespace
 
 DialogWindow::DialogWindow(HWND dialog, BaseUnits units)
-    : Fl_Double_Window(0, 0, Pixels(dialog, units).cx, Pixels(dialog, units).cy), dialog_(dialog) {
+    : Fl_Double_Window(0, 0, Pixels(dialog, units).cx, Pixels(dialog, units).cy), dialog_(dialog)
+{
     dialog->backendData = this;
     box(FL_FLAT_BOX);
     color(colour::kFace);
@@ -90,28 +92,33 @@ DialogWindow::DialogWindow(HWND dialog, BaseUnits units)
     shownDefault_ = dialog->defButton;
 }
 
-DialogWindow::~DialogWindow() {
+DialogWindow::~DialogWindow()
+{
     for (HWND c : dialog_->controls)
         c->backendData = nullptr;
     dialog_->backendData = nullptr;
 }
 
-Fl_Widget *DialogWindow::WidgetOf(HWND control) const {
+Fl_Widget *DialogWindow::WidgetOf(HWND control) const
+{
     return control ? static_cast<Fl_Widget *>(control->backendData) : nullptr;
 }
 
 // The window manager's close box (and Alt+F4): the core decides; the window
 // stays until the dialog has ended.
-void DialogWindow::CloseRequested(Fl_Widget *window, void *) {
+void DialogWindow::CloseRequested(Fl_Widget *window, void *)
+{
     layer::UserClose(static_cast<DialogWindow *>(window)->dialog_);
 }
 
-void DialogWindow::draw() {
+void DialogWindow::draw()
+{
     Fl_Double_Window::draw();
     painted_ = true;
 }
 
-void DialogWindow::Changed(HWND window, layer::Change what) {
+void DialogWindow::Changed(HWND window, layer::Change what)
+{
     if (window == dialog_) {
         if (what == layer::Change::Text)
             copy_label(layer::AnsiToUtf8(dialog_->text).c_str());
@@ -154,7 +161,8 @@ void DialogWindow::Changed(HWND window, layer::Change what) {
 // The core moved the focus or the default button: move the marks, and FLTK's keyboard focus with
 // them while this window has the keyboard. Widgets accept FLTK's focus only
 // when the core gave it to them, so FLTK cannot move it anywhere else.
-void DialogWindow::ShowFocus() {
+void DialogWindow::ShowFocus()
+{
     HWND now = dialog_->focus;
     if (shownFocus_ != now) {
         if (Fl_Widget *old = WidgetOf(shownFocus_))
@@ -180,7 +188,8 @@ void DialogWindow::ShowFocus() {
         Fl::focus(this);
 }
 
-int DialogWindow::handle(int event) {
+int DialogWindow::handle(int event)
+{
     if ((event == FL_KEYBOARD || event == FL_SHORTCUT) && DialogKey())
         return 1;
     return Fl_Double_Window::handle(event);
@@ -189,15 +198,26 @@ int DialogWindow::handle(int event) {
 // Keys come here when the focused widget did not use them (the edit box keeps
 // its caret keys and characters). This only names the key; the core decides
 // what it does, and FLTK's own navigation never sees it.
-int DialogWindow::DialogKey() {
-    static const struct { int fltk; layer::Key key; } keys[] = {
-        {FL_Tab, layer::Key::Tab},       {FL_Enter, layer::Key::Enter},
-        {FL_KP_Enter, layer::Key::Enter}, {FL_Escape, layer::Key::Escape},
-        {' ', layer::Key::Space},         {FL_Up, layer::Key::Up},
-        {FL_Down, layer::Key::Down},      {FL_Left, layer::Key::Left},
-        {FL_Right, layer::Key::Right},    {FL_Page_Up, layer::Key::PageUp},
-        {FL_Page_Down, layer::Key::PageDown}, {FL_Home, layer::Key::Home},
-        {FL_End, layer::Key::End},        {kShiftTab, layer::Key::Tab},
+int DialogWindow::DialogKey()
+{
+    static const struct {
+        int fltk;
+        layer::Key key;
+    } keys[] = {
+        {FL_Tab, layer::Key::Tab},
+        {FL_Enter, layer::Key::Enter},
+        {FL_KP_Enter, layer::Key::Enter},
+        {FL_Escape, layer::Key::Escape},
+        {' ', layer::Key::Space},
+        {FL_Up, layer::Key::Up},
+        {FL_Down, layer::Key::Down},
+        {FL_Left, layer::Key::Left},
+        {FL_Right, layer::Key::Right},
+        {FL_Page_Up, layer::Key::PageUp},
+        {FL_Page_Down, layer::Key::PageDown},
+        {FL_Home, layer::Key::Home},
+        {FL_End, layer::Key::End},
+        {kShiftTab, layer::Key::Tab},
     };
     int key = Fl::event_key();
     bool shift = Fl::event_state(FL_SHIFT) != 0 || key == kShiftTab;

@@ -7,7 +7,8 @@
 
 namespace fltkwin {
 
-bool OpenDisplay() {
+bool OpenDisplay()
+{
     if (fl_display)
         return true;
     Display *display = XOpenDisplay(nullptr);
@@ -17,12 +18,14 @@ bool OpenDisplay() {
     return true;
 }
 
-const char *DisplayName() {
+const char *DisplayName()
+{
     const char *name = XDisplayName(nullptr);
     return name ? name : "";
 }
 
-void SyncDisplay() {
+void SyncDisplay()
+{
     if (fl_display)
         XSync(fl_display, False);
 }

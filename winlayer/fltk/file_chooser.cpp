@@ -14,7 +14,8 @@ namespace {
 
 // The chooser's filter text gives '\' the meaning "take the next character
 // as it is", and ends a name at a tab and a filter at a line feed.
-void AppendFilterText(std::string &out, const std::string &text, bool menuNames) {
+void AppendFilterText(std::string &out, const std::string &text, bool menuNames)
+{
     for (char c : text) {
         switch (c) {
         case '\t':
@@ -42,7 +43,8 @@ void AppendFilterText(std::string &out, const std::string &text, bool menuNames)
 }
 
 // Windows separates patterns with ';', the choosers want "{a,b}".
-std::string ChooserPattern(const std::string &pattern) {
+std::string ChooserPattern(const std::string &pattern)
+{
     if (pattern.find(';') == std::string::npos)
         return pattern;
     std::string out = "{";
@@ -52,11 +54,15 @@ std::string ChooserPattern(const std::string &pattern) {
 }
 
 // Whether the chooser running now is GTK's: FLTK loads GTK when it finds it.
-bool GtkChooserLoaded() { return dlsym(RTLD_DEFAULT, "gtk_file_chooser_dialog_new") != nullptr; }
+bool GtkChooserLoaded()
+{
+    return dlsym(RTLD_DEFAULT, "gtk_file_chooser_dialog_new") != nullptr;
+}
 
 } // namespace
 
-std::string ChooserFilter(const std::vector<std::pair<std::string, std::string>> &filters, bool menuNames) {
+std::string ChooserFilter(const std::vector<std::pair<std::string, std::string>> &filters, bool menuNames)
+{
     std::string out;
     for (const auto &[textAnsi, patternAnsi] : filters) {
         std::string text = layer::AnsiToUtf8(textAnsi), pattern = layer::AnsiToUtf8(patternAnsi);
@@ -79,7 +85,8 @@ std::string ChooserFilter(const std::vector<std::pair<std::string, std::string>>
     return out;
 }
 
-bool ChooseFile(const layer::FileRequest &request, layer::FileAnswer &answer) {
+bool ChooseFile(const layer::FileRequest &request, layer::FileAnswer &answer)
+{
     Fl_Native_File_Chooser chooser(Fl_Native_File_Chooser::BROWSE_SAVE_FILE);
     bool gtk = GtkChooserLoaded(); // known once a chooser exists
     if (gtk)

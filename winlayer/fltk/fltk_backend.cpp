@@ -15,7 +15,8 @@ namespace fltkwin {
 
 namespace {
 
-DialogWindow *WindowOf(HWND window) {
+DialogWindow *WindowOf(HWND window)
+{
     HWND__ *w = layer::LiveWindow(window);
     if (w && w->kind != ControlKind::Dialog)
         w = w->parent;
@@ -23,7 +24,8 @@ DialogWindow *WindowOf(HWND window) {
 }
 
 // The display and the look, once per process; false without a display.
-bool StartToolkit(BaseUnits &units) {
+bool StartToolkit(BaseUnits &units)
+{
     if (!OpenDisplay())
         return false;
     SetUpLook();
@@ -34,7 +36,8 @@ bool StartToolkit(BaseUnits &units) {
 
 } // namespace
 
-bool FltkBackend::Create(HWND dialog) {
+bool FltkBackend::Create(HWND dialog)
+{
     if (!StartToolkit(units_)) {
         const char *name = DisplayName();
         if (*name) {
@@ -42,8 +45,9 @@ bool FltkBackend::Create(HWND dialog) {
             fputs(name, stderr);
             fputs("\"; the editor needs an X display to show its window\n", stderr);
         } else {
-            fputs("lexivane: no display to try (DISPLAY is not set); the editor needs an X display to show its window\n",
-                  stderr);
+            fputs(
+                "lexivane: no display to try (DISPLAY is not set); the editor needs an X display to show its window\n",
+                stderr);
         }
         return false;
     }
@@ -51,39 +55,46 @@ bool FltkBackend::Create(HWND dialog) {
     return true;
 }
 
-void FltkBackend::Show(HWND dialog) {
+void FltkBackend::Show(HWND dialog)
+{
     if (DialogWindow *window = WindowOf(dialog))
         window->show();
 }
 
-bool FltkBackend::Painted(HWND dialog) const {
+bool FltkBackend::Painted(HWND dialog) const
+{
     DialogWindow *window = WindowOf(dialog);
     return window && window->Painted();
 }
 
-void FltkBackend::RunModal(HWND dialog) {
+void FltkBackend::RunModal(HWND dialog)
+{
     Show(dialog);
     while (!dialog->ended && WindowOf(dialog))
         Fl::wait();
 }
 
-void FltkBackend::Destroy(HWND dialog) {
+void FltkBackend::Destroy(HWND dialog)
+{
     delete WindowOf(dialog); // hides it
     Fl::flush();
 }
 
-void FltkBackend::Changed(HWND window, layer::Change what) {
+void FltkBackend::Changed(HWND window, layer::Change what)
+{
     if (DialogWindow *dialogWindow = WindowOf(window))
         dialogWindow->Changed(window, what);
 }
 
-int FltkBackend::RowsInView(HWND list) {
+int FltkBackend::RowsInView(HWND list)
+{
     auto *view = static_cast<ListView *>(static_cast<Fl_Widget *>(list->backendData));
     return view ? view->PageRows() : 1;
 }
 
 // Rounded up, so that the text fits the static made from the size.
-layer::UnitSize FltkBackend::TextSize(const std::string &ansi) {
+layer::UnitSize FltkBackend::TextSize(const std::string &ansi)
+{
     if (!StartToolkit(units_))
         return {};
     std::string shown = ScreenText(ansi, true);
@@ -98,7 +109,8 @@ layer::UnitSize FltkBackend::TextSize(const std::string &ansi) {
     return {(widest * 4 + units_.x - 1) / units_.x + 1, (height * 8 + units_.y - 1) / units_.y};
 }
 
-bool FltkBackend::ChooseFile(const layer::FileRequest &request, layer::FileAnswer &answer) {
+bool FltkBackend::ChooseFile(const layer::FileRequest &request, layer::FileAnswer &answer)
+{
     if (!StartToolkit(units_))
         return false;
     return fltkwin::ChooseFile(request, answer);

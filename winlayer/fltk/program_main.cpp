@@ -7,7 +7,8 @@ namespace {
 char g_module; // stands for the module; its address is the instance handle
 } // namespace
 
-int main() {
+int main()
+{
     fltkwin::FltkBackend backend;
     layer::SetBackend(&backend);
     static char commandLine[] = "";

@@ -15,7 +15,8 @@ namespace fltkwin {
 namespace {
 
 // The byte offset of the character after the first `chars` characters.
-int ByteOffsetOfChar(const std::string &utf8, int chars) {
+int ByteOffsetOfChar(const std::string &utf8, int chars)
+{
     const char *p = utf8.c_str(), *end = p + utf8.size();
     while (p < end && chars-- > 0) {
         int len = 1;
@@ -26,7 +27,8 @@ int ByteOffsetOfChar(const std::string &utf8, int chars) {
 }
 
 // A text engraved in the face, as a disabled control shows it.
-void DrawEngravedLine(const std::string &utf8, int x, int baseline, int tabWidth, int right) {
+void DrawEngravedLine(const std::string &utf8, int x, int baseline, int tabWidth, int right)
+{
     fl_color(colour::kHighlight);
     DrawTextLine(utf8, x + 1, x + 1, baseline + 1, tabWidth, right);
     fl_color(colour::kShadow);
@@ -35,7 +37,8 @@ void DrawEngravedLine(const std::string &utf8, int x, int baseline, int tabWidth
 
 // ---- The icons, drawn in the classic manner, 32 pixels square ----
 
-void DrawBalloon(int x, int y) {
+void DrawBalloon(int x, int y)
+{
     // A white speech balloon with a tail at its lower left, outlined in black.
     fl_color(colour::kField);
     fl_pie(x + 1, y + 1, 29, 25, 0, 360);
@@ -46,7 +49,8 @@ void DrawBalloon(int x, int y) {
     fl_line(x + 5, y + 31, x + 13, y + 25);
 }
 
-void DrawIcon(IconKind icon, int x, int y) {
+void DrawIcon(IconKind icon, int x, int y)
+{
     switch (icon) {
     case IconKind::NoIcon:
         return;
@@ -90,16 +94,19 @@ void DrawIcon(IconKind icon, int x, int y) {
 
 // ---- PushButton ----
 
-PushButton::PushButton(int x, int y, int w, int h) : Fl_Widget(x, y, w, h) {
+PushButton::PushButton(int x, int y, int w, int h) : Fl_Widget(x, y, w, h)
+{
     box(FL_NO_BOX);
 }
 
-void PushButton::SetText(std::string utf8) {
+void PushButton::SetText(std::string utf8)
+{
     text_ = std::move(utf8);
     redraw();
 }
 
-int PushButton::handle(int event) {
+int PushButton::handle(int event)
+{
     switch (event) {
     case FL_PUSH:
         if (Fl::event_button() != FL_LEFT_MOUSE)
@@ -136,7 +143,8 @@ int PushButton::handle(int event) {
     }
 }
 
-void PushButton::draw() {
+void PushButton::draw()
+{
     int X = x(), Y = y(), W = w(), H = h();
     bool focused = hasFocus && hasFocus();
     bool isDef = isDefault ? isDefault() : focused;
@@ -174,11 +182,13 @@ void PushButton::draw() {
 // ---- StaticText ----
 
 StaticText::StaticText(int x, int y, int w, int h, HWND control, int tabWidth)
-    : Fl_Widget(x, y, w, h), control_(control), tabWidth_(tabWidth) {
+    : Fl_Widget(x, y, w, h), control_(control), tabWidth_(tabWidth)
+{
     box(FL_NO_BOX);
 }
 
-void StaticText::draw() {
+void StaticText::draw()
+{
     fl_color(colour::kFace);
     fl_rectf(x(), y(), w(), h());
     fl_font(kDialogFont, kDialogFontSize);
@@ -187,11 +197,13 @@ void StaticText::draw() {
 
 // ---- IconView ----
 
-IconView::IconView(int x, int y, int w, int h, HWND control) : Fl_Widget(x, y, w, h), control_(control) {
+IconView::IconView(int x, int y, int w, int h, HWND control) : Fl_Widget(x, y, w, h), control_(control)
+{
     box(FL_NO_BOX);
 }
 
-void IconView::draw() {
+void IconView::draw()
+{
     fl_color(colour::kFace);
     fl_rectf(x(), y(), w(), h());
     DrawIcon(control_->icon, x() + (w() - IconPixels) / 2, y() + (h() - IconPixels) / 2);
@@ -199,7 +211,8 @@ void IconView::draw() {
 
 // ---- EditBox ----
 
-EditBox::EditBox(int x, int y, int w, int h, HWND control) : Fl_Input(x, y, w, h), control_(control) {
+EditBox::EditBox(int x, int y, int w, int h, HWND control) : Fl_Input(x, y, w, h), control_(control)
+{
     box(SunkenFieldBox);
     color(colour::kField);
     selection_color(colour::kSelection);
@@ -212,15 +225,20 @@ EditBox::EditBox(int x, int y, int w, int h, HWND control) : Fl_Input(x, y, w, h
     ShowCoreText();
 }
 
-void EditBox::ShowCoreText() {
+void EditBox::ShowCoreText()
+{
     std::string shown = layer::AnsiToUtf8(control_->text);
     value(shown.c_str(), static_cast<int>(shown.size()));
     position(0);
 }
 
-bool EditBox::HasCoreFocus() const { return control_->parent && control_->parent->focus == control_; }
+bool EditBox::HasCoreFocus() const
+{
+    return control_->parent && control_->parent->focus == control_;
+}
 
-int EditBox::handle(int event) {
+int EditBox::handle(int event)
+{
     // FLTK counts the UTF-8 bytes here and the core the ANSI bytes; FLTK may
     // take the longest UTF-8 the core's limit allows (three bytes a character)
     // and the core has the last word.
@@ -240,7 +258,8 @@ int EditBox::handle(int event) {
 }
 
 // Runs after every change the user makes: typing, deleting, pasting, undo.
-void EditBox::UserChanged(Fl_Widget *widget, void *) {
+void EditBox::UserChanged(Fl_Widget *widget, void *)
+{
     auto *box = static_cast<EditBox *>(widget);
     std::string typed(box->value(), static_cast<size_t>(box->size()));
     layer::UserEditText(box->control_, layer::Utf8ToAnsi(typed)); // a refused text leaves the core's
@@ -254,16 +273,21 @@ void EditBox::UserChanged(Fl_Widget *widget, void *) {
 
 // ---- ClassicScrollbar ----
 
-ClassicScrollbar::ClassicScrollbar(int x, int y, int w, int h) : Fl_Scrollbar(x, y, w, h) {
+ClassicScrollbar::ClassicScrollbar(int x, int y, int w, int h) : Fl_Scrollbar(x, y, w, h)
+{
     type(FL_VERTICAL);
     box(FL_NO_BOX);
     linesize(1);
     clear_visible_focus();
 }
 
-int ClassicScrollbar::ArrowHeight() const { return h() >= 3 * w() ? w() : 0; }
+int ClassicScrollbar::ArrowHeight() const
+{
+    return h() >= 3 * w() ? w() : 0;
+}
 
-int ClassicScrollbar::handle(int event) {
+int ClassicScrollbar::handle(int event)
+{
     switch (event) {
     case FL_FOCUS:
     case FL_KEYBOARD:
@@ -288,7 +312,8 @@ int ClassicScrollbar::handle(int event) {
 
 namespace {
 
-void DrawArrowButton(int x, int y, int w, int h, bool up, bool pressed, bool active) {
+void DrawArrowButton(int x, int y, int w, int h, bool up, bool pressed, bool active)
+{
     fl_color(colour::kFace);
     fl_rectf(x, y, w, h);
     if (pressed) {
@@ -319,7 +344,8 @@ void DrawArrowButton(int x, int y, int w, int h, bool up, bool pressed, bool act
 
 } // namespace
 
-void ClassicScrollbar::draw() {
+void ClassicScrollbar::draw()
+{
     int X = x(), Y = y(), W = w(), H = h();
     int arrow = ArrowHeight();
     bool active = active_r();
@@ -355,7 +381,8 @@ constexpr int kWheelRows = 3;       // rows one notch of the wheel scrolls
 } // namespace
 
 ListView::ListView(int x, int y, int w, int h, HWND control, int rowHeight, int tabWidth)
-    : Fl_Group(x, y, w, h), control_(control), rowHeight_(std::max(1, rowHeight)), tabWidth_(tabWidth) {
+    : Fl_Group(x, y, w, h), control_(control), rowHeight_(std::max(1, rowHeight)), tabWidth_(tabWidth)
+{
     box(FL_NO_BOX);
     bar_ = new ClassicScrollbar(x + w - 2 - kScrollbarWidth, y + 2, kScrollbarWidth, std::max(0, h - 4));
     bar_->callback(Scrolled, this);
@@ -363,11 +390,18 @@ ListView::ListView(int x, int y, int w, int h, HWND control, int rowHeight, int 
     SyncBar();
 }
 
-int ListView::PageRows() const { return std::max(1, (h() - 4) / rowHeight_); }
+int ListView::PageRows() const
+{
+    return std::max(1, (h() - 4) / rowHeight_);
+}
 
-bool ListView::HasCoreFocus() const { return control_->parent && control_->parent->focus == control_; }
+bool ListView::HasCoreFocus() const
+{
+    return control_->parent && control_->parent->focus == control_;
+}
 
-void ListView::SyncBar() {
+void ListView::SyncBar()
+{
     int count = static_cast<int>(control_->rows.size());
     int page = std::max(1, control_->pageRows);
     if (count > page) {
@@ -378,25 +412,29 @@ void ListView::SyncBar() {
     }
 }
 
-void ListView::RowsChanged() {
+void ListView::RowsChanged()
+{
     SyncBar();
     redraw();
 }
 
-void ListView::SelectionChanged() {
+void ListView::SelectionChanged()
+{
     SyncBar(); // the core may have scrolled the selection into view
     redraw();
 }
 
 // The bar was moved by the user: scroll the view through the core.
-void ListView::Scrolled(Fl_Widget *, void *data) {
+void ListView::Scrolled(Fl_Widget *, void *data)
+{
     auto *list = static_cast<ListView *>(data);
     layer::UserScroll(list->control_, list->bar_->value());
     list->SyncBar();
     list->redraw();
 }
 
-int ListView::RowAt(int y) const {
+int ListView::RowAt(int y) const
+{
     int top = this->y() + 2;
     if (y < top || y >= this->y() + h() - 2)
         return -1;
@@ -404,7 +442,8 @@ int ListView::RowAt(int y) const {
     return row < static_cast<int>(control_->rows.size()) ? row : -1;
 }
 
-int ListView::handle(int event) {
+int ListView::handle(int event)
+{
     switch (event) {
     case FL_PUSH: {
         if (bar_->visible() && Fl::event_inside(bar_))
@@ -446,7 +485,8 @@ int ListView::handle(int event) {
     }
 }
 
-void ListView::draw() {
+void ListView::draw()
+{
     if (!(damage() & ~FL_DAMAGE_CHILD)) {
         if (bar_->visible())
             update_child(*bar_);

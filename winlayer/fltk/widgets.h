@@ -23,8 +23,8 @@ public:
     PushButton(int x, int y, int w, int h);
     void SetText(std::string utf8);
 
-    std::function<void()> onPress;  // the mouse went down on it
-    std::function<void()> onClick;  // ... and came up over it
+    std::function<void()> onPress; // the mouse went down on it
+    std::function<void()> onClick; // ... and came up over it
     std::function<bool()> hasFocus;
     std::function<bool()> isDefault;
     int tabWidth = 48;

@@ -7,101 +7,152 @@
 
 namespace headless {
 
-Driver::Driver() : previous_(layer::CurrentBackend()) { layer::SetBackend(this); }
+Driver::Driver() : previous_(layer::CurrentBackend())
+{
+    layer::SetBackend(this);
+}
 
-Driver::~Driver() {
+Driver::~Driver()
+{
     if (layer::LiveWindow(opened_))
         layer::CloseDialog(opened_);
     layer::SetBackend(previous_);
 }
 
-bool Driver::Open(DLGPROC proc, LPARAM param, int templateId) {
+bool Driver::Open(DLGPROC proc, LPARAM param, int templateId)
+{
     if (layer::LiveWindow(opened_))
         layer::CloseDialog(opened_);
     opened_ = layer::OpenDialog(templateId, proc, param);
     return opened_ != nullptr;
 }
 
-bool Driver::Ended() const { return Dialog() && Dialog()->ended; }
-INT_PTR Driver::Result() const { return Dialog() ? Dialog()->result : 0; }
+bool Driver::Ended() const
+{
+    return Dialog() && Dialog()->ended;
+}
+INT_PTR Driver::Result() const
+{
+    return Dialog() ? Dialog()->result : 0;
+}
 
-HWND Driver::Control(int id) const { return Dialog() ? GetDlgItem(Dialog(), id) : nullptr; }
+HWND Driver::Control(int id) const
+{
+    return Dialog() ? GetDlgItem(Dialog(), id) : nullptr;
+}
 
-void Driver::Click(int id) { layer::UserClick(Control(id)); }
-void Driver::Focus(int id) { layer::UserFocus(Control(id)); }
-void Driver::Key(layer::Key key, bool shift) { layer::UserKey(Dialog(), key, shift); }
-void Driver::PickRow(int listId, int row) { layer::UserSelectRow(Control(listId), row); }
-void Driver::CloseBox() { layer::UserClose(Dialog()); }
+void Driver::Click(int id)
+{
+    layer::UserClick(Control(id));
+}
+void Driver::Focus(int id)
+{
+    layer::UserFocus(Control(id));
+}
+void Driver::Key(layer::Key key, bool shift)
+{
+    layer::UserKey(Dialog(), key, shift);
+}
+void Driver::PickRow(int listId, int row)
+{
+    layer::UserSelectRow(Control(listId), row);
+}
+void Driver::CloseBox()
+{
+    layer::UserClose(Dialog());
+}
 
-void Driver::Type(const std::string &ansi) {
+void Driver::Type(const std::string &ansi)
+{
     HWND focus = Dialog() ? Dialog()->focus : nullptr;
     if (focus && focus->kind == ControlKind::Edit)
         layer::UserEditText(focus, focus->text + ansi);
 }
 
-void Driver::SetText(int editId, const std::string &ansi) {
+void Driver::SetText(int editId, const std::string &ansi)
+{
     HWND edit = Control(editId);
     layer::UserFocus(edit);
     if (Dialog() && Dialog()->focus == edit)
         layer::UserEditText(edit, ansi);
 }
 
-void Driver::AnswerMessageBox(int answer) {
+void Driver::AnswerMessageBox(int answer)
+{
     boxSteps_.push_back([answer](Driver &d) { d.Click(answer); });
 }
 
-void Driver::AnswerFileDialog(const std::string &ansiPath, int filterIndex) {
+void Driver::AnswerFileDialog(const std::string &ansiPath, int filterIndex)
+{
     fileAnswers_.push_back({true, layer::AnsiToUtf8(ansiPath), filterIndex});
 }
 
-void Driver::AnswerFileDialogUtf8(const std::string &utf8Path, int filterIndex) {
+void Driver::AnswerFileDialogUtf8(const std::string &utf8Path, int filterIndex)
+{
     fileAnswers_.push_back({true, utf8Path, filterIndex});
 }
 
-std::string Driver::Title() const { return Dialog() ? Dialog()->text : std::string(); }
+std::string Driver::Title() const
+{
+    return Dialog() ? Dialog()->text : std::string();
+}
 
-std::string Driver::Text(int id) const {
+std::string Driver::Text(int id) const
+{
     HWND c = Control(id);
     return c ? c->text : std::string();
 }
 
-std::vector<std::string> Driver::Rows(int id) const {
+std::vector<std::string> Driver::Rows(int id) const
+{
     HWND c = Control(id);
     return c ? c->rows : std::vector<std::string>();
 }
 
-int Driver::Selection(int id) const {
+int Driver::Selection(int id) const
+{
     HWND c = Control(id);
     return c ? c->curSel : -1;
 }
 
-int Driver::TopIndex(int id) const {
+int Driver::TopIndex(int id) const
+{
     HWND c = Control(id);
     return c ? c->topIndex : 0;
 }
 
-bool Driver::Enabled(int id) const {
+bool Driver::Enabled(int id) const
+{
     HWND c = Control(id);
     return c && c->enabled;
 }
 
-int Driver::FocusId() const { return Dialog() && Dialog()->focus ? Dialog()->focus->id : 0; }
+int Driver::FocusId() const
+{
+    return Dialog() && Dialog()->focus ? Dialog()->focus->id : 0;
+}
 
-int Driver::DefaultId() const { return Dialog() && Dialog()->defButton ? Dialog()->defButton->id : 0; }
+int Driver::DefaultId() const
+{
+    return Dialog() && Dialog()->defButton ? Dialog()->defButton->id : 0;
+}
 
-int Driver::Paints(int id) const {
+int Driver::Paints(int id) const
+{
     auto it = paints_.find(id);
     return it == paints_.end() ? 0 : it->second;
 }
 
-bool Driver::Create(HWND dialog) {
+bool Driver::Create(HWND dialog)
+{
     dialogs_.push_back(dialog);
     if (!dialog->messageBox)
         paints_.clear();
     return true;
 }
 
-void Driver::RunModal(HWND dialog) {
+void Driver::RunModal(HWND dialog)
+{
     if (dialog->messageBox) {
         RunMessageBox(dialog);
         return;
@@ -115,7 +166,8 @@ void Driver::RunModal(HWND dialog) {
         EndDialog(dialog, ranOutResult);
 }
 
-void Driver::RunMessageBox(HWND box) {
+void Driver::RunMessageBox(HWND box)
+{
     HWND text = GetDlgItem(box, layer::kMessageBoxTextId);
     boxes_.push_back({text ? text->text : std::string(), box->text, box->messageBoxType, box->owner, 0});
     size_t record = boxes_.size() - 1;
@@ -131,20 +183,26 @@ void Driver::RunMessageBox(HWND box) {
     boxes_[record].answer = static_cast<int>(box->result);
 }
 
-void Driver::Destroy(HWND dialog) {
+void Driver::Destroy(HWND dialog)
+{
     dialogs_.erase(std::remove(dialogs_.begin(), dialogs_.end(), dialog), dialogs_.end());
     if (dialog == opened_)
         opened_ = nullptr;
 }
 
-void Driver::Changed(HWND window, layer::Change what) {
+void Driver::Changed(HWND window, layer::Change what)
+{
     if (window->kind == ControlKind::ListBox && what == layer::Change::Rows)
         ++paints_[window->id];
 }
 
-int Driver::RowsInView(HWND list) { return (list->cy - 2) / 8; }
+int Driver::RowsInView(HWND list)
+{
+    return (list->cy - 2) / 8;
+}
 
-layer::UnitSize Driver::TextSize(const std::string &ansi) {
+layer::UnitSize Driver::TextSize(const std::string &ansi)
+{
     int widest = 0, lines = 1, column = 0;
     for (char c : ansi) {
         if (c == '\n') {
@@ -158,7 +216,8 @@ layer::UnitSize Driver::TextSize(const std::string &ansi) {
     return {widest * 4, lines * 8};
 }
 
-bool Driver::ChooseFile(const layer::FileRequest &request, layer::FileAnswer &answer) {
+bool Driver::ChooseFile(const layer::FileRequest &request, layer::FileAnswer &answer)
+{
     fileRequests_.push_back(request);
     if (fileAnswers_.empty())
         return false;

@@ -31,7 +31,7 @@ struct MessageBoxRecord {
 
 class Driver : public layer::Backend {
 public:
-    Driver();  // becomes the layer's backend
+    Driver(); // becomes the layer's backend
     ~Driver() override;
     Driver(const Driver &) = delete;
     Driver &operator=(const Driver &) = delete;
@@ -54,7 +54,7 @@ public:
     void Focus(int id);
     void Key(layer::Key key, bool shift = false);
     void PickRow(int listId, int row);
-    void Type(const std::string &ansi);            // at the end of the focused edit box
+    void Type(const std::string &ansi);                // at the end of the focused edit box
     void SetText(int editId, const std::string &ansi); // select all in the box, then type
     void CloseBox();
 
@@ -75,7 +75,7 @@ public:
     int Selection(int id) const;
     int TopIndex(int id) const;
     bool Enabled(int id) const;
-    int FocusId() const; // 0 when nothing has the focus
+    int FocusId() const;   // 0 when nothing has the focus
     int DefaultId() const; // the push button Enter would press; 0 for none
     const std::vector<MessageBoxRecord> &MessageBoxes() const { return boxes_; }
     const std::vector<layer::FileRequest> &FileRequests() const { return fileRequests_; }
