@@ -7,7 +7,7 @@ LEXIVANE_PACKAGES=(
   xvfb xdotool x11-utils imagemagick fonts-dejavu-core
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64
-  python3
+  python3 clang-format
   gettext libgettextpo-dev git
 )
 

@@ -41,6 +41,9 @@ fi
 # Without a display the window tests would only report themselves skipped.
 xdpyinfo >/dev/null 2>&1 || { echo "the test display ${DISPLAY:-(none)} did not start" >&2; exit 1; }
 
+echo "== Formatting"
+clang-format --dry-run -Werror $(git ls-files '*.cpp' '*.h')
+
 echo "== Tests"
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLEXIVANE_WERROR=ON >/dev/null
 cmake --build build -j"$jobs"
