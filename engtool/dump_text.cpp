@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "codepage.h"
 #include "codepage_1252.h"
 #include "entry_table.h"
 
@@ -21,7 +22,7 @@ const char kHex[] = "0123456789ABCDEF";
 
 bool MustBeHex(unsigned char byte)
 {
-    return byte < 0x20 || byte == 0x7F || cp1252::IsUnassigned(byte);
+    return byte < 0x20 || byte == 0x7F || layer::IsUnassignedAnsi(byte);
 }
 
 std::array<Form, 256> MakeForms()
@@ -47,7 +48,7 @@ std::array<Form, 256> MakeForms()
             if (MustBeHex(static_cast<unsigned char>(byte)))
                 text = {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
             else
-                cp1252::AppendUtf8(text, cp1252::CodePoint(static_cast<unsigned char>(byte)));
+                layer::AppendUtf8(text, layer::CodePointOfAnsi(static_cast<unsigned char>(byte)));
         }
         form.length = static_cast<unsigned char>(text.size());
         memcpy(form.bytes, text.data(), text.size());
@@ -167,14 +168,14 @@ bool DecodeText(std::string_view text, size_t line, size_t column, std::string &
         if ((c == 0xC2 || c == 0xC3) && at + 1 < text.size() &&
             (static_cast<unsigned char>(text[at + 1]) & 0xC0) == 0x80) {
             unsigned cp = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(text[at + 1]) & 0x3Fu);
-            if (cp >= 0xA0 || cp1252::IsUnassigned(static_cast<unsigned char>(cp))) {
+            if (cp >= 0xA0 || layer::IsUnassignedAnsi(static_cast<unsigned char>(cp))) {
                 *w++ = static_cast<char>(cp);
                 at += 2;
                 ++column;
                 continue;
             }
         }
-        long cp = cp1252::DecodeUtf8(text, &at);
+        long cp = layer::DecodeUtf8(text, &at);
         if (cp < 0)
             return Fail(error, line, column, "not UTF-8");
         if (cp == 0)
@@ -182,7 +183,7 @@ bool DecodeText(std::string_view text, size_t line, size_t column, std::string &
         if (cp < 0x20 || cp == 0x7F)
             return Fail(error, line, column,
                         "control character " + cp1252::CodePointName(cp) + " must be written as " + EscapeOf(cp));
-        int byte = cp1252::Byte(static_cast<char32_t>(cp));
+        int byte = layer::AnsiOfCodePoint(static_cast<char32_t>(cp));
         if (byte < 0)
             return Fail(error, line, column, "character " + cp1252::CodePointName(cp) + " is not in Windows-1252");
         *w++ = static_cast<char>(byte);

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "codepage.h"
 #include "codepage_1252.h"
 #include "commands.h"
 #include "dump_text.h"
@@ -46,7 +47,7 @@ std::string Replaced(std::string text, const std::string &from, const std::strin
 // An entry's text as a PO string's contents, and back.
 std::string PoText(const char *entry)
 {
-    std::string utf8 = cp1252::ToUtf8(entry);
+    std::string utf8 = layer::AnsiToUtf8(entry);
     return utf8.find(kEot) == std::string::npos ? utf8 : Replaced(utf8, kEot, kEotPicture);
 }
 

@@ -84,3 +84,33 @@ TEST(CodePage, EmbeddedZeroIsKept)
     EXPECT_EQ(AnsiToUtf8(withZero), withZero);
     EXPECT_EQ(Utf8ToAnsi(withZero), withZero);
 }
+
+// The character forms that engtool builds on agree with the string forms the
+// window shows entries through: the same character for every byte, and no
+// character for a code point the other has no byte for.
+TEST(CodePage, CharacterFormsAgreeWithStringForms)
+{
+    for (int b = 1; b < 256; ++b) {
+        std::string byte(1, static_cast<char>(b));
+        std::string utf8;
+        layer::AppendUtf8(utf8, layer::CodePointOfAnsi(static_cast<unsigned char>(b)));
+        EXPECT_EQ(utf8, AnsiToUtf8(byte)) << "byte " << b;
+        EXPECT_EQ(layer::AnsiOfCodePoint(layer::CodePointOfAnsi(static_cast<unsigned char>(b))), b);
+    }
+    for (char32_t cp = 1; cp <= 0x10FFFF; ++cp) {
+        if (cp >= 0xD800 && cp <= 0xDFFF)
+            continue;
+        std::string utf8;
+        layer::AppendUtf8(utf8, cp);
+        size_t at = 0;
+        ASSERT_EQ(layer::DecodeUtf8(utf8, &at), long(cp));
+        ASSERT_EQ(at, utf8.size());
+        std::string layers = Utf8ToAnsi(utf8);
+        int ours = layer::AnsiOfCodePoint(cp);
+        bool layerHasNone = layers == "?" && cp != '?';
+        ASSERT_EQ(ours < 0, layerHasNone) << "U+" << std::hex << static_cast<unsigned>(cp);
+        if (ours >= 0) {
+            ASSERT_EQ(static_cast<unsigned char>(layers[0]), ours);
+        }
+    }
+}

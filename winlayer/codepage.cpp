@@ -21,32 +21,42 @@ constexpr char32_t CodePointOfByte(unsigned byte)
     return byte >= 0x80 && byte <= 0x9F ? HighControlRow[byte - 0x80] : char32_t(byte);
 }
 
+// Writes the UTF-8 form of cp to out and gives its length.
+constexpr int EncodeUtf8(char32_t cp, char *out)
+{
+    if (cp < 0x80) {
+        out[0] = char(cp);
+        return 1;
+    }
+    if (cp < 0x800) {
+        out[0] = char(0xC0 | (cp >> 6));
+        out[1] = char(0x80 | (cp & 0x3F));
+        return 2;
+    }
+    if (cp < 0x10000) {
+        out[0] = char(0xE0 | (cp >> 12));
+        out[1] = char(0x80 | ((cp >> 6) & 0x3F));
+        out[2] = char(0x80 | (cp & 0x3F));
+        return 3;
+    }
+    out[0] = char(0xF0 | (cp >> 18));
+    out[1] = char(0x80 | ((cp >> 12) & 0x3F));
+    out[2] = char(0x80 | ((cp >> 6) & 0x3F));
+    out[3] = char(0x80 | (cp & 0x3F));
+    return 4;
+}
+
 // The UTF-8 form of every byte, ready to append.
 struct Utf8Form {
     unsigned char length = 0;
-    char bytes[3] = {};
+    char bytes[4] = {};
 };
 
 constexpr std::array<Utf8Form, 256> MakeUtf8Forms()
 {
     std::array<Utf8Form, 256> forms{};
-    for (unsigned byte = 0; byte < 256; ++byte) {
-        char32_t cp = CodePointOfByte(byte);
-        Utf8Form &form = forms[byte];
-        if (cp < 0x80) {
-            form.length = 1;
-            form.bytes[0] = char(cp);
-        } else if (cp < 0x800) {
-            form.length = 2;
-            form.bytes[0] = char(0xC0 | (cp >> 6));
-            form.bytes[1] = char(0x80 | (cp & 0x3F));
-        } else {
-            form.length = 3;
-            form.bytes[0] = char(0xE0 | (cp >> 12));
-            form.bytes[1] = char(0x80 | ((cp >> 6) & 0x3F));
-            form.bytes[2] = char(0x80 | (cp & 0x3F));
-        }
-    }
+    for (unsigned byte = 0; byte < 256; ++byte)
+        forms[byte].length = (unsigned char)EncodeUtf8(CodePointOfByte(byte), forms[byte].bytes);
     return forms;
 }
 
@@ -89,16 +99,6 @@ constexpr std::array<int16_t, 256> MakeNarrowBytes()
 
 constexpr std::array<int16_t, 256> NarrowBytes = MakeNarrowBytes();
 
-char ByteOfCodePoint(char32_t cp)
-{
-    if (cp <= 0xFF) {
-        int16_t b = NarrowBytes[cp];
-        return b < 0 ? '?' : char(b);
-    }
-    auto it = std::lower_bound(WideBytes.begin(), WideBytes.end(), cp, [](WideByte w, char32_t c) { return w.cp < c; });
-    return it != WideBytes.end() && it->cp == cp ? char(it->byte) : '?';
-}
-
 bool IsContinuation(unsigned char c)
 {
     return (c & 0xC0) == 0x80;
@@ -121,54 +121,84 @@ std::string AnsiToUtf8(std::string_view ansi)
     return out;
 }
 
-// A sequence is taken as its lead byte announces it: the lead and as many
-// continuation bytes as follow, up to the announced length. A sequence that
-// is cut short, overlong, a surrogate or beyond U+10FFFF gives one '?', as
-// does each byte that cannot start a sequence.
+char32_t CodePointOfAnsi(unsigned char byte)
+{
+    return CodePointOfByte(byte);
+}
+
+int AnsiOfCodePoint(char32_t cp)
+{
+    if (cp == 0)
+        return -1;
+    if (cp <= 0xFF)
+        return NarrowBytes[cp];
+    auto it = std::lower_bound(WideBytes.begin(), WideBytes.end(), cp, [](WideByte w, char32_t c) { return w.cp < c; });
+    return it != WideBytes.end() && it->cp == cp ? it->byte : -1;
+}
+
+bool IsUnassignedAnsi(unsigned char byte)
+{
+    return byte >= 0x80 && byte <= 0x9F && CodePointOfByte(byte) == byte;
+}
+
+void AppendUtf8(std::string &out, char32_t cp)
+{
+    char bytes[4];
+    out.append(bytes, size_t(EncodeUtf8(cp, bytes)));
+}
+
+long DecodeUtf8(std::string_view text, size_t *at)
+{
+    const size_t n = text.size();
+    size_t i = *at;
+    unsigned char lead = (unsigned char)text[i];
+    *at = i + 1;
+    if (lead < 0x80)
+        return lead;
+    size_t length;
+    char32_t cp;
+    char32_t least;
+    if (lead >= 0xC0 && lead <= 0xDF) {
+        length = 2;
+        cp = lead & 0x1F;
+        least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        cp = lead & 0x0F;
+        least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF7) {
+        length = 4;
+        cp = lead & 0x07;
+        least = 0x10000;
+    } else { // a stray continuation byte, or F8-FF
+        return -1;
+    }
+    size_t j = i + 1;
+    while (j < n && j < i + length && IsContinuation((unsigned char)text[j])) {
+        cp = (cp << 6) | ((unsigned char)text[j] & 0x3F);
+        ++j;
+    }
+    *at = j;
+    if (j != i + length || cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return -1;
+    return long(cp);
+}
+
 std::string Utf8ToAnsi(std::string_view utf8)
 {
     std::string out;
     out.reserve(utf8.size());
-    const size_t n = utf8.size();
     size_t i = 0;
-    while (i < n) {
+    while (i < utf8.size()) {
         unsigned char lead = (unsigned char)utf8[i];
         if (lead < 0x80) {
             out.push_back(char(lead));
             ++i;
             continue;
         }
-        int length;
-        char32_t cp;
-        char32_t least;
-        if (lead >= 0xC0 && lead <= 0xDF) {
-            length = 2;
-            cp = lead & 0x1F;
-            least = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            cp = lead & 0x0F;
-            least = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF7) {
-            length = 4;
-            cp = lead & 0x07;
-            least = 0x10000;
-        } else { // a stray continuation byte, or F8-FF
-            out.push_back('?');
-            ++i;
-            continue;
-        }
-        size_t j = i + 1;
-        while (j < n && j < i + length && IsContinuation((unsigned char)utf8[j])) {
-            cp = (cp << 6) | ((unsigned char)utf8[j] & 0x3F);
-            ++j;
-        }
-        bool whole = j == i + length;
-        i = j;
-        if (!whole || cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            out.push_back('?');
-        else
-            out.push_back(ByteOfCodePoint(cp));
+        long cp = DecodeUtf8(utf8, &i);
+        int byte = cp < 0 ? -1 : AnsiOfCodePoint(char32_t(cp));
+        out.push_back(byte < 0 ? '?' : char(byte));
     }
     return out;
 }

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "codepage_1252.h"
+#include "codepage.h"
 #include "eng_packer.h"
 #include "entry_helpers.h"
 #include "test_files.h"
@@ -122,7 +122,7 @@ std::string PoText(const std::string &ansi)
         if (c == '\x04')
             utf8 += "\xE2\x90\x84";
         else
-            utf8 += cp1252::ToUtf8(std::string(1, c));
+            utf8 += layer::AnsiToUtf8(std::string(1, c));
     }
     return utf8;
 }

@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "codepage.h"
-#include "codepage_1252.h"
 #include "dump_text.h"
 #include "eng_file.h"
 #include "entry_helpers.h"
@@ -31,31 +29,6 @@ protected:
         return out;
     }
 };
-
-// The editor's window shows entries through the layer's code page; the dump
-// must name the same character for every byte, and neither may give a
-// character for a code point the other has no byte for.
-TEST_F(TextFormTest, CodePageAgreesWithTheLayers)
-{
-    for (int b = 1; b < 256; ++b) {
-        std::string byte(1, static_cast<char>(b));
-        EXPECT_EQ(cp1252::ToUtf8(byte), layer::AnsiToUtf8(byte)) << "byte " << b;
-        EXPECT_EQ(cp1252::Byte(cp1252::CodePoint(static_cast<unsigned char>(b))), b);
-    }
-    for (char32_t cp = 1; cp <= 0x10FFFF; ++cp) {
-        if (cp >= 0xD800 && cp <= 0xDFFF)
-            continue;
-        std::string utf8;
-        cp1252::AppendUtf8(utf8, cp);
-        std::string layers = layer::Utf8ToAnsi(utf8);
-        int ours = cp1252::Byte(cp);
-        bool layerHasNone = layers == "?" && cp != '?';
-        ASSERT_EQ(ours < 0, layerHasNone) << "U+" << std::hex << static_cast<unsigned>(cp);
-        if (ours >= 0) {
-            ASSERT_EQ(static_cast<unsigned char>(layers[0]), ours);
-        }
-    }
-}
 
 TEST_F(TextFormTest, DumpEscapesOrDecodesEachKindOfByte)
 {
