@@ -99,11 +99,9 @@ TEST_F(EngSaveTest, TablesBeyondSixteenBitOffsetsTouchNothing)
 TEST_F(EngSaveTest, KeepsTheTargetsPermissionBits)
 {
     testfiles::ScopedUmask mask(022);
-    for (int mode : {0640, 0606, 0600, 0444}) {
+    for (int mode : {0640, 0606, 0600}) {
         ASSERT_TRUE(WriteBytes(path, kOld));
         ASSERT_EQ(chmod(path.c_str(), static_cast<mode_t>(mode)), 0);
-        if (mode == 0444 && geteuid() != 0)
-            continue; // only the superuser may replace it
         EXPECT_EQ(Save(), SaveResult::Saved);
         EXPECT_EQ(Permissions(path), mode) << std::oct << mode;
     }
@@ -111,6 +109,19 @@ TEST_F(EngSaveTest, KeepsTheTargetsPermissionBits)
     EXPECT_EQ(Save(), SaveResult::Saved);
     EXPECT_EQ(Permissions(path), 0644) << "a new file has the default bits";
     EXPECT_EQ(dir.Names(), Texts({"t.eng"}));
+}
+
+// A read-only file is written by the superuser and keeps its bits; that
+// anyone else cannot write it is checked below.
+TEST_F(EngSaveTest, TheSuperuserSavesAReadOnlyFileAndKeepsItsBits)
+{
+    if (!testfiles::Privileged())
+        GTEST_SKIP() << "only the superuser may write a read-only file";
+    ASSERT_TRUE(WriteBytes(path, kOld));
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    EXPECT_EQ(Save(), SaveResult::Saved);
+    EXPECT_EQ(ReadBytes(path), EngBytes(kNewTexts));
+    EXPECT_EQ(Permissions(path), 0444);
 }
 
 TEST_F(EngSaveTest, TargetThatCannotBeOpenedForWritingStaysAsItWas)

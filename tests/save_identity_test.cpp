@@ -191,10 +191,11 @@ TEST_F(SaveIdentityTest, WherePlainWritesWorkTheUserCanSave)
         {"another user's writable file in a sticky folder", 01777, superuser, superuser, 0666, true},
         {"own file of a group the user is not in", 0777, user, superuser, 0664, true},
     };
+    std::string notRun;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         if (c.needsRoot && !Privileged()) {
-            std::printf("skipped (%s): only the superuser can give files to others\n", c.what);
+            notRun += std::string(notRun.empty() ? "" : "; ") + c.what;
             continue;
         }
         testfiles::TempDir folder;
@@ -218,6 +219,8 @@ TEST_F(SaveIdentityTest, WherePlainWritesWorkTheUserCanSave)
         EXPECT_EQ(folder.Names(), Texts{"t.eng"});
         chmod(folder.Path().c_str(), 0755);
     }
+    if (!notRun.empty())
+        GTEST_SKIP() << "not run, since only the superuser can give files to others: " << notRun;
 }
 
 // A file bind-mounted over another, as containers place files, cannot be
