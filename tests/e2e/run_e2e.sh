@@ -9,6 +9,7 @@
 # SCREENS_DIR/TEST-*.png. Exits 77 (skipped) when a test needs a display and
 # DISPLAY is not set.
 set -uo pipefail
+. "$(dirname "$0")/dialog_places.sh"
 
 program=$1
 screens=$2
@@ -148,25 +149,24 @@ click_du() {
   local geometry w h
   geometry=$(xdotool getwindowgeometry "$main" | awk '/Geometry/ {print $2}')
   w=${geometry%x*} h=${geometry#*x}
-  xdotool mousemove --window "$main" $(($1 * w / 412)) $(($2 * h / 190)) click 1
+  xdotool mousemove --window "$main" $(($1 * w / dialog_cx)) $(($2 * h / dialog_cy)) click 1
   sleep 0.1
 }
 
-# The controls' middles, from the template.
-click_load() { click_du 152 176; }
-click_close() { click_du 207 176; }
-click_save() { click_du 262 176; }
-click_add() { click_du 317 176; }
-click_delete() { click_du 372 176; }
-click_set() { click_du 387 145; }
-click_edit() { click_du 187 145; }
+click_load() { click_du $(middle_of Load); }
+click_close() { click_du $(middle_of Close); }
+click_save() { click_du $(middle_of Save); }
+click_add() { click_du $(middle_of Add); }
+click_delete() { click_du $(middle_of Delete); }
+click_set() { click_du $(middle_of Set); }
+click_edit() { click_du $(middle_of Edit); }
 
 click_row() { # click_row K: row K of the list, counted from the top of the view
   local geometry w h
   geometry=$(xdotool getwindowgeometry "$main" | awk '/Geometry/ {print $2}')
   w=${geometry%x*} h=${geometry#*x}
   # The list starts at 7 units, inside a 2-pixel frame; a row is 8 units high.
-  xdotool mousemove --window "$main" $((60 * w / 412)) $(((7 * h + 8 * h * $1 + 4 * h) / 190 + 2)) click 1
+  xdotool mousemove --window "$main" $((60 * w / dialog_cx)) $(((7 * h + 8 * h * $1 + 4 * h) / dialog_cy + 2)) click 1
   sleep 0.1
 }
 

@@ -16,6 +16,7 @@
 # appearing in it; Set, Add, Delete and Save by the saved file's bytes; the
 # end by the exit code.
 set -uo pipefail
+. "$(dirname "$0")/dialog_places.sh"
 
 screens=$1
 program64=$(realpath "$2")
@@ -110,22 +111,21 @@ type_to() { point_at "$1"; xdotool type --delay 40 "$2"; }
 
 # Dialog units to pixels: the window is the dialog's client area, 412 by 190
 # units, whatever Wine's dialog font makes of a unit.
-du_x() { echo $(($1 * win_w / 412)); }
-du_y() { echo $(($1 * win_h / 190)); }
+du_x() { echo $(($1 * win_w / dialog_cx)); }
+du_y() { echo $(($1 * win_h / dialog_cy)); }
 
 click_du() {
   xdotool mousemove --window "$main" "$(du_x "$1")" "$(du_y "$2")" click 1
 }
 
-# The controls' middles, from the template.
-click_close() { click_du 207 176; }
-click_save() { click_du 262 176; }
-click_add() { click_du 317 176; }
-click_delete() { click_du 372 176; }
-click_set() { click_du 387 145; }
-click_edit() { click_du 187 145; }
+click_close() { click_du $(middle_of Close); }
+click_save() { click_du $(middle_of Save); }
+click_add() { click_du $(middle_of Add); }
+click_delete() { click_du $(middle_of Delete); }
+click_set() { click_du $(middle_of Set); }
+click_edit() { click_du $(middle_of Edit); }
 click_row() { # click_row K: row K from the top; a row is one line of the font
-  xdotool mousemove --window "$main" "$(du_x 60)" $(((7 * win_h + (8 * $1 + 4) * win_h) / 190 + 2)) click 1
+  xdotool mousemove --window "$main" "$(du_x 60)" $(((7 * win_h + (8 * $1 + 4) * win_h) / dialog_cy + 2)) click 1
 }
 
 # ---- Reading the dialog's pixels ----
@@ -143,21 +143,15 @@ dark_in() {
 # A caption's middle: inside the frame and the focus mark.
 caption_dark() { dark_in $(($1 + $3 / 5)) $(($2 + $4 / 4)) $(($3 * 3 / 5)) $(($4 / 2)); }
 
-# Buttons by template rectangle; Set, Close, Save, Add, Delete, Load.
-declare -A button_rect=(
-  [Load]="127 169 50 14" [Close]="182 169 50 14" [Save]="237 169 50 14"
-  [Add]="292 169 50 14" [Delete]="347 169 50 14" [Set]="369 138 36 14"
-)
-
 # enabled_as NAME...: these buttons look enabled and the others disabled;
 # otherwise `mismatch` says which does not.
 enabled_as() {
   local name want
-  for name in "${!button_rect[@]}"; do
+  for name in "${buttons[@]}"; do
     want=no
     [[ " $* " == *" $name "* ]] && want=yes
     # shellcheck disable=SC2086
-    if caption_dark ${button_rect[$name]}; then
+    if caption_dark ${control_rect[$name]}; then
       [ $want = yes ] || { mismatch="\"$name\" looks enabled"; return 1; }
     else
       [ $want = no ] || { mismatch="\"$name\" looks disabled"; return 1; }
@@ -170,7 +164,7 @@ expect_enabled() { # the window may show the change a moment after it is made
   wait_for 5 enabled_as "$@" || fail "$mismatch"
 }
 
-status_shown() { dark_in 7 157 398 8; }
+status_shown() { dark_in ${control_rect[Status]}; }
 
 # ---- Files ----
 
