@@ -29,15 +29,9 @@ get_filename_component(rc_name "${RC_FILE}" NAME)
 get_filename_component(header_name "${HEADER_FILE}" NAME)
 
 set(text "// Generated from ${rc_name} and ${header_name} by embed_template.cmake; do not edit.
-#include <cstddef>
+#include \"embedded_template.h\"
 
 namespace layer {
-
-extern const unsigned char EmbeddedScript[];
-extern const size_t EmbeddedScriptSize;
-extern const char EmbeddedHeaderName[];
-extern const unsigned char EmbeddedHeader[];
-extern const size_t EmbeddedHeaderSize;
 
 // ${rc_name}
 const unsigned char EmbeddedScript[] = {
