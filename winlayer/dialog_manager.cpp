@@ -563,12 +563,6 @@ HWND GetFocus()
     return nullptr;
 }
 
-BOOL IsWindowEnabled(HWND window)
-{
-    HWND__ *w = layer::LiveWindow(window);
-    return w && w->enabled;
-}
-
 LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     HWND__ *w = layer::LiveWindow(window);

@@ -58,7 +58,6 @@ INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLG
 BOOL EndDialog(HWND dialog, INT_PTR result);
 HWND GetDlgItem(HWND dialog, int id);
 BOOL EnableWindow(HWND window, BOOL enable);
-BOOL IsWindowEnabled(HWND window);
 // The focus of the newest dialog: the layer has no other windows.
 HWND GetFocus();
 // Only the messages the program sends (texts, WM_SETREDRAW, WM_NEXTDLGCTL,

@@ -103,14 +103,6 @@ void DrawRaisedEdge(int x, int y, int w, int h)
     Ring(x + 1, y + 1, w - 2, h - 2, colour::kFace, colour::kShadow);
 }
 
-void DrawPressedEdge(int x, int y, int w, int h)
-{
-    Ring(x, y, w, h, colour::kDarkShadow, colour::kDarkShadow);
-    fl_color(colour::kShadow);
-    HLine(x + 1, y + 1, w - 2);
-    VLine(x + 1, y + 1, h - 2);
-}
-
 void DrawSunkenField(int x, int y, int w, int h, Fl_Color fill)
 {
     Ring(x, y, w, h, colour::kShadow, colour::kHighlight);

@@ -41,7 +41,6 @@ BaseUnits MeasureBaseUnits();
 
 // Frames, outside in. Each covers exactly the given rectangle.
 void DrawRaisedEdge(int x, int y, int w, int h);                 // a button at rest
-void DrawPressedEdge(int x, int y, int w, int h);                // a button held down
 void DrawSunkenField(int x, int y, int w, int h, Fl_Color fill); // list, edit box
 void DrawFocusRect(int x, int y, int w, int h, Fl_Color dots);   // dotted, one pixel apart
 
