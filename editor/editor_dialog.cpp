@@ -38,17 +38,22 @@ void OnCommand(HWND dialog, int id, int code)
     }
 }
 
+// Moves the focus to "Load..." through the dialog manager, which also makes it
+// the default push button, so that Enter presses it.
+void FocusLoadButton(HWND dialog)
+{
+    SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, IDC_LOAD)), TRUE);
+}
+
 } // namespace
 
 INT_PTR CALLBACK EditorDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
     switch (message) {
     case WM_INITDIALOG:
-        // The focus goes to "Load..." through the dialog manager, which also
-        // makes it the default push button, so that Enter presses it; FALSE
-        // keeps the dialog manager from placing the focus once more.
+        // FALSE keeps the dialog manager from placing the focus once more.
         EnableFileControls(dialog, FALSE);
-        SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, IDC_LOAD)), TRUE);
+        FocusLoadButton(dialog);
         return FALSE;
     case WM_COMMAND:
         if (LOWORD(wParam) == IDCANCEL) {
@@ -69,7 +74,7 @@ void EnableFileControls(HWND dialog, BOOL enable)
         HWND focus = GetFocus();
         for (int id : kFileControls) {
             if (focus && focus == GetDlgItem(dialog, id)) {
-                SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, IDC_LOAD)), TRUE);
+                FocusLoadButton(dialog);
                 break;
             }
         }
