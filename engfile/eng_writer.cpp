@@ -91,17 +91,12 @@ bool FinalPath(HANDLE file, char *out)
 SaveResult SaveImage(const char *path, const unsigned char *image, DWORD size)
 {
     // Opened first: the open follows every link to the file the path finally
-    // names, and tells whether it may be written at all.
-    HANDLE target = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    // names, and tells whether it may be written at all. Nothing but a regular
+    // file is written.
+    HANDLE target = engsave::OpenRegularFile(path);
     if (target == INVALID_HANDLE_VALUE) {
         if (GetLastError() == ERROR_FILE_NOT_FOUND)
             return engsave::CreateNewFile(path, image, size);
-        return SaveResult::CreateFailed;
-    }
-    // A FIFO, a device or anything else that is not a regular file is left alone.
-    if (GetFileType(target) != FILE_TYPE_DISK) {
-        CloseHandle(target);
         return SaveResult::CreateFailed;
     }
     // A file with other names would keep its old bytes under them after a

@@ -78,6 +78,17 @@ bool ReplaceRefused(DWORD error)
 
 } // namespace
 
+HANDLE OpenRegularFile(const char *path)
+{
+    HANDLE file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE || GetFileType(file) == FILE_TYPE_DISK)
+        return file;
+    CloseHandle(file);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return INVALID_HANDLE_VALUE;
+}
+
 bool TempName(char *out, const char *name, int number)
 {
     char digits[4];
@@ -133,14 +144,9 @@ SaveResult ReplaceOrWriteInPlace(HANDLE target, const char *finalPath, const uns
         return SaveResult::WriteFailed;
     // The replace was refused (a bind mount, a sticky directory, a file that
     // another program holds open) and the target is as it was.
-    target = CreateFileA(finalPath, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    target = OpenRegularFile(finalPath);
     if (target == INVALID_HANDLE_VALUE)
         return SaveResult::CreateFailed;
-    if (GetFileType(target) != FILE_TYPE_DISK) {
-        CloseHandle(target);
-        return SaveResult::CreateFailed;
-    }
     return WriteInPlace(target, image, size);
 }
 

@@ -7,6 +7,12 @@
 
 namespace engsave {
 
+// Opens path for reading and writing, following every link, and keeps it open
+// only when it is a regular file. On INVALID_HANDLE_VALUE, GetLastError says
+// why: the open's own error, or ERROR_ACCESS_DENIED for a file that is not
+// regular (a FIFO, a device), which is left untouched.
+HANDLE OpenRegularFile(const char *path);
+
 // Writes the image into a new temporary file beside finalPath (an existing
 // regular file, the one `target` has open), with the target as template, and
 // puts it in the target's place. Closes `target` in every case. When no
