@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "entry_table.h"
+#include "file_image.h"
 #include "windows_api.h"
 
 namespace {
@@ -52,35 +53,11 @@ bool SplitImage(const unsigned char *image, size_t size)
 bool LoadEngFile(const char *path)
 {
     EntryTable::Clear();
-    HANDLE file =
-        CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
+    unsigned char *image = nullptr;
+    size_t size = 0;
+    if (ReadFileImage(path, &image, &size) != ImageRead::Read)
         return false;
-    // Only a regular file is read: a FIFO or a device could block or never end.
-    if (GetFileType(file) != FILE_TYPE_DISK) {
-        CloseHandle(file);
-        return false;
-    }
-    // A file of 4 GiB or more is refused rather than read in part.
-    DWORD sizeHigh = 0;
-    DWORD size = GetFileSize(file, &sizeHigh);
-    if (size == INVALID_FILE_SIZE || sizeHigh != 0) {
-        CloseHandle(file);
-        return false;
-    }
-    if (size == 0) {
-        CloseHandle(file);
-        return true;
-    }
-    unsigned char *image = static_cast<unsigned char *>(malloc(size));
-    if (image == nullptr) {
-        CloseHandle(file);
-        return false;
-    }
-    DWORD got = 0;
-    BOOL read = ReadFile(file, image, size, &got, nullptr);
-    CloseHandle(file);
-    bool ok = read && got == size && SplitImage(image, size);
+    bool ok = size == 0 || SplitImage(image, size);
     free(image);
     if (!ok)
         EntryTable::Clear();

@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "commands.h"
@@ -15,14 +16,39 @@ const char kReaderLimit[] = "the reader refuses it (its entries would take more 
                             "memory ran out)";
 const char kNoAnsiName[] = "the name cannot be written in the ANSI code page (Windows-1252)";
 
+// What went wrong with a read, in a few words.
+const char *ImageReadProblem(ImageRead result)
+{
+    switch (result) {
+    case ImageRead::Missing:
+        return "no such file";
+    case ImageRead::NotRegular:
+        return "not a regular file";
+    default:
+        return "cannot be read";
+    }
+}
+
+// The report of check on the file at path and its size, or the problem of
+// reading it.
+ImageRead CheckFile(const char *path, CheckReport *report, size_t *size)
+{
+    unsigned char *image = nullptr;
+    ImageRead read = ReadFileImage(path, &image, size);
+    if (read == ImageRead::Read)
+        *report = CheckImage(image, *size);
+    free(image);
+    return read;
+}
+
 // Why the reader refused the file at path, as well as its bytes tell.
 std::string WhyRefused(const char *path)
 {
-    std::string image;
-    ImageRead read = ReadFileImage(path, &image);
+    CheckReport report;
+    size_t size = 0;
+    ImageRead read = CheckFile(path, &report, &size);
     if (read != ImageRead::Read)
         return ImageReadProblem(read);
-    CheckReport report = CheckImage(reinterpret_cast<const unsigned char *>(image.data()), image.size());
     if (!report.readable)
         return report.findings.front();
     return kReaderLimit;
@@ -141,13 +167,13 @@ int RunCheck(const char *engArg)
         Report(engArg, kNoAnsiName);
         return kExitFailed;
     }
-    std::string image;
-    ImageRead read = ReadFileImage(path.c_str(), &image);
+    CheckReport report;
+    size_t size = 0;
+    ImageRead read = CheckFile(path.c_str(), &report, &size);
     if (read != ImageRead::Read) {
         Report(engArg, ImageReadProblem(read));
         return kExitFailed;
     }
-    CheckReport report = CheckImage(reinterpret_cast<const unsigned char *>(image.data()), image.size());
     // The reader has the last word on what it takes.
     if (report.readable && !LoadEngFile(path.c_str())) {
         report.readable = false;
@@ -158,7 +184,7 @@ int RunCheck(const char *engArg)
     std::string out;
     if (report.packed)
         out = std::string(engArg) + ": packed, " + std::to_string(report.entries) + " entries, " +
-              std::to_string(image.size()) + " bytes\n";
+              std::to_string(size) + " bytes\n";
     for (const std::string &finding : report.findings)
         out += std::string(engArg) + ": " + finding + "\n";
     if (!WriteAll(out)) {
