@@ -61,6 +61,12 @@ constexpr int kMessageBoxTextId = 0xFFFF;
 // Whether a window handle names a live window of the layer.
 HWND__ *LiveWindow(HWND window);
 
+// Whether the control holds its dialog's focus.
+inline bool HasFocus(const HWND__ *control)
+{
+    return control->parent && control->parent->focus == control;
+}
+
 // The tab order: enabled, visible WS_TABSTOP controls in template order.
 HWND NextTabStop(HWND dialog, HWND from, bool backwards);
 

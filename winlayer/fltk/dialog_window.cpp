@@ -44,7 +44,7 @@ DialogWindow::DialogWindow(HWND dialog, BaseUnits units)
             button->tabWidth = tabWidth;
             button->onPress = [c] { layer::UserFocus(c); };
             button->onClick = [c] { layer::UserClick(c); };
-            button->hasFocus = [c] { return c->parent->focus == c; };
+            button->hasFocus = [c] { return layer::HasFocus(c); };
             button->isDefault = [c] { return c->parent->defButton == c; };
             widget = button;
             break;

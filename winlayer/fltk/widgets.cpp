@@ -232,11 +232,6 @@ void EditBox::ShowCoreText()
     position(0);
 }
 
-bool EditBox::HasCoreFocus() const
-{
-    return control_->parent && control_->parent->focus == control_;
-}
-
 int EditBox::handle(int event)
 {
     // FLTK counts the UTF-8 bytes here and the core the ANSI bytes; FLTK may
@@ -245,12 +240,12 @@ int EditBox::handle(int event)
     maximum_size(static_cast<int>(std::min<long long>(INT_MAX, 3LL * std::max(0, control_->limit))));
     switch (event) {
     case FL_FOCUS:
-        if (!HasCoreFocus())
+        if (!layer::HasFocus(control_))
             return 0;
         break;
     case FL_PUSH:
         layer::UserFocus(control_);
-        if (!HasCoreFocus())
+        if (!layer::HasFocus(control_))
             return 1;
         break;
     }
@@ -395,11 +390,6 @@ int ListView::PageRows() const
     return std::max(1, (h() - 4) / rowHeight_);
 }
 
-bool ListView::HasCoreFocus() const
-{
-    return control_->parent && control_->parent->focus == control_;
-}
-
 void ListView::SyncBar()
 {
     int count = static_cast<int>(control_->rows.size());
@@ -474,7 +464,7 @@ int ListView::handle(int event)
         }
         return 1;
     case FL_FOCUS:
-        return HasCoreFocus() ? 1 : 0;
+        return layer::HasFocus(control_) ? 1 : 0;
     case FL_UNFOCUS:
         return 1;
     case FL_KEYBOARD:
@@ -513,7 +503,7 @@ void ListView::draw()
         DrawTextLine(ScreenText(rows[row], false), textX, textX, rowY + rowHeight_ - fl_descent(), tabWidth_,
                      innerX + innerW);
     }
-    if (HasCoreFocus() && control_->enabled) { // the dotted mark on the row the keys move from
+    if (layer::HasFocus(control_) && control_->enabled) { // the dotted mark on the row the keys move from
         int caret = control_->curSel >= 0 ? control_->curSel : first;
         int rowY = innerY + (caret - first) * rowHeight_;
         if (caret >= first && rowY < innerY + innerH)

@@ -73,7 +73,6 @@ public:
 
 private:
     static void UserChanged(Fl_Widget *widget, void *);
-    bool HasCoreFocus() const;
     HWND control_;
 };
 
@@ -104,7 +103,6 @@ public:
 private:
     static void Scrolled(Fl_Widget *, void *data);
     void SyncBar();
-    bool HasCoreFocus() const;
     int RowAt(int y) const; // -1 below the last row
     HWND control_;
     ClassicScrollbar *bar_;
