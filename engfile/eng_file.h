@@ -17,14 +17,30 @@ enum class SaveResult {
     WriteFailed,  // writing, flushing or replacing failed; the target holds its old bytes
                   // (or, when only the directory's sync after the replace failed, all the new ones)
     TooLarge,     // an offset would not fit in 16 bits (or the file in 4 GiB); nothing was touched
+    FileChanged,  // the file Load read is no longer at its place (replaced, removed, or a link stands
+                  // there now); nothing was touched
+    NotDurable,   // the new bytes took the file's place, but the folder's sync failed, so they are not
+                  // known to be on the disk
 };
 
-// Empties the table, then reads the regular file at path into it. On false
-// the table is empty.
+// Whether Save may write over a file that is not the one Load read.
+enum class SaveOver { LoadedFileOnly, WhateverIsThere };
+
+// Empties the table, then reads the regular file at path into it, and
+// remembers which file that was (see SaveEngFile). On false the table is
+// empty and nothing is remembered.
 bool LoadEngFile(const char *path);
 
 // Writes every entry of the table, packed after the offset table, to the
 // file that path finally names; the table is not changed. Crash-safe through
 // a temporary file beside it where that keeps the file whole (its links,
-// owner, group and mode), written in place otherwise.
-SaveResult SaveEngFile(const char *path);
+// owner, group, mode, ACL and extended attributes), written in place after a
+// flushed recovery copy otherwise.
+// When path is the one the last successful Load was given, Save writes to
+// the place Load read, following no link that was not there then, and with
+// LoadedFileOnly gives FileChanged when the file there is not the one read.
+SaveResult SaveEngFile(const char *path, SaveOver over = SaveOver::LoadedFileOnly);
+
+// The same save for any bytes: every file the programs write goes through it.
+SaveResult SaveFileBytes(const char *path, const void *bytes, size_t size,
+                         SaveOver over = SaveOver::LoadedFileOnly);

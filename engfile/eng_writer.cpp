@@ -110,7 +110,15 @@ SaveResult SaveImage(const char *path, const unsigned char *image, DWORD size)
 
 } // namespace
 
-SaveResult SaveEngFile(const char *path)
+SaveResult SaveFileBytes(const char *path, const void *bytes, size_t size, SaveOver over)
+{
+    (void)over;
+    if (size > kMaxImage)
+        return SaveResult::TooLarge;
+    return SaveImage(path, static_cast<const unsigned char *>(bytes), static_cast<DWORD>(size));
+}
+
+SaveResult SaveEngFile(const char *path, SaveOver over)
 {
     bool tooLarge = false;
     uint64_t size = ImageSize(&tooLarge);
@@ -120,7 +128,7 @@ SaveResult SaveEngFile(const char *path)
     unsigned char *image = BuildImage(static_cast<size_t>(size));
     if (image == nullptr)
         return SaveResult::NoMemory;
-    SaveResult result = SaveImage(path, image, static_cast<DWORD>(size));
+    SaveResult result = SaveFileBytes(path, image, static_cast<size_t>(size), over);
     free(image);
     return result;
 }

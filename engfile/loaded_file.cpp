@@ -1,0 +1,57 @@
+#include "loaded_file.h"
+
+#include <cstring>
+
+namespace {
+
+LoadedFile loaded;
+
+} // namespace
+
+bool FinalPathOf(HANDLE file, char *out)
+{
+    char raw[MAX_PATH];
+    DWORD length = GetFinalPathNameByHandleA(file, raw, MAX_PATH, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0 || length >= MAX_PATH)
+        return false;
+    const char kLocal[] = "\\\\?\\";
+    const char kUnc[] = "\\\\?\\UNC\\";
+    if (strncmp(raw, kUnc, sizeof kUnc - 1) == 0) {
+        out[0] = '\\';
+        out[1] = '\\';
+        strcpy(out + 2, raw + sizeof kUnc - 1);
+    } else if (strncmp(raw, kLocal, sizeof kLocal - 1) == 0) {
+        strcpy(out, raw + sizeof kLocal - 1);
+    } else {
+        strcpy(out, raw);
+    }
+    return true;
+}
+
+void RememberLoadedFile(const char *path, HANDLE file)
+{
+    ForgetLoadedFile();
+    BY_HANDLE_FILE_INFORMATION info;
+    if (strlen(path) >= MAX_PATH || !GetFileInformationByHandle(file, &info) || !FinalPathOf(file, loaded.finalPath))
+        return;
+    strcpy(loaded.path, path);
+    RememberSavedFile(info);
+}
+
+void ForgetLoadedFile()
+{
+    loaded.known = false;
+}
+
+void RememberSavedFile(const BY_HANDLE_FILE_INFORMATION &info)
+{
+    loaded.volume = info.dwVolumeSerialNumber;
+    loaded.indexHigh = info.nFileIndexHigh;
+    loaded.indexLow = info.nFileIndexLow;
+    loaded.known = true;
+}
+
+const LoadedFile *LoadedFileFor(const char *path)
+{
+    return loaded.known && strcmp(loaded.path, path) == 0 ? &loaded : nullptr;
+}

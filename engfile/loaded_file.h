@@ -1,0 +1,28 @@
+// What Load remembers of the file it read: the path it was given, where that
+// path led (the final path, with every link resolved) and the file's identity
+// there (volume and file index). Save compares the file at that place with it.
+#pragma once
+
+#include "windows_api.h"
+
+struct LoadedFile {
+    bool known;
+    char path[MAX_PATH];      // as Load was given it
+    char finalPath[MAX_PATH]; // where it led
+    DWORD volume, indexHigh, indexLow;
+};
+
+// Remembers `file`, open for reading, as the file read from path; forgets
+// instead when its final path or identity cannot be had.
+void RememberLoadedFile(const char *path, HANDLE file);
+void ForgetLoadedFile();
+// After a save that put a new file at the loaded place: that file is now the
+// one Save compares with.
+void RememberSavedFile(const BY_HANDLE_FILE_INFORMATION &info);
+
+// The remembered file when path is the one Load was given, else null.
+const LoadedFile *LoadedFileFor(const char *path);
+
+// The path of the file `file` has open, every link resolved, in its ordinary
+// form (without \\?\ or \\?\UNC\); false when it does not fit MAX_PATH.
+bool FinalPathOf(HANDLE file, char *out);
