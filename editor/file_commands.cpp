@@ -42,9 +42,29 @@ void LoadCurrentPath(HWND dialog)
     }
 }
 
+namespace {
+
+// Whether the user will have Save write over a file that is not the one
+// loaded. The file is named, and No is the default.
+bool ConfirmSaveOverChanged(HWND dialog)
+{
+    char text[MAX_PATH + 160];
+    wsprintfA(text, "%s\n\nis not the file that was loaded: it has been replaced or removed since.\n\nSave here anyway?",
+              CurrentPath);
+    return MessageBoxA(dialog, text, ProgramName, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+}
+
+} // namespace
+
 void OnSave(HWND dialog)
 {
-    switch (SaveEngFile(CurrentPath)) {
+    SaveResult result = SaveEngFile(CurrentPath);
+    if (result == SaveResult::FileChanged) {
+        if (!ConfirmSaveOverChanged(dialog))
+            return;
+        result = SaveEngFile(CurrentPath, SaveOver::WhateverIsThere);
+    }
+    switch (result) {
     case SaveResult::Saved:
         MessageBoxA(dialog, "File was successfully saved", ProgramName, MB_OK | MB_ICONINFORMATION);
         break;
@@ -52,11 +72,13 @@ void OnSave(HWND dialog)
         MessageBoxA(dialog, "File creation error", ProgramName, MB_OK | MB_ICONERROR);
         break;
     case SaveResult::WriteFailed:
+    case SaveResult::NotDurable:
         MessageBoxA(dialog, "Write error", ProgramName, MB_OK | MB_ICONERROR);
         break;
     case SaveResult::TooLarge:
         MessageBoxA(dialog, "Too much text to fit in an ENG file", ProgramName, MB_OK | MB_ICONERROR);
         break;
+    case SaveResult::FileChanged: // only after a No above, which is answer enough
     case SaveResult::NoMemory:
         break;
     }

@@ -112,6 +112,12 @@ bool SaveForCommand(const char *arg)
     case SaveResult::TooLarge:
         Report(arg, "Too much text to fit in an ENG file");
         break;
+    case SaveResult::FileChanged:
+        Report(arg, "is no longer the file that was read (replaced or removed since); nothing was written");
+        break;
+    case SaveResult::NotDurable:
+        Report(arg, "holds the new bytes, but they are not known to be on the disk (the folder's sync failed)");
+        break;
     }
     return false;
 }
