@@ -5,17 +5,21 @@
 namespace layer {
 
 enum class FileOp {
-    Create,  // CreateFileA
-    Size,    // GetFileSize
-    Read,    // ReadFile
-    Write,   // WriteFile
-    Flush,   // FlushFileBuffers
-    Close,   // CloseHandle on a file
-    Move,    // MoveFileExA
-    Delete,  // DeleteFileA
-    Seek,    // SetFilePointer
-    SetEnd,  // SetEndOfFile
-    Replace, // ReplaceFileA
+    Create,        // CreateFileA
+    Size,          // GetFileSize
+    Read,          // ReadFile
+    Write,         // WriteFile
+    Flush,         // FlushFileBuffers
+    Close,         // CloseHandle on a file
+    Move,          // MoveFileExA
+    Delete,        // DeleteFileA
+    Seek,          // SetFilePointer
+    SetEnd,        // SetEndOfFile
+    Replace,       // ReplaceFileA
+    FindFirst,     // FindFirstFileA
+    FindNext,      // FindNextFileA
+    MakeDirectory, // CreateDirectoryA
+    Info,          // GetFileInformationByHandle
 };
 
 // The nth call of op from now (1 = the next one) fails, once, before it
@@ -31,7 +35,7 @@ void ClearFileFaults();
 // Calls of op since the last ClearFileFaults.
 int FileOpCalls(FileOp op);
 
-// File handles open now.
+// File and find handles open now.
 int OpenFileHandles();
 
 } // namespace layer

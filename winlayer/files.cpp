@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,6 +31,16 @@ struct FileRecord {
 };
 
 FileRecord *openFiles = nullptr;
+
+// A search of FindFirstFileA: the open folder and the pattern of names, in
+// the ANSI code page.
+struct FindRecord {
+    DIR *folder;
+    char pattern[MAX_PATH];
+    FindRecord *next;
+};
+
+FindRecord *openFinds = nullptr;
 
 DWORD lastError = ERROR_SUCCESS;
 
@@ -129,7 +141,7 @@ enum class Outcome { Normal, Fail, Short };
 
 #if LAYER_FILE_FAULTS
 
-const int kFileOps = static_cast<int>(FileOp::Replace) + 1;
+const int kFileOps = static_cast<int>(FileOp::Info) + 1;
 
 struct Fault {
     int countdown; // 0: none pending
@@ -494,6 +506,8 @@ DWORD GetFileType(HANDLE file)
 
 BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information)
 {
+    if (NextCall(FileOp::Info) != Outcome::Normal)
+        return Failed(ERROR_GEN_FAILURE);
     FileRecord *record = FindFile(file);
     struct stat st;
     if (record == nullptr || information == nullptr)
@@ -619,6 +633,213 @@ BOOL ReplaceFileA(LPCSTR replacedName, LPCSTR replacementName, LPCSTR backupName
     return synced || Failed(ERROR_WRITE_FAULT);
 }
 
+namespace {
+
+// Windows' wildcards only: `*` for any run of characters, `?` for one; every
+// other character stands for itself, case for case.
+bool Matches(const char *pattern, const char *name)
+{
+    const char *star = nullptr, *resume = nullptr;
+    while (*name != '\0') {
+        if (*pattern == '*') {
+            star = pattern++;
+            resume = name;
+        } else if (*pattern == '?' || *pattern == *name) {
+            ++pattern;
+            ++name;
+        } else if (star != nullptr) {
+            pattern = star + 1;
+            name = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (*pattern == '*')
+        ++pattern;
+    return *pattern == '\0';
+}
+
+FindRecord *FindSearch(HANDLE handle)
+{
+    for (FindRecord *record = openFinds; record != nullptr; record = record->next) {
+        if (static_cast<void *>(record) == handle)
+            return record;
+    }
+    return nullptr;
+}
+
+void ForgetSearch(FindRecord *record)
+{
+    for (FindRecord **link = &openFinds; *link != nullptr; link = &(*link)->next) {
+        if (*link == record) {
+            *link = record->next;
+            return;
+        }
+    }
+}
+
+// A link is described as itself; a regular file has its size, anything else none.
+void Describe(const struct stat &st, const std::string &ansiName, LPWIN32_FIND_DATAA findData)
+{
+    memset(findData, 0, sizeof *findData);
+    findData->dwFileAttributes = S_ISLNK(st.st_mode) ? FILE_ATTRIBUTE_REPARSE_POINT : Attributes(st);
+    findData->ftCreationTime = FileTime(st.st_ctim);
+    findData->ftLastAccessTime = FileTime(st.st_atim);
+    findData->ftLastWriteTime = FileTime(st.st_mtim);
+    uint64_t size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+    findData->nFileSizeHigh = static_cast<DWORD>(size >> 32);
+    findData->nFileSizeLow = static_cast<DWORD>(size);
+    memcpy(findData->cFileName, ansiName.c_str(), ansiName.size() + 1);
+}
+
+// Reads the folder on to the next name that matches, skipping `.`, `..` and
+// names gone since they were listed. Fails with ERROR_NO_MORE_FILES at the end.
+bool NextMatch(FindRecord *record, LPWIN32_FIND_DATAA findData)
+{
+    for (;;) {
+        errno = 0;
+        struct dirent *entry = readdir(record->folder);
+        if (entry == nullptr)
+            return errno == 0 ? Failed(ERROR_NO_MORE_FILES) : Failed();
+        if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0)
+            continue;
+        const std::string ansi = layer::Utf8ToAnsi(entry->d_name);
+        struct stat st;
+        if (ansi.size() >= MAX_PATH || !Matches(record->pattern, ansi.c_str()) ||
+            fstatat(dirfd(record->folder), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        Describe(st, ansi, findData);
+        return true;
+    }
+}
+
+} // namespace
+
+// The pattern's folder is opened and read as the search goes on.
+HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findData)
+{
+    if (NextCall(FileOp::FindFirst) != Outcome::Normal || fileName == nullptr || findData == nullptr) {
+        Failed(fileName == nullptr || findData == nullptr ? ERROR_INVALID_PARAMETER : ERROR_GEN_FAILURE);
+        return INVALID_HANDLE_VALUE;
+    }
+    const char *slash = strrchr(fileName, '/');
+    const char *pattern = slash == nullptr ? fileName : slash + 1;
+    std::string folder = slash == nullptr ? "." : slash == fileName ? "/" : std::string(fileName, slash);
+    if (strlen(pattern) >= MAX_PATH) {
+        Failed(ERROR_FILENAME_EXCED_RANGE);
+        return INVALID_HANDLE_VALUE;
+    }
+    FindRecord *record = static_cast<FindRecord *>(malloc(sizeof(FindRecord)));
+    if (record == nullptr) {
+        Failed(ERROR_NOT_ENOUGH_MEMORY);
+        return INVALID_HANDLE_VALUE;
+    }
+    record->folder = opendir(SystemName(folder.c_str()).c_str());
+    if (record->folder == nullptr) {
+        Failed(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
+        free(record);
+        return INVALID_HANDLE_VALUE;
+    }
+    memcpy(record->pattern, pattern, strlen(pattern) + 1);
+    if (!NextMatch(record, findData)) {
+        if (lastError == ERROR_NO_MORE_FILES)
+            lastError = ERROR_FILE_NOT_FOUND;
+        closedir(record->folder);
+        free(record);
+        return INVALID_HANDLE_VALUE;
+    }
+    record->next = openFinds;
+    openFinds = record;
+    return record;
+}
+
+BOOL FindNextFileA(HANDLE findFile, LPWIN32_FIND_DATAA findData)
+{
+    if (NextCall(FileOp::FindNext) != Outcome::Normal)
+        return Failed(ERROR_GEN_FAILURE);
+    FindRecord *record = FindSearch(findFile);
+    if (record == nullptr)
+        return Failed(ERROR_INVALID_HANDLE);
+    if (findData == nullptr)
+        return Failed(ERROR_INVALID_PARAMETER);
+    return NextMatch(record, findData);
+}
+
+BOOL FindClose(HANDLE findFile)
+{
+    FindRecord *record = FindSearch(findFile);
+    if (record == nullptr)
+        return Failed(ERROR_INVALID_HANDLE);
+    ForgetSearch(record);
+    closedir(record->folder);
+    free(record);
+    return TRUE;
+}
+
+// Security attributes are ignored; the folder gets 0777 less the umask.
+BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES security)
+{
+    (void)security;
+    if (NextCall(FileOp::MakeDirectory) != Outcome::Normal || pathName == nullptr)
+        return Failed(pathName == nullptr ? ERROR_INVALID_PARAMETER : ERROR_GEN_FAILURE);
+    if (mkdir(SystemName(pathName).c_str(), 0777) == 0)
+        return TRUE;
+    if (errno == EEXIST)
+        return Failed(ERROR_ALREADY_EXISTS);
+    return Failed(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
+}
+
+// Sleeps the whole time, over interruptions by signals.
+void Sleep(DWORD milliseconds)
+{
+    struct timespec left = {static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+}
+
+namespace {
+
+// The user's state folder, where Windows has the local application data:
+// $XDG_STATE_HOME when it is an absolute path, else $HOME/.local/state.
+bool StateFolder(std::string *folder)
+{
+    const char *state = getenv("XDG_STATE_HOME");
+    if (state != nullptr && state[0] == '/') {
+        *folder = state;
+        return true;
+    }
+    const char *home = getenv("HOME");
+    if (home == nullptr || home[0] != '/')
+        return false;
+    *folder = std::string(home) + "/.local/state";
+    return true;
+}
+
+} // namespace
+
+// Names and values are UTF-8 in the environment, ANSI here.
+DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size)
+{
+    if (name == nullptr || (buffer == nullptr && size > 0)) {
+        Failed(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    const char *found = getenv(SystemName(name).c_str());
+    std::string value;
+    if (found != nullptr) {
+        value = found;
+    } else if (strcmp(name, "LOCALAPPDATA") != 0 || !StateFolder(&value)) {
+        Failed(ERROR_ENVVAR_NOT_FOUND);
+        return 0;
+    }
+    const std::string ansi = layer::Utf8ToAnsi(value);
+    if (ansi.size() >= size)
+        return static_cast<DWORD>(ansi.size() + 1);
+    memcpy(buffer, ansi.c_str(), ansi.size() + 1);
+    lastError = ERROR_SUCCESS;
+    return static_cast<DWORD>(ansi.size());
+}
+
 DWORD GetLastError()
 {
     return lastError;
@@ -655,6 +876,8 @@ int OpenFileHandles()
 {
     int count = 0;
     for (FileRecord *record = openFiles; record != nullptr; record = record->next)
+        ++count;
+    for (FindRecord *record = openFinds; record != nullptr; record = record->next)
         ++count;
     return count;
 }

@@ -43,18 +43,19 @@ BOOL SetEndOfFile(HANDLE file);
 // here: CreateFileA gives them to a new file from its template.
 BOOL ReplaceFileA(LPCSTR replacedName, LPCSTR replacementName, LPCSTR backupName, DWORD flags, LPVOID exclude,
                   LPVOID reserved);
-// Only `*` and `?` in the last part of the pattern; `.` and `..` are never
-// listed; a link is listed as itself (FILE_ATTRIBUTE_REPARSE_POINT), not what
-// it leads to.
+// Only `*` and `?` in the last part of the pattern, matched case for case;
+// `.` and `..` are never listed; a link is listed as itself
+// (FILE_ATTRIBUTE_REPARSE_POINT), not what it leads to.
 HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findData);
 BOOL FindNextFileA(HANDLE findFile, LPWIN32_FIND_DATAA findData);
 BOOL FindClose(HANDLE findFile);
+// Security attributes are ignored: 0777 less the umask.
 BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES security);
 void Sleep(DWORD milliseconds);
 // The process's environment; LOCALAPPDATA, when the environment has none,
 // is the user's state folder ($XDG_STATE_HOME, else $HOME/.local/state).
 DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size);
-// Only the file functions set it.
+// Only the file, folder and environment functions set it.
 DWORD GetLastError();
 void SetLastError(DWORD error);
 
