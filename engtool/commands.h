@@ -16,14 +16,26 @@ void Report(const std::string &where, const std::string &what);
 // the reason has been reported.
 bool LoadForCommand(const char *arg);
 
-// Saves the EntryTable to the ENG file named on the command line; on false
-// the reason has been reported and the file is as it was.
+// Whether an output named on the command line is "-", stdout.
+bool IsStdout(const char *arg);
+
+// Writes the bytes to stdout; on false that has been reported.
+bool WriteStdout(const std::string &bytes);
+
+// Saves the EntryTable to the ENG file named on the command line, through the
+// editor's safe save, or writes its bytes to stdout for "-". On false the
+// reason has been reported; nothing was written, except when the save's last
+// step, syncing the folder, failed: then the file holds the new bytes and the
+// report says so.
 bool SaveForCommand(const char *arg);
+
+// The same for any bytes: every file a command writes goes through this.
+bool SaveBytesForCommand(const char *arg, const std::string &bytes);
 
 int RunDump(const char *engArg);
 int RunBuild(const char *textArg, const char *engArg);
 int RunCheck(const char *engArg);
 
 // Gettext PO files; where the build has no libgettextpo they report that and fail.
-int RunPoExport(const char *engArg, const char *poArg); // poArg null: stdout
+int RunPoExport(const char *engArg, const char *poArg); // poArg null or "-": stdout
 int RunPoImport(const char *engArg, const char *poArg, const char *outArg);

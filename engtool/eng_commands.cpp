@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "commands.h"
@@ -9,11 +10,13 @@
 #include "entry_table.h"
 #include "file_image.h"
 #include "host.h"
+#include "packed_image.h"
 
 namespace {
 
 const char kReaderLimit[] = "the reader refuses it (its entries would take more memory than it allows, or "
                             "memory ran out)";
+const char kTooMuchText[] = "Too much text to fit in an ENG file";
 const char kNoAnsiName[] = "the name cannot be written in the ANSI code page (Windows-1252)";
 
 // What went wrong with a read, in a few words.
@@ -63,9 +66,28 @@ bool ReadAll(FILE *in, std::string *text)
     return !ferror(in);
 }
 
-bool WriteAll(const std::string &bytes)
+// What became of the file after a save that did not give Saved, as the rest
+// of the line that names it; tooLarge is what TooLarge means for its bytes.
+std::string SaveProblem(SaveResult result, const char *tooLarge)
 {
-    return fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && fflush(stdout) == 0;
+    switch (result) {
+    case SaveResult::Saved:
+        break;
+    case SaveResult::NoMemory:
+        return "not enough memory to save; nothing was written";
+    case SaveResult::CreateFailed:
+        return "cannot be opened for writing, or is not a regular file; nothing was written";
+    case SaveResult::WriteFailed:
+        return "cannot be written; it is as it was";
+    case SaveResult::TooLarge:
+        return std::string(tooLarge) + "; nothing was written";
+    case SaveResult::FileChanged:
+        return "was replaced or removed since engtool read it; nothing was written";
+    case SaveResult::NotDurable:
+        return "holds the new bytes now, but they are not known to be on the disk (syncing its folder failed); a "
+               "crash could still lose them";
+    }
+    return "cannot be saved";
 }
 
 } // namespace
@@ -90,35 +112,54 @@ bool LoadForCommand(const char *arg)
     return false;
 }
 
+bool IsStdout(const char *arg)
+{
+    return strcmp(arg, "-") == 0;
+}
+
+bool WriteStdout(const std::string &bytes)
+{
+    if (fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && fflush(stdout) == 0)
+        return true;
+    Report("<stdout>", "cannot be written");
+    return false;
+}
+
 bool SaveForCommand(const char *arg)
 {
+    if (IsStdout(arg)) {
+        std::string image;
+        if (!PackedImage(&image)) {
+            Report("<stdout>", SaveProblem(SaveResult::TooLarge, kTooMuchText));
+            return false;
+        }
+        return WriteStdout(image);
+    }
     std::string path;
     if (!AnsiPath(arg, &path)) {
         Report(arg, kNoAnsiName);
         return false;
     }
-    switch (SaveEngFile(path.c_str())) {
-    case SaveResult::Saved:
+    SaveResult result = SaveEngFile(path.c_str());
+    if (result == SaveResult::Saved)
         return true;
-    case SaveResult::NoMemory:
-        Report(arg, "not enough memory to save");
-        break;
-    case SaveResult::CreateFailed:
-        Report(arg, "cannot be opened for writing, or is not a regular file; it is as it was");
-        break;
-    case SaveResult::WriteFailed:
-        Report(arg, "cannot be written; it is as it was");
-        break;
-    case SaveResult::TooLarge:
-        Report(arg, "Too much text to fit in an ENG file");
-        break;
-    case SaveResult::FileChanged:
-        Report(arg, "is no longer the file that was read (replaced or removed since); nothing was written");
-        break;
-    case SaveResult::NotDurable:
-        Report(arg, "holds the new bytes, but they are not known to be on the disk (the folder's sync failed)");
-        break;
+    Report(arg, SaveProblem(result, kTooMuchText));
+    return false;
+}
+
+bool SaveBytesForCommand(const char *arg, const std::string &bytes)
+{
+    if (IsStdout(arg))
+        return WriteStdout(bytes);
+    std::string path;
+    if (!AnsiPath(arg, &path)) {
+        Report(arg, kNoAnsiName);
+        return false;
     }
+    SaveResult result = SaveFileBytes(path.c_str(), bytes.data(), bytes.size());
+    if (result == SaveResult::Saved)
+        return true;
+    Report(arg, SaveProblem(result, "too large to write (4 GiB or more)"));
     return false;
 }
 
@@ -129,11 +170,7 @@ int RunDump(const char *engArg)
     std::string out;
     DumpTable(out);
     EntryTable::Clear();
-    if (!WriteAll(out)) {
-        Report("<stdout>", "cannot be written");
-        return kExitFailed;
-    }
-    return kExitOk;
+    return WriteStdout(out) ? kExitOk : kExitFailed;
 }
 
 int RunBuild(const char *textArg, const char *engArg)
@@ -193,9 +230,7 @@ int RunCheck(const char *engArg)
               std::to_string(size) + " bytes\n";
     for (const std::string &finding : report.findings)
         out += std::string(engArg) + ": " + finding + "\n";
-    if (!WriteAll(out)) {
-        Report("<stdout>", "cannot be written");
+    if (!WriteStdout(out))
         return kExitFailed;
-    }
     return report.packed ? kExitOk : kExitFound;
 }

@@ -9,12 +9,13 @@
 
 namespace {
 
-const char kUsage[] = "usage: engtool dump FILE.eng               the entries as text, one line each\n"
-                      "       engtool build TEXT|- OUT.eng        the reverse of dump\n"
-                      "       engtool check FILE.eng              how the file differs from the packed form\n"
-                      "       engtool po-export FILE.eng [OUT.po] a gettext PO template of the entries\n"
+const char kUsage[] = "usage: engtool dump FILE.eng                 the entries as text, one line each\n"
+                      "       engtool build TEXT OUT.eng            the reverse of dump\n"
+                      "       engtool check FILE.eng                how the file differs from the packed form\n"
+                      "       engtool po-export FILE.eng [OUT.po]   a gettext PO template of the entries\n"
                       "       engtool po-import FILE.eng IN.po OUT.eng\n"
-                      "                                           the translated messages into the entries\n";
+                      "                                             the translated messages into the entries\n"
+                      "A TEXT, OUT.eng or OUT.po of - is stdin or stdout.\n";
 
 int BadUsage(const std::string &why)
 {

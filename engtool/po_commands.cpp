@@ -7,8 +7,9 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include <fcntl.h>
 #include <gettext-po.h>
-#include <sys/stat.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "codepage.h"
@@ -58,8 +59,6 @@ bool EntryText(const char *po, std::string *bytes, size_t *badChar, long *badCp)
 
 // Errors the library reported since the count was last reset.
 int libraryErrors = 0;
-// A temporary file to remove should the library give up while writing it.
-std::string pendingTemp;
 
 std::string OneLine(const char *text)
 {
@@ -94,14 +93,6 @@ void OnProblem(int severity, po_message_t, const char *filename, size_t lineno, 
         exit(kExitFailed);
 }
 
-// Registered with atexit: some of the library's write errors end the process
-// from inside it.
-void RemovePendingTemp()
-{
-    if (!pendingTemp.empty())
-        unlink(pendingTemp.c_str());
-}
-
 // A problem at two places, as a duplicate message and its first definition:
 // reported at the first place, naming the second when the library gives it.
 void OnProblemPair(int severity, po_message_t message1, const char *filename1, size_t lineno1, size_t column1,
@@ -121,31 +112,41 @@ void OnProblemPair(int severity, po_message_t message1, const char *filename1, s
 
 const struct po_xerror_handler kHandler = {OnProblem, OnProblemPair};
 
-// Writes the file to path through a temporary file beside it, so that a
-// failed write leaves whatever was at path.
-bool WritePoFile(po_file_t file, const char *path)
+// The file's PO text. The library writes only to a file it opens by name,
+// so it writes into a file in memory, named by its descriptor, and the text
+// is read back from there; the safe save or stdout then takes it.
+bool PoFileText(po_file_t file, std::string *text)
 {
-    std::string temp = std::string(path) + ".XXXXXX";
-    int fd = mkstemp(temp.data());
+    int fd = memfd_create("engtool-po", MFD_CLOEXEC);
     if (fd < 0) {
-        Report(path, std::string("cannot be created: ") + strerror(errno));
+        Report("engtool", std::string("no file in memory for the PO text: ") + strerror(errno));
         return false;
     }
-    mode_t mask = umask(0);
-    umask(mask);
-    bool ok = fchmod(fd, 0666 & ~mask) == 0;
-    ok = close(fd) == 0 && ok;
-    static const bool cleanupRegistered = atexit(RemovePendingTemp) == 0;
-    (void)cleanupRegistered;
-    pendingTemp = temp;
+    std::string name = "/dev/fd/" + std::to_string(fd);
+    // Tried first, so that a system without /dev/fd gets this line rather than
+    // the library's fatal error about a name it never saw.
+    int probe = open(name.c_str(), O_WRONLY | O_CLOEXEC);
+    if (probe < 0) {
+        Report("engtool", "the file in memory for the PO text cannot be opened as " + name + ": " + strerror(errno));
+        close(fd);
+        return false;
+    }
+    close(probe);
     libraryErrors = 0;
-    ok = ok && po_file_write(file, temp.c_str(), &kHandler) != nullptr && libraryErrors == 0;
-    pendingTemp.clear();
-    if (ok && rename(temp.c_str(), path) == 0)
-        return true;
-    Report(path, "cannot be written");
-    unlink(temp.c_str());
-    return false;
+    bool ok = po_file_write(file, name.c_str(), &kHandler) != nullptr && libraryErrors == 0;
+    char chunk[65536];
+    ssize_t got = 0;
+    while (ok && (got = read(fd, chunk, sizeof chunk)) != 0) {
+        if (got < 0 && errno == EINTR)
+            continue;
+        ok = got > 0;
+        if (ok)
+            text->append(chunk, static_cast<size_t>(got));
+    }
+    close(fd);
+    if (!ok)
+        Report("engtool", "the PO text cannot be made");
+    return ok;
 }
 
 bool IsUtf8Name(std::string charset)
@@ -299,16 +300,10 @@ int RunPoExport(const char *engArg, const char *poArg)
     }
     po_message_iterator_free(it);
     EntryTable::Clear();
-    bool ok;
-    if (poArg == nullptr) {
-        libraryErrors = 0;
-        ok = po_file_write(file, "-", &kHandler) != nullptr && libraryErrors == 0 && fflush(stdout) == 0;
-        if (!ok)
-            Report("<stdout>", "cannot be written");
-    } else {
-        ok = WritePoFile(file, poArg);
-    }
+    std::string text;
+    bool ok = PoFileText(file, &text);
     po_file_free(file);
+    ok = ok && SaveBytesForCommand(poArg != nullptr ? poArg : "-", text);
     return ok ? kExitOk : kExitFailed;
 }
 
@@ -354,7 +349,10 @@ int RunPoImport(const char *engArg, const char *poArg, const char *outArg)
     EntryTable::Clear();
     if (!ok)
         return kExitFailed;
-    printf("%s: %zu of %zu entries translated (%zu fuzzy and %zu untranslated messages left out)\n", outArg,
-           tally.translated, n, tally.fuzzy, tally.untranslated);
+    // With the file on stdout, the count goes to stderr.
+    bool toStdout = IsStdout(outArg);
+    fprintf(toStdout ? stderr : stdout,
+            "%s: %zu of %zu entries translated (%zu fuzzy and %zu untranslated messages left out)\n",
+            toStdout ? "<stdout>" : outArg, tally.translated, n, tally.fuzzy, tally.untranslated);
     return kExitOk;
 }
