@@ -5,9 +5,12 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,8 +32,9 @@ struct Result {
     std::string out, err;
 };
 
-// Runs a program (searched in PATH) with input on stdin, in dir's files for
-// the streams; extra holds NAME=value settings added to the environment.
+// Runs a program (searched in PATH) in dir, its working directory, with input
+// on stdin, in dir's files for the streams; extra holds NAME=value settings
+// added to the environment.
 Result RunProgram(const testfiles::TempDir &dir, const std::vector<std::string> &args, const std::string &input = "",
                   const std::vector<std::string> &extra = {})
 {
@@ -40,6 +44,7 @@ Result RunProgram(const testfiles::TempDir &dir, const std::vector<std::string> 
         return result;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.Path().c_str());
     posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -152,6 +157,22 @@ int Lines(const std::string &text)
     for (char c : text)
         n += c == '\n';
     return n;
+}
+
+// What a link holds, or "" when path is no link.
+std::string LinkTarget(const std::string &path)
+{
+    char target[4096];
+    ssize_t length = readlink(path.c_str(), target, sizeof target);
+    return length > 0 ? std::string(target, static_cast<size_t>(length)) : "";
+}
+
+// The kind of thing at path (S_IFREG, S_IFIFO, ...), links not followed; 0
+// when there is nothing.
+mode_t KindAt(const std::string &path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 ? st.st_mode & S_IFMT : 0;
 }
 
 class EngtoolCliTest : public ::testing::Test {
@@ -399,6 +420,192 @@ TEST_F(EngtoolCliTest, PoFilesEditedByMsgmergeAndMsgcatImport)
     EXPECT_EQ(Get("v2.eng"), Packed({"\xD6"
                                      "ffnen",
                                      "Save as", "", "Beenden"}));
+}
+
+// What po-export does to each kind of thing its output may name: a regular
+// file gets the text and keeps its names, mode and owner; anything else is
+// refused at once and left as it was.
+TEST_F(EngtoolCliTest, PoExportWritesOnlyTheRegularFileItsOutputNames)
+{
+    Put("x.eng", Packed({"Hello", "World"}));
+    Result plain = Engtool(dir, {"po-export", File("x.eng")});
+    ASSERT_EQ(plain.code, 0) << plain.err;
+    const std::string pot = plain.out;
+    ASSERT_NE(pot.find("msgid \"World\""), std::string::npos) << pot;
+    const bool privileged = testfiles::Privileged();
+    struct stat null;
+    ASSERT_EQ(stat("/dev/null", &null), 0);
+    int fifoReader = -1;
+    struct Case {
+        const char *what;
+        const char *out; // in dir
+        std::function<void()> make;
+        int code;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"a link to a file", "link.po",
+         [&] {
+             Put("target.po", "old");
+             ASSERT_EQ(symlink("target.po", File("link.po").c_str()), 0);
+         },
+         0,
+         [&] {
+             EXPECT_EQ(LinkTarget(File("link.po")), "target.po");
+             EXPECT_EQ(Get("target.po"), pot);
+         }},
+        {"a FIFO nobody reads", "fifo.po", [&] { ASSERT_EQ(mkfifo(File("fifo.po").c_str(), 0600), 0); }, 2,
+         [&] { EXPECT_EQ(KindAt(File("fifo.po")), S_IFIFO); }},
+        {"a FIFO being read", "read.po",
+         [&] {
+             ASSERT_EQ(mkfifo(File("read.po").c_str(), 0600), 0);
+             fifoReader = open(File("read.po").c_str(), O_RDONLY | O_NONBLOCK);
+             ASSERT_GE(fifoReader, 0);
+         },
+         2,
+         [&] {
+             char byte;
+             EXPECT_EQ(read(fifoReader, &byte, 1), 0) << "bytes went into the FIFO";
+             close(fifoReader);
+             EXPECT_EQ(KindAt(File("read.po")), S_IFIFO);
+         }},
+        {"a link to /dev/null", "null.po", [&] { ASSERT_EQ(symlink("/dev/null", File("null.po").c_str()), 0); }, 2,
+         [&] {
+             struct stat now;
+             ASSERT_EQ(stat("/dev/null", &now), 0);
+             EXPECT_TRUE(S_ISCHR(now.st_mode));
+             EXPECT_EQ(now.st_ino, null.st_ino);
+             EXPECT_EQ(now.st_rdev, null.st_rdev);
+             EXPECT_EQ(LinkTarget(File("null.po")), "/dev/null");
+         }},
+        {"a private file", "private.po",
+         [&] {
+             Put("private.po", "old");
+             ASSERT_EQ(chmod(File("private.po").c_str(), 0600), 0);
+             // Another owner tells a kept owner from a new file's.
+             if (privileged) {
+                 ASSERT_EQ(chown(File("private.po").c_str(), 1234, 5678), 0);
+             }
+         },
+         0,
+         [&] {
+             EXPECT_EQ(Get("private.po"), pot);
+             EXPECT_EQ(testfiles::Permissions(File("private.po")), 0600);
+             struct stat st;
+             ASSERT_EQ(stat(File("private.po").c_str(), &st), 0);
+             EXPECT_EQ(st.st_uid, privileged ? 1234u : getuid());
+             EXPECT_EQ(st.st_gid, privileged ? 5678u : getgid());
+         }},
+        {"a file with two names", "one.po",
+         [&] {
+             Put("one.po", "old");
+             ASSERT_EQ(link(File("one.po").c_str(), File("two.po").c_str()), 0);
+         },
+         0,
+         [&] {
+             EXPECT_EQ(Get("one.po"), pot);
+             EXPECT_EQ(Get("two.po"), pot);
+             struct stat one, two;
+             ASSERT_EQ(stat(File("one.po").c_str(), &one), 0);
+             ASSERT_EQ(stat(File("two.po").c_str(), &two), 0);
+             EXPECT_EQ(one.st_ino, two.st_ino);
+             EXPECT_EQ(one.st_nlink, 2u);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(c.make());
+        std::vector<std::string> before = dir.Names();
+        // Not a clock but a watchdog: a program that waits for a reader of
+        // the FIFO is ended after a minute, and fails the exit code below.
+        Result r = RunProgram(dir, {"timeout", "60", ENGTOOL, "po-export", File("x.eng"), File(c.out)});
+        EXPECT_EQ(r.code, c.code) << r.err;
+        if (c.code == 0) {
+            EXPECT_EQ(r.err, "");
+        } else {
+            EXPECT_EQ(Lines(r.err), 1) << r.err;
+            EXPECT_EQ(r.err.rfind(File(c.out) + ": ", 0), 0u) << r.err;
+        }
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(dir.Names(), before) << "a file was left or made beside the output";
+        c.check();
+    }
+}
+
+// "-" as an output is stdout, with the bytes the file would get; no file
+// named "-" appears. po-import's count then goes to stderr.
+TEST_F(EngtoolCliTest, DashAsAnOutputIsStdout)
+{
+    Put("x.txt", "0000\tHello\n0001\tWorld\n");
+    Put("x.eng", Packed({"Hello", "World"}));
+    Put("de.po", PoFile({{"0001", "World", "Welt"}}));
+    Result plain = Engtool(dir, {"po-export", File("x.eng")});
+    ASSERT_EQ(plain.code, 0) << plain.err;
+    struct Case {
+        const char *what;
+        std::vector<std::string> args;
+        std::string input, out, err;
+    };
+    const Case cases[] = {
+        {"build", {"build", File("x.txt"), "-"}, "", Packed({"Hello", "World"}), ""},
+        {"build from stdin, with a line feed and 1A",
+         {"build", "-", "-"},
+         "0000\ta\\nb\\x1A\n",
+         Packed({"a\nb\x1A"}),
+         ""},
+        {"po-export", {"po-export", File("x.eng"), "-"}, "", plain.out, ""},
+        {"po-import",
+         {"po-import", File("x.eng"), File("de.po"), "-"},
+         "",
+         Packed({"Hello", "Welt"}),
+         "<stdout>: 1 of 2 entries translated (0 fuzzy and 0 untranslated messages left out)\n"},
+    };
+    std::vector<std::string> before = dir.Names();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Result r = Engtool(dir, c.args, c.input);
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_EQ(dir.Names(), before);
+        EXPECT_EQ(Get("x.eng"), Packed({"Hello", "World"}));
+    }
+}
+
+// po-import may write over the ENG file it read, however that file was
+// named, since nothing changed it in between; a link stays a link.
+TEST_F(EngtoolCliTest, PoImportWritesOverItsOwnInput)
+{
+    Put("de.po", PoFile({{"0000", "Open", "\u00D6ffnen"}}));
+    const std::string translated = Packed({"\xD6"
+                                           "ffnen",
+                                           "Quit"});
+    struct Case {
+        const char *what;
+        std::string name; // as given for both
+        bool link;        // name is a link to strings.eng
+    };
+    const Case cases[] = {
+        {"by its full path", File("strings.eng"), false},
+        {"by a name relative to the working directory", "strings.eng", false},
+        {"through a link", File("link.eng"), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Put("strings.eng", Packed({"Open", "Quit"}));
+        if (c.link) {
+            ASSERT_EQ(symlink("strings.eng", File("link.eng").c_str()), 0);
+        }
+        std::vector<std::string> before = dir.Names();
+        Result r = Engtool(dir, {"po-import", c.name, File("de.po"), c.name});
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(Get("strings.eng"), translated);
+        EXPECT_EQ(dir.Names(), before);
+        if (c.link) {
+            EXPECT_EQ(LinkTarget(File("link.eng")), "strings.eng");
+            remove(File("link.eng").c_str());
+        }
+    }
 }
 
 // The textconv that the README gives makes git show entries as text.
