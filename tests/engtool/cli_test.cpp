@@ -34,9 +34,10 @@ struct Result {
 
 // Runs a program (searched in PATH) in dir, its working directory, with input
 // on stdin, in dir's files for the streams; extra holds NAME=value settings
-// added to the environment.
+// added to the environment. meanwhile, when given, runs while the program
+// does, with its process ID.
 Result RunProgram(const testfiles::TempDir &dir, const std::vector<std::string> &args, const std::string &input = "",
-                  const std::vector<std::string> &extra = {})
+                  const std::vector<std::string> &extra = {}, const std::function<void(pid_t)> &meanwhile = nullptr)
 {
     std::string in = dir.File(".stdin"), out = dir.File(".stdout"), err = dir.File(".stderr");
     Result result;
@@ -60,9 +61,12 @@ Result RunProgram(const testfiles::TempDir &dir, const std::vector<std::string> 
     envp.push_back(nullptr);
     pid_t pid;
     int status = 0;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0 &&
-        waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-        result.code = WEXITSTATUS(status);
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
+        if (meanwhile)
+            meanwhile(pid);
+        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+            result.code = WEXITSTATUS(status);
+    }
     posix_spawn_file_actions_destroy(&actions);
     result.out = ReadBytes(out).value_or("");
     result.err = ReadBytes(err).value_or("");
@@ -173,6 +177,24 @@ mode_t KindAt(const std::string &path)
 {
     struct stat st;
     return lstat(path.c_str(), &st) == 0 ? st.st_mode & S_IFMT : 0;
+}
+
+// Opens the FIFO at path for writing once a reader has it open; -1 when the
+// program pid ends first.
+int OpenFifoForWriting(const std::string &path, pid_t pid)
+{
+    for (;;) {
+        int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            fcntl(fd, F_SETFL, 0);
+            return fd;
+        }
+        siginfo_t info{};
+        if (errno != ENXIO || waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
+            info.si_pid == pid)
+            return -1;
+        usleep(1000);
+    }
 }
 
 class EngtoolCliTest : public ::testing::Test {
@@ -605,6 +627,59 @@ TEST_F(EngtoolCliTest, PoImportWritesOverItsOwnInput)
             EXPECT_EQ(LinkTarget(File("link.eng")), "strings.eng");
             remove(File("link.eng").c_str());
         }
+    }
+}
+
+// po-import reads the ENG file, then waits on a FIFO for the PO text; when
+// the ENG file changes meanwhile, the save over it writes nothing.
+TEST_F(EngtoolCliTest, PoImportWritesNothingOverAFileChangedSinceItWasRead)
+{
+    const std::string po = PoFile({{"0000", "Open", "\u00D6ffnen"}});
+    const std::string other = Packed({"Someone", "else's"});
+    ASSERT_EQ(mkfifo(File("in.po").c_str(), 0600), 0);
+    struct Case {
+        const char *what;
+        std::function<void()> change;
+        mode_t kind; // what stands at strings.eng afterwards
+    };
+    const Case cases[] = {
+        {"replaced",
+         [&] {
+             Put("new.eng", other);
+             ASSERT_EQ(rename(File("new.eng").c_str(), File("strings.eng").c_str()), 0);
+         },
+         S_IFREG},
+        {"removed", [&] { ASSERT_EQ(remove(File("strings.eng").c_str()), 0); }, 0},
+        {"a link in its place",
+         [&] {
+             ASSERT_EQ(remove(File("strings.eng").c_str()), 0);
+             ASSERT_EQ(symlink("other.eng", File("strings.eng").c_str()), 0);
+         },
+         S_IFLNK},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Put("strings.eng", Packed({"Open", "Quit"}));
+        Put("other.eng", other);
+        remove(File("new.eng").c_str());
+        Result r = RunProgram(dir, {ENGTOOL, "po-import", "strings.eng", File("in.po"), "strings.eng"}, "", {},
+                              [&](pid_t pid) {
+                                  // po-import opens the PO file after reading the ENG file.
+                                  int fifo = OpenFifoForWriting(File("in.po"), pid);
+                                  ASSERT_GE(fifo, 0) << "po-import ended before it read the PO file";
+                                  c.change();
+                                  EXPECT_EQ(write(fifo, po.data(), po.size()), static_cast<ssize_t>(po.size()));
+                                  close(fifo);
+                              });
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.err, "strings.eng: was replaced or removed since engtool read it; nothing was written\n");
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(KindAt(File("strings.eng")), c.kind);
+        if (c.kind != 0) {
+            EXPECT_EQ(Get("strings.eng"), other);
+        }
+        EXPECT_EQ(Get("other.eng"), other);
+        remove(File("strings.eng").c_str());
     }
 }
 
