@@ -134,6 +134,9 @@ bool PoFileText(po_file_t file, std::string *text)
     close(probe);
     libraryErrors = 0;
     bool ok = po_file_write(file, name.c_str(), &kHandler) != nullptr && libraryErrors == 0;
+    // The library has reported its own errors; a silent failure gets a line.
+    if (!ok && libraryErrors == 0)
+        Report("engtool", "the PO text cannot be made");
     char chunk[65536];
     ssize_t got = 0;
     while (ok && (got = read(fd, chunk, sizeof chunk)) != 0) {
@@ -142,10 +145,10 @@ bool PoFileText(po_file_t file, std::string *text)
         ok = got > 0;
         if (ok)
             text->append(chunk, static_cast<size_t>(got));
+        else
+            Report("engtool", std::string("the PO text cannot be read back from memory: ") + strerror(errno));
     }
     close(fd);
-    if (!ok)
-        Report("engtool", "the PO text cannot be made");
     return ok;
 }
 
