@@ -20,6 +20,7 @@
 
 #include "codepage.h"
 #include "file_faults.h"
+#include "file_locks.h"
 
 using layer::FileOp;
 
@@ -27,6 +28,7 @@ namespace {
 
 struct FileRecord {
     int fd;
+    int lockFd; // holds the sharing locks for fd, or -1
     FileRecord *next;
 };
 
@@ -181,12 +183,14 @@ int OpenRetrying(const char *name, int flags, mode_t mode)
     return fd;
 }
 
-// Opens name as creation asks; created tells whether the file is new. A new
-// file gets newMode; O_EXCL makes any existing name, a dangling link too, an
-// EEXIST.
-int OpenForCreation(const char *name, int flags, DWORD creation, mode_t newMode, bool *created)
+// Opens name as creation asks; created tells whether the file is new, and
+// truncate whether an existing file is to be emptied, once the handle may
+// stay. A new file gets newMode; O_EXCL makes any existing name, a dangling
+// link too, an EEXIST.
+int OpenForCreation(const char *name, int flags, DWORD creation, mode_t newMode, bool *created, bool *truncate)
 {
     *created = false;
+    *truncate = false;
     switch (creation) {
     case OPEN_EXISTING:
         return OpenRetrying(name, flags, 0);
@@ -204,7 +208,9 @@ int OpenForCreation(const char *name, int flags, DWORD creation, mode_t newMode,
         }
         if (errno != EEXIST)
             return -1;
-        return OpenRetrying(name, flags | O_TRUNC, 0);
+        fd = OpenRetrying(name, flags, 0);
+        *truncate = fd >= 0;
+        return fd;
     }
     default:
         errno = EINVAL;
@@ -224,6 +230,37 @@ bool CopyOwnerAndMode(int fd, const FileRecord *model)
     if ((want.st_uid != have.st_uid || want.st_gid != have.st_gid) && fchown(fd, want.st_uid, want.st_gid) != 0)
         return false;
     return fchmod(fd, want.st_mode & 07777) == 0;
+}
+
+// Empties the file of a new handle. A handle that only reads empties it
+// through a second descriptor, as O_TRUNC would have.
+bool Truncate(int fd, int flags)
+{
+    int writer = fd;
+    if ((flags & O_ACCMODE) == O_RDONLY) {
+        char name[64];
+        snprintf(name, sizeof name, "/proc/self/fd/%d", fd);
+        writer = OpenRetrying(name, O_WRONLY, 0);
+        if (writer < 0)
+            return false;
+    }
+    int result;
+    do {
+        result = ftruncate(writer, 0);
+    } while (result != 0 && errno == EINTR);
+    int error = errno;
+    if (writer != fd)
+        close(writer);
+    errno = error;
+    return result == 0;
+}
+
+// Takes the sharing locks of a new handle of a regular file; anything else
+// is not shared or refused.
+bool Share(int fd, const struct stat &st, DWORD access, DWORD shareMode, int *lockFd)
+{
+    *lockFd = -1;
+    return !S_ISREG(st.st_mode) || layer::TakeShareLocks(fd, access, shareMode, lockFd) == 0;
 }
 
 // Opens the directory that holds path, to sync it after a rename into it.
@@ -282,13 +319,13 @@ std::string SystemName(LPCSTR name)
 
 } // namespace
 
-// Share modes, security attributes and the attribute flags mean nothing here
-// and are ignored; a template, when given, must be a valid handle. Links are
-// followed; a directory is refused, any other kind of file opened.
+// Security attributes and the attribute flags mean nothing here and are
+// ignored; a template, when given, must be a valid handle. Links are
+// followed; a directory is refused, any other kind of file opened. An
+// existing file is emptied only once the share modes let the handle stay.
 HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES security, DWORD creation,
                    DWORD flagsAndAttributes, HANDLE templateFile)
 {
-    (void)shareMode;
     (void)security;
     (void)flagsAndAttributes;
     if (NextCall(FileOp::Create) != Outcome::Normal || fileName == nullptr) {
@@ -320,27 +357,33 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_AT
     }
 
     const std::string name = SystemName(fileName);
-    bool created = false;
+    bool created = false, truncate = false;
     // Under a template the file stays private until it has the template's owner and mode.
-    int fd = OpenForCreation(name.c_str(), flags, creation, model != nullptr ? 0600 : 0666, &created);
+    int fd = OpenForCreation(name.c_str(), flags, creation, model != nullptr ? 0600 : 0666, &created, &truncate);
     if (fd < 0) {
         Failed();
         return INVALID_HANDLE_VALUE;
     }
     struct stat st;
     FileRecord *record = nullptr;
+    int lockFd = -1;
     bool ok = fstat(fd, &st) == 0 || Failed();
     ok = ok && (!S_ISDIR(st.st_mode) || Failed(ERROR_ACCESS_DENIED));
+    ok = ok && (Share(fd, st, access, shareMode, &lockFd) || Failed());
+    ok = ok && (!truncate || Truncate(fd, flags) || Failed());
     ok = ok && (!created || model == nullptr || CopyOwnerAndMode(fd, model) || Failed());
     ok = ok && ((record = static_cast<FileRecord *>(malloc(sizeof(FileRecord)))) != nullptr ||
                 Failed(ERROR_NOT_ENOUGH_MEMORY));
     if (!ok) {
+        if (lockFd >= 0)
+            close(lockFd);
         close(fd);
         if (created)
             unlink(name.c_str());
         return INVALID_HANDLE_VALUE;
     }
     record->fd = fd;
+    record->lockFd = lockFd;
     record->next = openFiles;
     openFiles = record;
     return record;
@@ -423,6 +466,8 @@ BOOL CloseHandle(HANDLE object)
     if (record == nullptr)
         return FALSE;
     Forget(record);
+    if (record->lockFd >= 0)
+        close(record->lockFd);
     int result = close(record->fd);
     free(record);
     return result == 0 && outcome == Outcome::Normal;

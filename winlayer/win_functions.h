@@ -7,9 +7,13 @@
 // Files (over POSIX). Where a function departs from Windows, the line above
 // it says how.
 
-// Share modes and security attributes are ignored (no locks between
-// programs); opening never blocks, a FIFO or device opens at once; a template
-// gives a new file its owner, group and mode bits, not Windows attributes.
+// Share modes hold between handles and processes for regular files only,
+// and only where the file system keeps open file description locks;
+// FILE_SHARE_DELETE is not checked (renaming and deleting are never refused
+// for sharing). Two conflicting opens at the same moment may both fail.
+// Security attributes are ignored; opening never blocks, a FIFO or device
+// opens at once; a template gives a new file its owner, group and mode bits,
+// not Windows attributes.
 HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES security, DWORD creation,
                    DWORD flagsAndAttributes, HANDLE templateFile);
 DWORD GetFileSize(HANDLE file, LPDWORD fileSizeHigh);
