@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "file_faults.h"
+#include "file_paths.h"
 #include "test_files.h"
 #include "windows_api.h"
 
@@ -726,6 +728,77 @@ TEST_F(LayerFilesTest, MovesAndDeletesIgnoreShareModes)
     EXPECT_TRUE(MoveFileExA(path.c_str(), dir.File("moved").c_str(), 0));
     EXPECT_TRUE(DeleteFileA(dir.File("moved").c_str()));
     EXPECT_TRUE(CloseHandle(file));
+}
+
+// FILE_FLAG_OPEN_REPARSE_POINT: a link anywhere in the name stops the open,
+// and nothing is created or emptied; the walk that stands in for openat2 on
+// older kernels does the same.
+TEST_F(LayerFilesTest, NoLinkIsFollowedWhenTheFlagAsks)
+{
+    const std::string real = dir.File("real");
+    ASSERT_EQ(mkdir(real.c_str(), 0755), 0);
+    ASSERT_TRUE(WriteBytes(real + "/f", "data"));
+    ASSERT_EQ(symlink("f", (real + "/link").c_str()), 0);
+    ASSERT_EQ(symlink("real", dir.File("linkdir").c_str()), 0);
+    const struct {
+        const char *name;
+        DWORD creation;
+        bool opens;
+    } cases[] = {
+        {"real/f", OPEN_EXISTING, true},       {"real/link", OPEN_EXISTING, false}, {"real/link", CREATE_NEW, false},
+        {"real/link", CREATE_ALWAYS, false},   {"linkdir/f", OPEN_EXISTING, false}, {"linkdir/new", CREATE_NEW, false},
+        {"linkdir/new", CREATE_ALWAYS, false}, {"real/new", CREATE_NEW, true},
+    };
+    for (bool walk : {false, true}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (walk ? " walked" : ""));
+            const std::string name = dir.File(c.name);
+            bool opened;
+            if (walk) {
+                int flags = O_RDWR | (c.creation == CREATE_NEW      ? O_CREAT | O_EXCL
+                                      : c.creation == CREATE_ALWAYS ? O_CREAT | O_TRUNC
+                                                                    : 0);
+                int fd = layer::WalkWithoutLinks(name.c_str(), flags, 0600);
+                opened = fd >= 0;
+                if (opened) {
+                    close(fd);
+                } else {
+                    EXPECT_TRUE(errno == ELOOP || (errno == EEXIST && c.creation == CREATE_NEW)) << errno;
+                }
+            } else {
+                HANDLE file = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, c.creation,
+                                          FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+                opened = file != INVALID_HANDLE_VALUE;
+                if (opened) {
+                    EXPECT_TRUE(CloseHandle(file));
+                } else {
+                    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_STOPPED_ON_SYMLINK));
+                }
+            }
+            EXPECT_EQ(opened, c.opens);
+            EXPECT_EQ(ReadBytes(real + "/f"), "data");
+            if (!c.opens) {
+                EXPECT_EQ(Permissions(real + "/new"), -1) << "nothing created at the link's target";
+            }
+        }
+        unlink((real + "/new").c_str());
+    }
+
+    // Without the flag links are followed; a relative name walks from the current folder.
+    HANDLE file = Open(dir.File("linkdir/link"), GENERIC_READ, OPEN_EXISTING);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(CloseHandle(file));
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    ASSERT_EQ(chdir(dir.Path().c_str()), 0);
+    int through = layer::WalkWithoutLinks("linkdir/f", O_RDONLY, 0);
+    int error = errno;
+    int plain = layer::WalkWithoutLinks("real//f", O_RDONLY, 0);
+    ASSERT_EQ(chdir(cwd), 0);
+    EXPECT_EQ(through, -1);
+    EXPECT_EQ(error, ELOOP);
+    EXPECT_GE(plain, 0);
+    close(plain);
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include "codepage.h"
 #include "file_faults.h"
 #include "file_locks.h"
+#include "file_paths.h"
 
 using layer::FileOp;
 
@@ -173,12 +174,16 @@ Outcome NextCall(FileOp)
 #endif
 
 // Never blocks: a FIFO or device opens at once and GetFileType tells what it
-// is, and a terminal does not become the controlling one.
-int OpenRetrying(const char *name, int flags, mode_t mode)
+// is, and a terminal does not become the controlling one. With noLinks a link
+// anywhere in the name makes it fail with ELOOP.
+int OpenRetrying(const char *name, int flags, mode_t mode, bool noLinks = false)
 {
+    flags |= O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    if (noLinks)
+        return layer::OpenWithoutLinks(name, flags, mode);
     int fd;
     do {
-        fd = open(name, flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, mode);
+        fd = open(name, flags, mode);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
@@ -187,28 +192,29 @@ int OpenRetrying(const char *name, int flags, mode_t mode)
 // truncate whether an existing file is to be emptied, once the handle may
 // stay. A new file gets newMode; O_EXCL makes any existing name, a dangling
 // link too, an EEXIST.
-int OpenForCreation(const char *name, int flags, DWORD creation, mode_t newMode, bool *created, bool *truncate)
+int OpenForCreation(const char *name, int flags, DWORD creation, mode_t newMode, bool noLinks, bool *created,
+                    bool *truncate)
 {
     *created = false;
     *truncate = false;
     switch (creation) {
     case OPEN_EXISTING:
-        return OpenRetrying(name, flags, 0);
+        return OpenRetrying(name, flags, 0, noLinks);
     case CREATE_NEW: {
-        int fd = OpenRetrying(name, flags | O_CREAT | O_EXCL, newMode);
+        int fd = OpenRetrying(name, flags | O_CREAT | O_EXCL, newMode, noLinks);
         *created = fd >= 0;
         return fd;
     }
     case CREATE_ALWAYS: {
         // Tried as a new file first, so that a template applies only to a new one.
-        int fd = OpenRetrying(name, flags | O_CREAT | O_EXCL, newMode);
+        int fd = OpenRetrying(name, flags | O_CREAT | O_EXCL, newMode, noLinks);
         if (fd >= 0) {
             *created = true;
             return fd;
         }
         if (errno != EEXIST)
             return -1;
-        fd = OpenRetrying(name, flags, 0);
+        fd = OpenRetrying(name, flags, 0, noLinks);
         *truncate = fd >= 0;
         return fd;
     }
@@ -230,6 +236,14 @@ bool CopyOwnerAndMode(int fd, const FileRecord *model)
     if ((want.st_uid != have.st_uid || want.st_gid != have.st_gid) && fchown(fd, want.st_uid, want.st_gid) != 0)
         return false;
     return fchmod(fd, want.st_mode & 07777) == 0;
+}
+
+// Whether an open that was to follow no link failed because of one: ELOOP,
+// or a name that exists because it is a link.
+bool StoppedOnLink(const char *name, int error)
+{
+    struct stat st;
+    return error == ELOOP || (error == EEXIST && lstat(name, &st) == 0 && S_ISLNK(st.st_mode));
 }
 
 // Empties the file of a new handle. A handle that only reads empties it
@@ -321,13 +335,13 @@ std::string SystemName(LPCSTR name)
 
 // Security attributes and the attribute flags mean nothing here and are
 // ignored; a template, when given, must be a valid handle. Links are
-// followed; a directory is refused, any other kind of file opened. An
+// followed, unless FILE_FLAG_OPEN_REPARSE_POINT asks for none anywhere in
+// the name; a directory is refused, any other kind of file opened. An
 // existing file is emptied only once the share modes let the handle stay.
 HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES security, DWORD creation,
                    DWORD flagsAndAttributes, HANDLE templateFile)
 {
     (void)security;
-    (void)flagsAndAttributes;
     if (NextCall(FileOp::Create) != Outcome::Normal || fileName == nullptr) {
         Failed(ERROR_GEN_FAILURE);
         return INVALID_HANDLE_VALUE;
@@ -358,10 +372,12 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_AT
 
     const std::string name = SystemName(fileName);
     bool created = false, truncate = false;
+    const bool noLinks = (flagsAndAttributes & FILE_FLAG_OPEN_REPARSE_POINT) != 0;
     // Under a template the file stays private until it has the template's owner and mode.
-    int fd = OpenForCreation(name.c_str(), flags, creation, model != nullptr ? 0600 : 0666, &created, &truncate);
+    int fd =
+        OpenForCreation(name.c_str(), flags, creation, model != nullptr ? 0600 : 0666, noLinks, &created, &truncate);
     if (fd < 0) {
-        Failed();
+        Failed(noLinks && StoppedOnLink(name.c_str(), errno) ? ERROR_STOPPED_ON_SYMLINK : ErrorFromErrno(errno));
         return INVALID_HANDLE_VALUE;
     }
     struct stat st;

@@ -11,8 +11,10 @@
 // and only where the file system keeps open file description locks;
 // FILE_SHARE_DELETE is not checked (renaming and deleting are never refused
 // for sharing). Two conflicting opens at the same moment may both fail.
-// Security attributes are ignored; opening never blocks, a FIFO or device
-// opens at once; a template gives a new file its owner, group and mode bits,
+// FILE_FLAG_OPEN_REPARSE_POINT refuses a link anywhere in the name, a folder
+// on the way too (ERROR_STOPPED_ON_SYMLINK), instead of opening a last-part
+// link itself. Security attributes are ignored; opening never blocks, a FIFO
+// or device opens at once; a template gives a new file its owner, group and mode bits,
 // not Windows attributes.
 HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES security, DWORD creation,
                    DWORD flagsAndAttributes, HANDLE templateFile);

@@ -1,0 +1,83 @@
+#include "file_paths.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/openat2.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace {
+
+// Opens the folder part of the way inside at, refusing a link: O_PATH with
+// O_NOFOLLOW would open the link itself, which O_DIRECTORY turns into ENOTDIR,
+// so that case is told apart by looking at the name.
+int OpenFolder(int at, const std::string &part)
+{
+    int fd;
+    do {
+        fd = openat(at, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    struct stat st;
+    if (fd < 0 && errno == ENOTDIR && fstatat(at, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
+        errno = ELOOP;
+    return fd;
+}
+
+} // namespace
+
+namespace layer {
+
+int OpenWithoutLinks(const char *name, int flags, mode_t mode)
+{
+    struct open_how how {};
+    how.flags = static_cast<unsigned>(flags);
+    how.mode = (flags & O_CREAT) != 0 ? mode : 0;
+    how.resolve = RESOLVE_NO_SYMLINKS;
+    long fd;
+    do {
+        fd = syscall(SYS_openat2, AT_FDCWD, name, &how, sizeof how);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0 && errno == ENOSYS)
+        return WalkWithoutLinks(name, flags, mode);
+    return static_cast<int>(fd);
+}
+
+int WalkWithoutLinks(const char *name, int flags, mode_t mode)
+{
+    int at = AT_FDCWD;
+    if (name[0] == '/' && (at = OpenFolder(AT_FDCWD, "/")) < 0)
+        return -1;
+    const char *part = name;
+    for (;;) {
+        while (*part == '/')
+            ++part;
+        const char *end = strchr(part, '/');
+        // The last part, with any `/` it ends in.
+        if (end == nullptr || end[strspn(end, "/")] == '\0') {
+            const char *last = *part != '\0' ? part : ".";
+            int fd;
+            do {
+                fd = openat(at, last, flags | O_NOFOLLOW, mode);
+            } while (fd < 0 && errno == EINTR);
+            int error = errno;
+            if (at != AT_FDCWD)
+                close(at);
+            errno = error;
+            return fd;
+        }
+        int next = OpenFolder(at, std::string(part, end));
+        int error = errno;
+        if (at != AT_FDCWD)
+            close(at);
+        errno = error;
+        if (next < 0)
+            return -1;
+        at = next;
+        part = end;
+    }
+}
+
+} // namespace layer

@@ -1,0 +1,17 @@
+// Opening a path that must not pass through any symbolic link.
+#pragma once
+
+#include <sys/types.h>
+
+namespace layer {
+
+// open(name, flags, mode), except that a link anywhere in the name, the last
+// part or a folder on the way, makes it fail with ELOOP; O_CREAT|O_EXCL on a
+// name that is a link fails with EEXIST, as open() does. Uses openat2 with
+// RESOLVE_NO_SYMLINKS, or WalkWithoutLinks where the kernel lacks it.
+int OpenWithoutLinks(const char *name, int flags, mode_t mode);
+
+// The same, one part of the name at a time, each folder opened with O_NOFOLLOW.
+int WalkWithoutLinks(const char *name, int flags, mode_t mode);
+
+} // namespace layer
