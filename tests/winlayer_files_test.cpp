@@ -30,6 +30,21 @@ using Names = std::vector<std::string>;
 
 namespace {
 
+// The file's ACL as getfacl prints it, without the header or effective rights.
+std::string Acl(const std::string &path)
+{
+    std::string out;
+    FILE *pipe = popen(("getfacl -cpE '" + path + "' 2>/dev/null").c_str(), "r");
+    if (pipe == nullptr)
+        return out;
+    char buffer[256];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, got);
+    pclose(pipe);
+    return out;
+}
+
 class LayerFilesTest : public ::testing::Test {
 protected:
     void SetUp() override { layer::ClearFileFaults(); }
@@ -177,13 +192,17 @@ TEST_F(LayerFilesTest, BadHandlesMakeEveryFunctionFail)
     EXPECT_EQ(dir.Names(), Names({"f"}));
 }
 
-// A new file takes the template's permission bits, umask or not; an existing
-// one keeps its own.
-TEST_F(LayerFilesTest, TemplateGivesANewFileItsPermissionBits)
+// A new file made under a template is private, umask or not, and takes
+// nothing from the template (ReplaceFileA gives it the replaced file's
+// metadata); an existing one keeps its own.
+TEST_F(LayerFilesTest, TemplateMakesANewFilePrivate)
 {
-    testfiles::ScopedUmask mask(022);
+    testfiles::ScopedUmask mask(0222);
     ASSERT_TRUE(WriteBytes(path, "model"));
-    ASSERT_EQ(chmod(path.c_str(), 0606), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0646), 0);
+    if (testfiles::Privileged()) {
+        ASSERT_EQ(chown(path.c_str(), testfiles::kUnprivilegedId, testfiles::kUnprivilegedId), 0);
+    }
     HANDLE model = Open(path, GENERIC_READ, OPEN_EXISTING);
     ASSERT_NE(model, INVALID_HANDLE_VALUE);
 
@@ -191,19 +210,37 @@ TEST_F(LayerFilesTest, TemplateGivesANewFileItsPermissionBits)
     const std::string always = dir.File("always");
     const std::string existing = dir.File("existing");
     ASSERT_TRUE(WriteBytes(existing, "old"));
-    ASSERT_EQ(chmod(existing.c_str(), 0600), 0);
+    ASSERT_EQ(chmod(existing.c_str(), 0640), 0);
     for (const std::string &name : {made, always, existing}) {
         HANDLE file = Open(name, GENERIC_WRITE, name == made ? CREATE_NEW : CREATE_ALWAYS, model);
         ASSERT_NE(file, INVALID_HANDLE_VALUE) << name;
+        EXPECT_TRUE(WriteFile(file, "x", 1, nullptr, nullptr)) << "the creator may write";
         EXPECT_TRUE(CloseHandle(file));
     }
-    EXPECT_EQ(Permissions(made), 0606);
-    EXPECT_EQ(Permissions(always), 0606);
-    EXPECT_EQ(Permissions(existing), 0600);
-    EXPECT_EQ(ReadBytes(existing), "") << "truncated all the same";
+    EXPECT_EQ(Permissions(made), 0600);
+    EXPECT_EQ(Permissions(always), 0600);
+    EXPECT_EQ(Permissions(existing), 0640);
+    EXPECT_EQ(ReadBytes(existing), "x") << "truncated all the same";
+    struct stat st;
+    ASSERT_EQ(stat(made.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, geteuid()) << "the template's owner is not copied";
+
+    // Under a folder's default ACL, no one but the creator gets in: the mask is empty.
+    const std::string shared = dir.File("shared");
+    ASSERT_EQ(mkdir(shared.c_str(), 0755), 0);
+    ASSERT_EQ(system(("setfacl -d -m u:bin:rw,g::rwx,o::r " + shared).c_str()), 0);
+    HANDLE file = Open(shared + "/new", GENERIC_WRITE, CREATE_NEW, model);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    EXPECT_TRUE(CloseHandle(file));
+    const std::string acl = Acl(shared + "/new");
+    EXPECT_NE(acl.find("user:bin:rw-\n"), std::string::npos) << acl;
+    EXPECT_NE(acl.find("mask::---\n"), std::string::npos) << acl;
+    EXPECT_NE(acl.find("other::---\n"), std::string::npos) << acl;
+
     EXPECT_TRUE(CloseHandle(model));
+    testfiles::ScopedUmask plainMask(022);
     EXPECT_TRUE(Put(dir.File("plain"), "", CREATE_NEW));
-    EXPECT_EQ(Permissions(dir.File("plain")), 0644);
+    EXPECT_EQ(Permissions(dir.File("plain")), 0644) << "without a template the umask decides";
 }
 
 TEST_F(LayerFilesTest, MoveDeleteAndAttributes)

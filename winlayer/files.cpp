@@ -224,18 +224,12 @@ int OpenForCreation(const char *name, int flags, DWORD creation, mode_t newMode,
     }
 }
 
-// Gives the new file the template's owner, group and permission bits, our
-// form of "the template supplies the attributes". The bits come after the
-// owner, since a change of owner drops setuid and setgid. Fails when the
-// owner or group cannot be given.
-bool CopyOwnerAndMode(int fd, const FileRecord *model)
+// A new file made under a template stays private (0600, whatever the umask)
+// until ReplaceFileA gives it the metadata of the file it replaces; with a
+// default ACL from its folder, the mask is then empty.
+bool MakePrivate(int fd)
 {
-    struct stat want, have;
-    if (fstat(model->fd, &want) != 0 || fstat(fd, &have) != 0)
-        return false;
-    if ((want.st_uid != have.st_uid || want.st_gid != have.st_gid) && fchown(fd, want.st_uid, want.st_gid) != 0)
-        return false;
-    return fchmod(fd, want.st_mode & 07777) == 0;
+    return fchmod(fd, 0600) == 0;
 }
 
 // Whether an open that was to follow no link failed because of one: ELOOP,
@@ -334,7 +328,8 @@ std::string SystemName(LPCSTR name)
 } // namespace
 
 // Security attributes and the attribute flags mean nothing here and are
-// ignored; a template, when given, must be a valid handle. Links are
+// ignored; a template, when given, must be a valid handle, and makes a new
+// file private. Links are
 // followed, unless FILE_FLAG_OPEN_REPARSE_POINT asks for none anywhere in
 // the name; a directory is refused, any other kind of file opened. An
 // existing file is emptied only once the share modes let the handle stay.
@@ -373,7 +368,6 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_AT
     const std::string name = SystemName(fileName);
     bool created = false, truncate = false;
     const bool noLinks = (flagsAndAttributes & FILE_FLAG_OPEN_REPARSE_POINT) != 0;
-    // Under a template the file stays private until it has the template's owner and mode.
     int fd =
         OpenForCreation(name.c_str(), flags, creation, model != nullptr ? 0600 : 0666, noLinks, &created, &truncate);
     if (fd < 0) {
@@ -387,7 +381,7 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_AT
     ok = ok && (!S_ISDIR(st.st_mode) || Failed(ERROR_ACCESS_DENIED));
     ok = ok && (Share(fd, st, access, shareMode, &lockFd) || Failed());
     ok = ok && (!truncate || Truncate(fd, flags) || Failed());
-    ok = ok && (!created || model == nullptr || CopyOwnerAndMode(fd, model) || Failed());
+    ok = ok && (!created || model == nullptr || MakePrivate(fd) || Failed());
     ok = ok && ((record = static_cast<FileRecord *>(malloc(sizeof(FileRecord)))) != nullptr ||
                 Failed(ERROR_NOT_ENOUGH_MEMORY));
     if (!ok) {

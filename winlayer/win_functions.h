@@ -14,8 +14,8 @@
 // FILE_FLAG_OPEN_REPARSE_POINT refuses a link anywhere in the name, a folder
 // on the way too (ERROR_STOPPED_ON_SYMLINK), instead of opening a last-part
 // link itself. Security attributes are ignored; opening never blocks, a FIFO
-// or device opens at once; a template gives a new file its owner, group and mode bits,
-// not Windows attributes.
+// or device opens at once; a template only makes a new file private (0600),
+// it gives nothing of its own.
 HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES security, DWORD creation,
                    DWORD flagsAndAttributes, HANDLE templateFile);
 DWORD GetFileSize(HANDLE file, LPDWORD fileSizeHigh);
