@@ -21,6 +21,7 @@
 #include "codepage.h"
 #include "file_faults.h"
 #include "file_locks.h"
+#include "file_metadata.h"
 #include "file_paths.h"
 
 using layer::FileOp;
@@ -660,8 +661,39 @@ BOOL SetEndOfFile(HANDLE file)
     return result == 0 || Failed();
 }
 
-// A refused rename leaves both files under their names, as
-// ERROR_UNABLE_TO_REMOVE_REPLACED says; after the rename only the directory's
+namespace {
+
+// Gives the file at replacement the metadata of the file at replaced; both
+// names must be files, not links. A part that cannot be given for want of
+// rights (or of support for an attribute the replaced file has) is
+// ERROR_ACCESS_DENIED.
+bool GiveMetadata(const char *replaced, const char *replacement)
+{
+    int from = OpenRetrying(replaced, O_RDONLY | O_NOFOLLOW, 0);
+    if (from < 0)
+        return Failed(errno == ELOOP ? ERROR_UNABLE_TO_REMOVE_REPLACED : ErrorFromErrno(errno));
+    int to = OpenRetrying(replacement, O_RDONLY | O_NOFOLLOW, 0);
+    if (to < 0) {
+        int error = errno;
+        close(from);
+        return Failed(error == ELOOP ? ERROR_UNABLE_TO_REMOVE_REPLACED : ErrorFromErrno(error));
+    }
+    bool given = layer::CopyMetadata(from, to) == 0;
+    int error = errno;
+    close(to);
+    close(from);
+    if (given)
+        return true;
+    bool refused = error == EPERM || error == EACCES || error == ENOTSUP || error == EOPNOTSUPP;
+    return Failed(refused ? ERROR_ACCESS_DENIED : ErrorFromErrno(error));
+}
+
+} // namespace
+
+// The replacement first takes the replaced file's owner, group, extended
+// attributes and mode; when it cannot, or when either name is a link, both
+// files stay under their names, as they do when the rename is refused
+// (ERROR_UNABLE_TO_REMOVE_REPLACED). After the rename only the directory's
 // sync can fail, and then the replacement has taken the place all the same.
 BOOL ReplaceFileA(LPCSTR replacedName, LPCSTR replacementName, LPCSTR backupName, DWORD flags, LPVOID exclude,
                   LPVOID reserved)
@@ -673,9 +705,8 @@ BOOL ReplaceFileA(LPCSTR replacedName, LPCSTR replacementName, LPCSTR backupName
         reserved != nullptr)
         return Failed(ERROR_INVALID_PARAMETER);
     const std::string to = SystemName(replacedName), from = SystemName(replacementName);
-    struct stat st;
-    if (lstat(to.c_str(), &st) != 0 || lstat(from.c_str(), &st) != 0)
-        return Failed();
+    if (!GiveMetadata(to.c_str(), from.c_str()))
+        return FALSE;
     int directory = OpenDirectoryOf(to.c_str());
     if (directory < 0)
         return Failed();

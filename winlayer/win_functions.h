@@ -45,8 +45,11 @@ DWORD GetFinalPathNameByHandleA(HANDLE file, LPSTR buffer, DWORD bufferSize, DWO
 DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD method);
 BOOL SetEndOfFile(HANDLE file);
 // rename() over the replaced file, then a sync of its directory; the replaced
-// file must exist and no backup name is taken. Owner and mode are not copied
-// here: CreateFileA gives them to a new file from its template.
+// file must exist and no backup name is taken. Before the rename the
+// replacement takes the replaced file's owner, group, extended attributes
+// (ACL and security labels too) and mode; where that is not allowed,
+// ERROR_ACCESS_DENIED and nothing is renamed. A link at either name is
+// refused (ERROR_UNABLE_TO_REMOVE_REPLACED).
 BOOL ReplaceFileA(LPCSTR replacedName, LPCSTR replacementName, LPCSTR backupName, DWORD flags, LPVOID exclude,
                   LPVOID reserved);
 // Only `*` and `?` in the last part of the pattern, matched case for case;
