@@ -49,7 +49,8 @@ namespace {
 bool ConfirmSaveOverChanged(HWND dialog)
 {
     char text[MAX_PATH + 160];
-    wsprintfA(text, "%s\n\nis not the file that was loaded: it has been replaced or removed since.\n\nSave here anyway?",
+    wsprintfA(text,
+              "%s\n\nis not the file that was loaded: it has been replaced or removed since.\n\nSave here anyway?",
               CurrentPath);
     return MessageBoxA(dialog, text, ProgramName, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }

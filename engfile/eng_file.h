@@ -42,5 +42,4 @@ bool LoadEngFile(const char *path);
 SaveResult SaveEngFile(const char *path, SaveOver over = SaveOver::LoadedFileOnly);
 
 // The same save for any bytes: every file the programs write goes through it.
-SaveResult SaveFileBytes(const char *path, const void *bytes, size_t size,
-                         SaveOver over = SaveOver::LoadedFileOnly);
+SaveResult SaveFileBytes(const char *path, const void *bytes, size_t size, SaveOver over = SaveOver::LoadedFileOnly);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "entry_table.h"
+#include "loaded_file.h"
 #include "save_steps.h"
 #include "windows_api.h"
 
@@ -65,57 +66,110 @@ unsigned char *BuildImage(size_t size)
     return image;
 }
 
-// The path of the file that `file` has open, with every link resolved, in
-// its ordinary form (without \\?\ or \\?\UNC\). False when it does not fit
-// MAX_PATH or no longer names a file.
-bool FinalPath(HANDLE file, char *out)
+bool SameFile(const LoadedFile &loaded, const BY_HANDLE_FILE_INFORMATION &info)
 {
-    char raw[MAX_PATH];
-    DWORD length = GetFinalPathNameByHandleA(file, raw, MAX_PATH, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (length == 0 || length >= MAX_PATH)
-        return false;
-    const char kLocal[] = "\\\\?\\";
-    const char kUnc[] = "\\\\?\\UNC\\";
-    if (strncmp(raw, kUnc, sizeof kUnc - 1) == 0) {
-        out[0] = '\\';
-        out[1] = '\\';
-        strcpy(out + 2, raw + sizeof kUnc - 1);
-    } else if (strncmp(raw, kLocal, sizeof kLocal - 1) == 0) {
-        strcpy(out, raw + sizeof kLocal - 1);
-    } else {
-        strcpy(out, raw);
-    }
-    return GetFileAttributesA(out) != INVALID_FILE_ATTRIBUTES;
+    return loaded.volume == info.dwVolumeSerialNumber && loaded.indexHigh == info.nFileIndexHigh &&
+           loaded.indexLow == info.nFileIndexLow;
 }
 
-SaveResult SaveImage(const char *path, const unsigned char *image, DWORD size)
+// Saves into the open regular file `target`, whose links-resolved path is
+// finalPath (null when unknown).
+SaveResult SaveIntoOpenFile(HANDLE target, const char *finalPath, const unsigned char *image, DWORD size,
+                            BY_HANDLE_FILE_INFORMATION *written)
 {
-    // Opened first: the open follows every link to the file the path finally
-    // names, and tells whether it may be written at all. Nothing but a regular
-    // file is written.
-    HANDLE target = engsave::OpenRegularFile(path);
-    if (target == INVALID_HANDLE_VALUE) {
-        if (GetLastError() == ERROR_FILE_NOT_FOUND)
-            return engsave::CreateNewFile(path, image, size);
-        return SaveResult::CreateFailed;
-    }
     // A file with other names would keep its old bytes under them after a
     // replace, so it is written in place; so is one whose path is unknown.
     BY_HANDLE_FILE_INFORMATION info;
+    if (finalPath == nullptr || !GetFileInformationByHandle(target, &info) || info.nNumberOfLinks != 1) {
+        *written = {};
+        return engsave::WriteInPlace(target, finalPath, image, size);
+    }
+    *written = info;
+    return engsave::ReplaceOrWriteInPlace(target, finalPath, image, size, written);
+}
+
+// A path that Load did not read: the open follows every link to the file the
+// path finally names, and tells whether it may be written at all.
+SaveResult SaveAtPath(const char *path, const unsigned char *image, DWORD size, char *finalPath,
+                      BY_HANDLE_FILE_INFORMATION *written)
+{
+    HANDLE target = engsave::OpenRegularFile(path, 0);
+    if (target == INVALID_HANDLE_VALUE) {
+        if (GetLastError() != ERROR_FILE_NOT_FOUND)
+            return SaveResult::CreateFailed;
+        strcpy(finalPath, path);
+        return engsave::CreateNewFile(path, engsave::NewFileAt::GivenPath, image, size, written);
+    }
+    bool known = FinalPathOf(target, finalPath);
+    return SaveIntoOpenFile(target, known ? finalPath : nullptr, image, size, written);
+}
+
+// The place Load read, with no link followed that was not there then. What
+// stands there now must be the file read, unless `over` says otherwise; a
+// link there is replaced, never followed.
+SaveResult SaveAtLoadedPlace(const LoadedFile &loaded, SaveOver over, const unsigned char *image, DWORD size,
+                             BY_HANDLE_FILE_INFORMATION *written)
+{
+    const bool onlyLoaded = over == SaveOver::LoadedFileOnly;
+    HANDLE target = engsave::OpenRegularFile(loaded.finalPath, FILE_FLAG_OPEN_REPARSE_POINT);
+    if (target == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        bool gone = error == ERROR_FILE_NOT_FOUND || error == ERROR_STOPPED_ON_SYMLINK;
+        if (!gone)
+            return SaveResult::CreateFailed;
+        if (onlyLoaded)
+            return SaveResult::FileChanged;
+        return engsave::CreateNewFile(loaded.finalPath, engsave::NewFileAt::LoadedPlace, image, size, written);
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(target, &info)) {
+        CloseHandle(target);
+        return SaveResult::CreateFailed;
+    }
+    // Where the system opens a link itself rather than refusing it.
+    if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        CloseHandle(target);
+        if (onlyLoaded)
+            return SaveResult::FileChanged;
+        return engsave::CreateNewFile(loaded.finalPath, engsave::NewFileAt::LoadedPlace, image, size, written);
+    }
+    if (onlyLoaded && !SameFile(loaded, info)) {
+        CloseHandle(target);
+        return SaveResult::FileChanged;
+    }
+    return SaveIntoOpenFile(target, loaded.finalPath, image, size, written);
+}
+
+SaveResult SaveImage(const char *path, SaveOver over, const unsigned char *image, DWORD size)
+{
+    const LoadedFile *loaded = LoadedFileFor(path);
+    BY_HANDLE_FILE_INFORMATION written = {};
     char finalPath[MAX_PATH];
-    if (!GetFileInformationByHandle(target, &info) || info.nNumberOfLinks != 1 || !FinalPath(target, finalPath))
-        return engsave::WriteInPlace(target, image, size);
-    return engsave::ReplaceOrWriteInPlace(target, finalPath, image, size);
+    SaveResult result;
+    if (loaded != nullptr) {
+        strcpy(finalPath, loaded->finalPath);
+        result = SaveAtLoadedPlace(*loaded, over, image, size, &written);
+    } else {
+        finalPath[0] = '\0';
+        result = SaveAtPath(path, image, size, finalPath, &written);
+    }
+    if (result != SaveResult::Saved && result != SaveResult::NotDurable)
+        return result;
+    // From now on Save compares with the file it wrote.
+    if (loaded != nullptr && (written.nFileIndexHigh != 0 || written.nFileIndexLow != 0))
+        RememberSavedFile(written);
+    if (finalPath[0] != '\0')
+        engsave::RemoveLeftovers(finalPath);
+    return result;
 }
 
 } // namespace
 
 SaveResult SaveFileBytes(const char *path, const void *bytes, size_t size, SaveOver over)
 {
-    (void)over;
     if (size > kMaxImage)
         return SaveResult::TooLarge;
-    return SaveImage(path, static_cast<const unsigned char *>(bytes), static_cast<DWORD>(size));
+    return SaveImage(path, over, static_cast<const unsigned char *>(bytes), static_cast<DWORD>(size));
 }
 
 SaveResult SaveEngFile(const char *path, SaveOver over)

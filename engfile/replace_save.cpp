@@ -1,49 +1,27 @@
 // The crash-safe way: a temporary file beside the target, written, flushed
-// and closed, then put in the target's place.
-#include <cstring>
-
+// and closed, then put in the target's place with everything the target had
+// (owner, group, mode, ACL, extended attributes).
 #include "save_steps.h"
 
 namespace engsave {
 
 namespace {
 
-// The temporary file is the name + ".~" + a number below kTempTries + ".tmp".
-const int kTempTries = 100;
-const char kTempLead[] = ".~";
-const char kTempTail[] = ".tmp";
-
-// Creates a new temporary file beside name, with the template's owner, group
-// and mode when there is one. A name that is taken, by a leftover or by a
-// link that leads nowhere, is skipped and left alone: the create's own
-// "exists" answer decides. The file's name is left in tempName.
-HANDLE CreateTempFile(char *tempName, const char *name, HANDLE templateFile)
+// Whether the error of a temporary file that could not be made says that no
+// such file can be made here (a folder the user cannot write, no room for
+// the name), so that writing in place is the one way left. Names that others
+// took are not among them: they never decide the road.
+bool NoTempFileHere(DWORD error)
 {
-    for (int number = 0; number < kTempTries; ++number) {
-        if (!TempName(tempName, name, number)) {
-            SetLastError(ERROR_FILENAME_EXCED_RANGE);
-            return INVALID_HANDLE_VALUE;
-        }
-        HANDLE file = CreateFileA(tempName, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, templateFile);
-        if (file != INVALID_HANDLE_VALUE)
-            return file;
-        DWORD error = GetLastError();
-        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
-            return INVALID_HANDLE_VALUE;
-    }
-    SetLastError(ERROR_FILE_EXISTS);
-    return INVALID_HANDLE_VALUE;
+    return error == ERROR_ACCESS_DENIED || error == ERROR_FILENAME_EXCED_RANGE;
 }
 
-// Writes the image, flushes and closes the file; false when any step fails.
-// The file is closed either way.
-bool WriteFlushClose(HANDLE file, const unsigned char *image, DWORD size)
+// Whether a failed replace that left both files in place was refused for the
+// target's sake (its owner, group, ACL or an attribute cannot be given to a
+// new file, or it cannot be removed), so that writing into it may still work.
+bool ReplaceRefused(DWORD error)
 {
-    DWORD written = 0;
-    bool ok = WriteFile(file, image, size, &written, nullptr) && written == size;
-    ok = ok && FlushFileBuffers(file);
-    ok = CloseHandle(file) && ok;
-    return ok;
+    return error == ERROR_UNABLE_TO_REMOVE_REPLACED || error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
 }
 
 bool Exists(const char *name)
@@ -51,37 +29,49 @@ bool Exists(const char *name)
     return GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES;
 }
 
-// Whether the error of a temporary file that could not be made says that no
-// such file can be made here (a directory the user cannot write, an owner or
-// group the new file cannot get, no room for the name, every name taken, no
-// room on the disk), so that writing in place is the one way left.
-bool NoTempFileHere(DWORD error)
+bool SameFile(const BY_HANDLE_FILE_INFORMATION &a, const BY_HANDLE_FILE_INFORMATION &b)
 {
-    switch (error) {
-    case ERROR_ACCESS_DENIED:
-    case ERROR_FILENAME_EXCED_RANGE:
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-    case ERROR_DISK_FULL:
-        return true;
-    default:
-        return false;
-    }
+    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+           a.nFileIndexLow == b.nFileIndexLow;
 }
 
-// Whether a failed replace that left both files in place was refused for the
-// target's sake, so that writing into the target may still work.
-bool ReplaceRefused(DWORD error)
+// After a refused replace: the target again, opened without following a
+// link, for the in-place way, but only if it is still the file it was.
+SaveResult WriteInPlaceAgain(const char *finalPath, const BY_HANDLE_FILE_INFORMATION &was, const unsigned char *image,
+                             DWORD size)
 {
-    return error == ERROR_UNABLE_TO_REMOVE_REPLACED || error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
+    HANDLE target = OpenRegularFile(finalPath, FILE_FLAG_OPEN_REPARSE_POINT);
+    if (target == INVALID_HANDLE_VALUE)
+        return SaveResult::CreateFailed;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(target, &info) || !SameFile(info, was)) {
+        CloseHandle(target);
+        return SaveResult::CreateFailed;
+    }
+    return WriteInPlace(target, finalPath, image, size);
+}
+
+// WriteFlushClose, also telling which file it wrote.
+bool WriteInfoFlushClose(HANDLE file, const unsigned char *image, DWORD size, BY_HANDLE_FILE_INFORMATION *info)
+{
+    if (GetFileInformationByHandle(file, info))
+        return WriteFlushClose(file, image, size);
+    CloseHandle(file);
+    return false;
 }
 
 } // namespace
 
-HANDLE OpenRegularFile(const char *path)
+HANDLE OpenRegularFile(const char *path, DWORD flags)
 {
     HANDLE file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL, nullptr);
+                              FILE_ATTRIBUTE_NORMAL | flags, nullptr);
+    for (int waited = 0; file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION && waited < 200;
+         ++waited) {
+        Sleep(10);
+        file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL | flags, nullptr);
+    }
     if (file == INVALID_HANDLE_VALUE || GetFileType(file) == FILE_TYPE_DISK)
         return file;
     CloseHandle(file);
@@ -89,95 +79,85 @@ HANDLE OpenRegularFile(const char *path)
     return INVALID_HANDLE_VALUE;
 }
 
-bool TempName(char *out, const char *name, int number)
+SaveResult ReplaceOrWriteInPlace(HANDLE target, const char *finalPath, const unsigned char *image, DWORD size,
+                                 BY_HANDLE_FILE_INFORMATION *written)
 {
-    char digits[4];
-    size_t count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + number % 10);
-        number /= 10;
-    } while (number > 0 && count < sizeof digits);
-    size_t nameLength = strlen(name);
-    size_t length = nameLength + (sizeof kTempLead - 1) + count + (sizeof kTempTail - 1);
-    if (length >= MAX_PATH)
-        return false;
-    memcpy(out, name, nameLength);
-    out += nameLength;
-    memcpy(out, kTempLead, sizeof kTempLead - 1);
-    out += sizeof kTempLead - 1;
-    while (count > 0)
-        *out++ = digits[--count];
-    memcpy(out, kTempTail, sizeof kTempTail);
-    return true;
-}
-
-SaveResult ReplaceOrWriteInPlace(HANDLE target, const char *finalPath, const unsigned char *image, DWORD size)
-{
+    BY_HANDLE_FILE_INFORMATION was, made;
+    if (!GetFileInformationByHandle(target, &was))
+        return WriteInPlace(target, finalPath, image, size);
     char tempName[MAX_PATH];
-    HANDLE temp = CreateTempFile(tempName, finalPath, target);
+    HANDLE temp = CreateSideFile(SideFile::Temporary, finalPath, target, FILE_FLAG_OPEN_REPARSE_POINT, tempName);
     if (temp == INVALID_HANDLE_VALUE) {
         if (NoTempFileHere(GetLastError()))
-            return WriteInPlace(target, image, size);
+            return WriteInPlace(target, finalPath, image, size);
         CloseHandle(target);
         return SaveResult::CreateFailed;
     }
-    if (!WriteFlushClose(temp, image, size)) {
+    if (!WriteInfoFlushClose(temp, image, size, &made)) {
         DeleteFileA(tempName);
         CloseHandle(target);
         return SaveResult::WriteFailed;
     }
     // A file cannot be replaced while it is held open.
     CloseHandle(target);
-    if (ReplaceFileA(finalPath, tempName, nullptr, 0, nullptr, nullptr))
+    if (ReplaceFileA(finalPath, tempName, nullptr, 0, nullptr, nullptr)) {
+        *written = made;
         return SaveResult::Saved;
+    }
     DWORD error = GetLastError();
 
-    // The new file took the target's place and only the directory's sync
+    // The new file took the target's place and only the folder's sync
     // failed: the new bytes are there, but not known to be on the disk.
-    if (!Exists(tempName))
-        return SaveResult::WriteFailed;
-    // The old file went and the new one did not come: move it in.
-    if (!Exists(finalPath))
-        return MoveFileExA(tempName, finalPath, MOVEFILE_WRITE_THROUGH) ? SaveResult::Saved : SaveResult::WriteFailed;
+    if (!Exists(tempName)) {
+        *written = made;
+        return SaveResult::NotDurable;
+    }
     DeleteFileA(tempName);
     if (!ReplaceRefused(error))
         return SaveResult::WriteFailed;
-    // The replace was refused (a bind mount, a sticky directory, a file that
-    // another program holds open) and the target is as it was.
-    target = OpenRegularFile(finalPath);
-    if (target == INVALID_HANDLE_VALUE)
-        return SaveResult::CreateFailed;
-    return WriteInPlace(target, image, size);
+    // The replace was refused (a bind mount, a sticky folder, metadata that a
+    // new file cannot get, a file another program holds open) and the target
+    // is as it was.
+    return WriteInPlaceAgain(finalPath, was, image, size);
 }
 
-SaveResult CreateNewFile(const char *path, const unsigned char *image, DWORD size)
+SaveResult CreateNewFile(const char *path, NewFileAt at, const unsigned char *image, DWORD size,
+                         BY_HANDLE_FILE_INFORMATION *written)
 {
     char tempName[MAX_PATH];
-    HANDLE temp = CreateTempFile(tempName, path, nullptr);
+    BY_HANDLE_FILE_INFORMATION made;
+    DWORD linkFlags = at == NewFileAt::LoadedPlace ? FILE_FLAG_OPEN_REPARSE_POINT : 0;
+    HANDLE temp = CreateSideFile(SideFile::Temporary, path, nullptr, linkFlags, tempName);
     if (temp == INVALID_HANDLE_VALUE) {
         if (GetLastError() != ERROR_FILENAME_EXCED_RANGE)
             return SaveResult::CreateFailed;
         // No room for a temporary name: with no old file to lose, the file is
         // written directly, and removed again if that fails.
         HANDLE file =
-            CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+            CreateFileA(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | linkFlags, nullptr);
         if (file == INVALID_HANDLE_VALUE)
             return SaveResult::CreateFailed;
-        if (WriteFlushClose(file, image, size))
+        if (WriteInfoFlushClose(file, image, size, written))
             return SaveResult::Saved;
         DeleteFileA(path);
         return SaveResult::WriteFailed;
     }
-    if (!WriteFlushClose(temp, image, size)) {
+    if (!WriteInfoFlushClose(temp, image, size, &made)) {
         DeleteFileA(tempName);
         return SaveResult::WriteFailed;
     }
-    // Never over a file that appeared meanwhile.
-    if (MoveFileExA(tempName, path, MOVEFILE_WRITE_THROUGH))
+    // Never over a file that appeared meanwhile; over the link only when asked.
+    DWORD flags = MOVEFILE_WRITE_THROUGH | (at == NewFileAt::LoadedPlace ? MOVEFILE_REPLACE_EXISTING : 0);
+    if (MoveFileExA(tempName, path, flags)) {
+        *written = made;
         return SaveResult::Saved;
+    }
     DWORD error = GetLastError();
-    if (Exists(tempName))
-        DeleteFileA(tempName);
+    if (!Exists(tempName)) {
+        *written = made;
+        return SaveResult::NotDurable;
+    }
+    DeleteFileA(tempName);
     return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? SaveResult::CreateFailed
                                                                        : SaveResult::WriteFailed;
 }

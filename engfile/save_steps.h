@@ -1,5 +1,6 @@
 // The ways SaveEngFile puts a finished file image on disk. Each takes the
-// image whole and reports what became of the file.
+// image whole and reports what became of the file; on Saved or NotDurable,
+// *written (when not null) is the identity of the file now at the place.
 #pragma once
 
 #include "eng_file.h"
@@ -7,28 +8,57 @@
 
 namespace engsave {
 
-// Opens path for reading and writing, following every link, and keeps it open
-// only when it is a regular file. On INVALID_HANDLE_VALUE, GetLastError says
-// why: the open's own error, or ERROR_ACCESS_DENIED for a file that is not
-// regular (a FIFO, a device), which is left untouched.
-HANDLE OpenRegularFile(const char *path);
+// Opens path for reading and writing, waiting out a save in progress, and
+// keeps it open only when it is a regular file. flags is 0 (every link
+// followed) or FILE_FLAG_OPEN_REPARSE_POINT (no link followed). On
+// INVALID_HANDLE_VALUE, GetLastError says why: the open's own error, or
+// ERROR_ACCESS_DENIED for a file that is not regular (a FIFO, a device),
+// which is left untouched.
+HANDLE OpenRegularFile(const char *path, DWORD flags);
 
-// Writes the image into a new temporary file beside finalPath (an existing
-// regular file, the one `target` has open), with the target as template, and
-// puts it in the target's place. Closes `target` in every case. When no
-// temporary file can be made here or the replace is refused, it writes in
-// place instead, so the file keeps its identity either way.
-SaveResult ReplaceOrWriteInPlace(HANDLE target, const char *finalPath, const unsigned char *image, DWORD size);
+// Writes the image into a new temporary file beside finalPath (the path of
+// `target`, an open regular file with one name) and puts it in the target's
+// place. Closes `target` in every case. When no temporary file can be made
+// here or the replace is refused, it writes in place instead, so the file
+// keeps its identity either way.
+SaveResult ReplaceOrWriteInPlace(HANDLE target, const char *finalPath, const unsigned char *image, DWORD size,
+                                 BY_HANDLE_FILE_INFORMATION *written);
 
-// Writes the image over the open target from its first byte, keeping the old
-// bytes in memory and writing them back if any step fails. Closes `target`.
-SaveResult WriteInPlace(HANDLE target, const unsigned char *image, DWORD size);
+// Writes the image over the open target from its first byte, after a flushed
+// recovery copy of the old bytes beside finalPath (or, where none can be made
+// there or finalPath is null, in the user's state folder); the old bytes go
+// back if any step fails. Closes `target`.
+SaveResult WriteInPlace(HANDLE target, const char *finalPath, const unsigned char *image, DWORD size);
 
-// Creates path, which does not exist, through a temporary file beside it.
-SaveResult CreateNewFile(const char *path, const unsigned char *image, DWORD size);
+// How CreateNewFile treats links: the folders on the way followed, nothing
+// at the path replaced; or a path Load resolved, on which no link is
+// followed and a link standing at the path itself is replaced.
+enum class NewFileAt { GivenPath, LoadedPlace };
 
-// Writes name + ".~" + number + ".tmp" into out (MAX_PATH bytes); false
-// when it does not fit.
-bool TempName(char *out, const char *name, int number);
+// Creates path through a temporary file beside it; the move never goes over
+// anything that appeared meanwhile, but for a link at a LoadedPlace.
+SaveResult CreateNewFile(const char *path, NewFileAt at, const unsigned char *image, DWORD size,
+                         BY_HANDLE_FILE_INFORMATION *written);
+
+// The kinds of our own files beside a file: a temporary file of a save, and
+// a recovery copy of an in-place save.
+enum class SideFile { Temporary, Recovery };
+
+// Creates a new file of that kind beside name (name + ".~" + 12 random hex
+// digits + ".tmp" or ".recovery"), private to its creator; a name that
+// exists is never touched. flags: 0, or FILE_FLAG_OPEN_REPARSE_POINT when name
+// has no links on its way that may be followed. Its name is left in sideName
+// (MAX_PATH bytes). On
+// INVALID_HANDLE_VALUE, GetLastError says why (ERROR_FILENAME_EXCED_RANGE
+// when the name does not fit MAX_PATH).
+HANDLE CreateSideFile(SideFile kind, const char *name, HANDLE templateFile, DWORD flags, char *sideName);
+
+// Removes what interrupted saves of the file at name left beside it: regular
+// files named exactly as CreateSideFile names them, and nothing else.
+void RemoveLeftovers(const char *name);
+
+// Writes the bytes, flushes and closes the file; false when any step fails.
+// The file is closed either way.
+bool WriteFlushClose(HANDLE file, const unsigned char *bytes, DWORD size);
 
 } // namespace engsave

@@ -7,6 +7,7 @@
 #include "alloc_faults.h"
 #include "eng_file.h"
 #include "entry_helpers.h"
+#include "eng_packer.h"
 #include "entry_table.h"
 #include "file_faults.h"
 #include "test_files.h"
@@ -79,7 +80,8 @@ TEST_F(AllocFaultTest, SaveWithoutMemoryTouchesNothing)
     EXPECT_EQ(ReadBytes(path), old);
 
     // Later allocations belong to the file functions; each failure still
-    // leaves the target whole and no temporary file.
+    // leaves the target whole and no temporary file. One that fails only the
+    // clean-up after the save leaves the new bytes.
     for (int nth = 2;; ++nth) {
         ASSERT_TRUE(WriteBytes(path, old));
         allocfaults::FailAllocation(nth);
@@ -90,8 +92,8 @@ TEST_F(AllocFaultTest, SaveWithoutMemoryTouchesNothing)
             EXPECT_EQ(result, SaveResult::Saved);
             break;
         }
-        EXPECT_NE(result, SaveResult::Saved) << "allocation " << nth;
-        EXPECT_EQ(ReadBytes(path), old) << "allocation " << nth;
+        EXPECT_EQ(ReadBytes(path), result == SaveResult::Saved ? engtest::PackEng(texts).value() : old)
+            << "allocation " << nth;
         EXPECT_EQ(dir.Names(), Texts({"t.eng"}));
     }
     EXPECT_EQ(Entries(), texts);

@@ -2,7 +2,9 @@
 // save leaves the target as it was and no temporary file behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <regex>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -163,32 +165,44 @@ TEST_F(EngSaveTest, ATemporaryFileThatFailsToOpenIsCreateFailed)
     }
 }
 
-// Leftovers of earlier saves are never overwritten; a save takes the next free
-// number, and when all are taken it writes in place.
-TEST_F(EngSaveTest, LeftoverTemporaryFilesAreLeftAlone)
+// A temporary file that an interrupted save left is removed by the next
+// save that succeeds; files of others, even named like ours, are left alone,
+// and no number of them changes the road the save takes.
+TEST_F(EngSaveTest, LeftoversOfOurOwnSavesGoAndOthersStay)
 {
     ASSERT_TRUE(WriteBytes(path, kOld));
     layer::FailFileOp(FileOp::Write, 1);
     layer::FailFileOp(FileOp::Delete, 1); // the clean-up fails: a leftover stays
     EXPECT_EQ(Save(), SaveResult::WriteFailed);
     EXPECT_EQ(ReadBytes(path), kOld);
-    ASSERT_EQ(dir.Names(), Texts({"t.eng", "t.eng.~0.tmp"}));
-    const std::string leftover = ReadBytes(dir.File("t.eng.~0.tmp")).value_or("");
+    const Texts names = dir.Names();
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_TRUE(std::regex_match(names[1], std::regex(R"(t\.eng\.~[0-9a-f]{12}\.tmp)"))) << names[1];
 
+    const Texts others = {"t.eng.~0.tmp",
+                          "t.eng.~99.tmp",
+                          "t.eng.~0123456789ab.tmp.keep",
+                          "u.eng.~0123456789ab.tmp",
+                          "t.eng.~0123456789AB.tmp",
+                          "t.eng.~0123456789ab.tmp2"};
+    for (const std::string &name : others)
+        ASSERT_TRUE(WriteBytes(dir.File(name), "theirs"));
+    for (int number = 100; number < 200; ++number)
+        ASSERT_TRUE(WriteBytes(dir.File("t.eng.~" + std::to_string(number) + ".tmp"), "x"));
+    ASSERT_EQ(symlink(path.c_str(), dir.File("t.eng.~00000000000a.tmp").c_str()), 0);
+    const ino_t before = Inode(path);
     EXPECT_EQ(Save(), SaveResult::Saved);
-    EXPECT_EQ(dir.Names(), Texts({"t.eng", "t.eng.~0.tmp"}));
-    EXPECT_EQ(ReadBytes(dir.File("t.eng.~0.tmp")), leftover);
+    EXPECT_NE(Inode(path), before) << "replaced whole, not written in place";
     ASSERT_TRUE(LoadEngFile(path.c_str()));
     EXPECT_EQ(Entries(), kNewTexts);
-
-    ASSERT_TRUE(WriteBytes(path, kOld));
-    for (int number = 1; number < 100; ++number)
-        ASSERT_TRUE(WriteBytes(dir.File("t.eng.~" + std::to_string(number) + ".tmp"), "x"));
-    EXPECT_EQ(Save(), SaveResult::Saved);
-    EXPECT_EQ(ReadBytes(path), EngBytes(kNewTexts));
-    EXPECT_EQ(dir.Names().size(), 101u);
-    EXPECT_EQ(ReadBytes(dir.File("t.eng.~0.tmp")), leftover);
-    EXPECT_EQ(ReadBytes(dir.File("t.eng.~99.tmp")), "x");
+    const Texts after = dir.Names();
+    EXPECT_EQ(after.size(), 1 + others.size() + 100 + 1) << "only our leftover went";
+    EXPECT_EQ(std::count(after.begin(), after.end(), names[1]), 0);
+    for (const std::string &name : others)
+        EXPECT_EQ(ReadBytes(dir.File(name)), "theirs") << name;
+    struct stat st;
+    EXPECT_EQ(lstat(dir.File("t.eng.~00000000000a.tmp").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "a link named like ours is not ours";
 }
 
 struct WriteFault {
@@ -243,24 +257,24 @@ TEST_F(EngSaveTest, RefusedReplaceWritesInPlace)
     EXPECT_EQ(dir.Names(), Texts({"t.eng"}));
 }
 
-// A temporary name must fit in MAX_PATH bytes with its zero: a 252-byte path
-// leaves room for ".~0.tmp", a longer one does not, and is written in place
+// A temporary name must fit in MAX_PATH bytes with its zero: a 241-byte path
+// leaves room for ".~" and 12 digits and ".tmp", a longer one does not, and is written in place
 // (or, for a new file, created directly) up to the 259 bytes a path may have.
 TEST_F(EngSaveTest, PathsWithoutRoomForATemporaryNameAreStillSaved)
 {
     ASSERT_LT(dir.Path().size(), 200u);
-    std::string sub = dir.File(std::string(240 - dir.Path().size() - 1, 'd'));
+    std::string sub = dir.File(std::string(230 - dir.Path().size() - 1, 'd'));
     ASSERT_EQ(mkdir(sub.c_str(), 0755), 0);
-    const std::string fits = sub + "/" + std::string(252 - sub.size() - 1, 'f');
-    ASSERT_EQ(fits.size(), 252u);
-    for (size_t length : {252, 253, 259}) {
+    const std::string fits = sub + "/" + std::string(241 - sub.size() - 1, 'f');
+    ASSERT_EQ(fits.size(), 241u);
+    for (size_t length : {241, 242, 259}) {
         const std::string name = fits + std::string(length - fits.size(), 'g');
         SCOPED_TRACE(length);
         ASSERT_TRUE(WriteBytes(name, kOld));
         const ino_t before = Inode(name);
         EXPECT_EQ(SaveEngFile(name.c_str()), SaveResult::Saved);
         EXPECT_EQ(ReadBytes(name), EngBytes(kNewTexts));
-        EXPECT_EQ(Inode(name) == before, length > 252) << "replaced whole only when a temporary name fits";
+        EXPECT_EQ(Inode(name) == before, length > 241) << "replaced whole only when a temporary name fits";
         std::remove(name.c_str());
         EXPECT_EQ(SaveEngFile(name.c_str()), SaveResult::Saved) << "a new file";
         EXPECT_EQ(ReadBytes(name), EngBytes(kNewTexts));

@@ -38,11 +38,33 @@ std::string TempDir::File(const std::string &name) const
 
 std::vector<std::string> TempDir::Names() const
 {
+    return NamesIn(path_);
+}
+
+std::vector<std::string> NamesIn(const std::string &folder)
+{
     std::vector<std::string> names;
-    for (const auto &entry : std::filesystem::directory_iterator(path_))
+    std::error_code missing;
+    for (const auto &entry : std::filesystem::directory_iterator(folder, missing))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+ScopedEnv::ScopedEnv(const char *name, const std::string &value) : name_(name)
+{
+    const char *old = std::getenv(name);
+    if (old != nullptr)
+        old_ = old;
+    setenv(name, value.c_str(), 1);
+}
+
+ScopedEnv::~ScopedEnv()
+{
+    if (old_)
+        setenv(name_.c_str(), old_->c_str(), 1);
+    else
+        unsetenv(name_.c_str());
 }
 
 ScopedUmask::ScopedUmask(unsigned mask) : old_(umask(static_cast<mode_t>(mask))) {}
@@ -98,10 +120,14 @@ void AsUnprivilegedUser(const std::function<void()> &body)
         body();
         return;
     }
+    // The user's own state folder, where a save may keep a recovery copy.
+    TempDir state;
+    ASSERT_EQ(chown(state.Path().c_str(), kUnprivilegedId, kUnprivilegedId), 0);
     fflush(nullptr);
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+        setenv("XDG_STATE_HOME", state.Path().c_str(), 1);
         if (setgroups(0, nullptr) != 0 || setgid(kUnprivilegedId) != 0 || setuid(kUnprivilegedId) != 0) {
             fprintf(stderr, "cannot become an unprivileged user\n");
             _exit(2);

@@ -41,6 +41,22 @@ private:
     unsigned old_;
 };
 
+// Sets an environment variable until the object goes.
+class ScopedEnv {
+public:
+    ScopedEnv(const char *name, const std::string &value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv &) = delete;
+    ScopedEnv &operator=(const ScopedEnv &) = delete;
+
+private:
+    std::string name_;
+    std::optional<std::string> old_;
+};
+
+// The names in a folder, sorted; none when it does not exist.
+std::vector<std::string> NamesIn(const std::string &folder);
+
 // Bytes from a list of values, e.g. Bytes({0x06, 0x00, 0x41}).
 std::string Bytes(std::initializer_list<int> values);
 
@@ -59,7 +75,8 @@ const unsigned kUnprivilegedId = 65534;
 // Runs body as an unprivileged user: in a child process that gives up root
 // (uid and gid kUnprivilegedId) when the tests run as root, directly
 // otherwise. The child's failures are reported in its output and fail the
-// calling test. Files the body uses must be reachable by that user.
+// calling test. Files the body uses must be reachable by that user; its
+// state folder (XDG_STATE_HOME) is a fresh one of its own.
 void AsUnprivilegedUser(const std::function<void()> &body);
 
 // Whether the process may give files to other users.

@@ -1,0 +1,133 @@
+// Our own files beside a file: temporary files of the replace and recovery
+// copies of the in-place save. Their names carry random digits, so that no
+// one else can take them in advance, and a fixed form, so that leftovers of
+// interrupted saves can be told from anyone else's files.
+#include <cstring>
+#include <random>
+
+#include "save_steps.h"
+
+namespace engsave {
+
+namespace {
+
+const char kLead[] = ".~";
+const int kDigits = 12;
+const int kTries = 8;
+
+const char *Tail(SideFile kind)
+{
+    return kind == SideFile::Temporary ? ".tmp" : ".recovery";
+}
+
+// name + ".~" + kDigits random hex digits + the kind's tail, or false when
+// that does not fit MAX_PATH bytes with its zero.
+bool SideName(char *out, SideFile kind, const char *name)
+{
+    static std::random_device random;
+    const char *tail = Tail(kind);
+    size_t nameLength = strlen(name);
+    if (nameLength + (sizeof kLead - 1) + kDigits + strlen(tail) >= MAX_PATH)
+        return false;
+    memcpy(out, name, nameLength);
+    char *at = out + nameLength;
+    memcpy(at, kLead, sizeof kLead - 1);
+    at += sizeof kLead - 1;
+    for (int i = 0; i < kDigits; i += 4) {
+        unsigned bits = random();
+        for (int j = 0; j < 4; ++j, bits >>= 4)
+            *at++ = "0123456789abcdef"[bits & 0xF];
+    }
+    strcpy(at, tail);
+    return true;
+}
+
+bool IsHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+}
+
+// Whether entry (a name in the folder) is one that SideName gives for base
+// (the file's own name in that folder).
+bool IsSideName(const char *entry, const char *base)
+{
+    size_t baseLength = strlen(base);
+    if (strncmp(entry, base, baseLength) != 0 || strncmp(entry + baseLength, kLead, sizeof kLead - 1) != 0)
+        return false;
+    const char *digits = entry + baseLength + sizeof kLead - 1;
+    for (int i = 0; i < kDigits; ++i) {
+        if (!IsHexDigit(digits[i]))
+            return false;
+    }
+    const char *tail = digits + kDigits;
+    return strcmp(tail, Tail(SideFile::Temporary)) == 0 || strcmp(tail, Tail(SideFile::Recovery)) == 0;
+}
+
+// The length of the folder part of path, its last separator included.
+size_t FolderLength(const char *path)
+{
+    size_t length = strlen(path);
+    while (length > 0 && path[length - 1] != '/' && path[length - 1] != '\\')
+        --length;
+    return length;
+}
+
+} // namespace
+
+HANDLE CreateSideFile(SideFile kind, const char *name, HANDLE templateFile, DWORD flags, char *sideName)
+{
+    for (int tries = 0; tries < kTries; ++tries) {
+        if (!SideName(sideName, kind, name)) {
+            SetLastError(ERROR_FILENAME_EXCED_RANGE);
+            return INVALID_HANDLE_VALUE;
+        }
+        HANDLE file =
+            CreateFileA(sideName, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL | flags, templateFile);
+        if (file != INVALID_HANDLE_VALUE)
+            return file;
+        DWORD error = GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+            return INVALID_HANDLE_VALUE;
+    }
+    // Random names that keep existing mean someone can see them coming:
+    // better no save than a road they chose.
+    SetLastError(ERROR_FILE_EXISTS);
+    return INVALID_HANDLE_VALUE;
+}
+
+void RemoveLeftovers(const char *name)
+{
+    char pattern[MAX_PATH];
+    char leftover[MAX_PATH];
+    size_t folder = FolderLength(name);
+    const char kWildcard[] = ".~*";
+    if (strlen(name) + sizeof kWildcard > MAX_PATH)
+        return;
+    strcpy(pattern, name);
+    strcat(pattern, kWildcard);
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA(pattern, &found);
+    if (find == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const DWORD notPlain = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+        if ((found.dwFileAttributes & notPlain) != 0 || !IsSideName(found.cFileName, name + folder) ||
+            folder + strlen(found.cFileName) >= MAX_PATH)
+            continue;
+        memcpy(leftover, name, folder);
+        strcpy(leftover + folder, found.cFileName);
+        DeleteFileA(leftover);
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+}
+
+bool WriteFlushClose(HANDLE file, const unsigned char *bytes, DWORD size)
+{
+    DWORD written = 0;
+    bool ok = WriteFile(file, bytes, size, &written, nullptr) && written == size;
+    ok = ok && FlushFileBuffers(file);
+    ok = CloseHandle(file) && ok;
+    return ok;
+}
+
+} // namespace engsave
