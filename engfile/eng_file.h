@@ -14,8 +14,8 @@ enum class SaveResult {
     NoMemory,     // nothing was touched
     CreateFailed, // the target is not a regular file, or it (or, for a new file, its temporary file)
                   // could not be opened for writing; nothing was touched
-    WriteFailed,  // writing, flushing or replacing failed; the target holds its old bytes
-                  // (or, when only the directory's sync after the replace failed, all the new ones)
+    WriteFailed,  // writing, flushing or replacing failed; the target holds its old bytes, or, when
+                  // even writing them back failed, the recovery copy beside it (or in the state folder) does
     TooLarge,     // an offset would not fit in 16 bits (or the file in 4 GiB); nothing was touched
     FileChanged,  // the file Load read is no longer at its place (replaced, removed, or a link stands
                   // there now); nothing was touched

@@ -6,6 +6,10 @@
 #ifdef _WIN32
 #include <windows.h>
 #include <commdlg.h>
+// A code of the system's that the cross toolchain's headers lack.
+#ifndef ERROR_STOPPED_ON_SYMLINK
+#define ERROR_STOPPED_ON_SYMLINK 681L
+#endif
 #else
 #include "win_types.h"
 #include "win_functions.h"
