@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -1024,6 +1025,56 @@ TEST_F(LayerFilesTest, ReplaceRefusesWhatItCannotGive)
     EXPECT_EQ(ReadBytes(replaced), "old");
     EXPECT_EQ(ReadBytes(replacement), "new");
     EXPECT_EQ(dir.Names(), Names({"t.eng", "t.eng.new"}));
+}
+
+// Runs body in a child process and answers how the child ended. The child's
+// failures are reported in its output and make it exit with 1.
+int InChild(const std::function<void()> &body)
+{
+    fflush(nullptr);
+    pid_t child = fork();
+    if (child == 0) {
+        body();
+        fflush(nullptr);
+        _exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = -1;
+    if (child < 0 || waitpid(child, &status, 0) != child)
+        return -1;
+    return status;
+}
+
+// Past the file size limit a write or a new end fails as on a full disk, and
+// the process goes on, its handling of SIGXFSZ as it was.
+TEST_F(LayerFilesTest, TheFileSizeLimitIsAFullDisk)
+{
+    int status = InChild([&] {
+        struct rlimit limit;
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+        limit.rlim_cur = 10;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+        HANDLE file = Open(path, GENERIC_READ | GENERIC_WRITE, CREATE_NEW);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        DWORD written = 0;
+        EXPECT_FALSE(WriteFile(file, "0123456789abcdef", 16, &written, nullptr));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+        EXPECT_EQ(written, 10u) << "what fitted";
+        EXPECT_EQ(SetFilePointer(file, 20, nullptr, FILE_BEGIN), 20u);
+        EXPECT_FALSE(SetEndOfFile(file));
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+        EXPECT_TRUE(CloseHandle(file));
+
+        struct sigaction action;
+        sigset_t mask, pending;
+        ASSERT_EQ(sigaction(SIGXFSZ, nullptr, &action), 0);
+        EXPECT_EQ(action.sa_handler, SIG_DFL);
+        ASSERT_EQ(pthread_sigmask(SIG_BLOCK, nullptr, &mask), 0);
+        EXPECT_FALSE(sigismember(&mask, SIGXFSZ));
+        ASSERT_EQ(sigpending(&pending), 0);
+        EXPECT_FALSE(sigismember(&pending, SIGXFSZ));
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+    EXPECT_EQ(ReadBytes(path), "0123456789");
 }
 
 } // namespace

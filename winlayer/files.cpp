@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <csignal>
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
@@ -70,6 +71,7 @@ DWORD ErrorFromErrno(int error)
         return ERROR_FILENAME_EXCED_RANGE;
     case ENOSPC:
     case EDQUOT:
+    case EFBIG:
         return ERROR_DISK_FULL;
     case ENOMEM:
         return ERROR_NOT_ENOUGH_MEMORY;
@@ -118,6 +120,27 @@ template <typename Step> bool Transfer(DWORD wanted, DWORD *done, Step step)
         *done += static_cast<DWORD>(moved);
     }
     return true;
+}
+
+// Runs step (a write() or ftruncate()) with SIGXFSZ blocked, so that going
+// past the file size limit is an EFBIG failure and not the end of the
+// process. A SIGXFSZ the step raised is taken back before the mask returns;
+// the signal's disposition is not touched.
+template <typename Step> auto WithoutSizeSignal(Step step)
+{
+    sigset_t size, old, pending;
+    sigemptyset(&size);
+    sigaddset(&size, SIGXFSZ);
+    pthread_sigmask(SIG_BLOCK, &size, &old);
+    auto result = step();
+    int error = errno;
+    if (!sigismember(&old, SIGXFSZ) && sigpending(&pending) == 0 && sigismember(&pending, SIGXFSZ)) {
+        const struct timespec now = {0, 0};
+        sigtimedwait(&size, nullptr, &now);
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    errno = error;
+    return result;
 }
 
 FileRecord *FindFile(HANDLE handle)
@@ -435,21 +458,27 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, 
 }
 
 // Writes until the count is done or an error; the bytes written before an
-// error are counted.
+// error are counted. Past the file size limit it fails as a full disk does.
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten, LPOVERLAPPED overlapped)
 {
     if (bytesWritten != nullptr)
         *bytesWritten = 0;
     Outcome outcome = NextCall(FileOp::Write);
     FileRecord *record = FindFile(file);
-    if (record == nullptr || overlapped != nullptr || (buffer == nullptr && bytesToWrite > 0))
-        return FALSE;
+    if (record == nullptr)
+        return Failed(ERROR_INVALID_HANDLE);
+    if (overlapped != nullptr || (buffer == nullptr && bytesToWrite > 0))
+        return Failed(ERROR_INVALID_PARAMETER);
     DWORD wanted = outcome == Outcome::Normal ? bytesToWrite : bytesToWrite / 2;
     const char *bytes = static_cast<const char *>(buffer);
     DWORD done = 0;
-    BOOL result = Transfer(wanted, &done, [&](DWORD at, size_t n) { return write(record->fd, bytes + at, n); });
+    BOOL result = Transfer(wanted, &done, [&](DWORD at, size_t n) {
+        return WithoutSizeSignal([&] { return write(record->fd, bytes + at, n); });
+    });
+    if (!result)
+        Failed();
     if (outcome == Outcome::Fail)
-        result = FALSE;
+        result = Failed(ERROR_DISK_FULL);
     if (bytesWritten != nullptr)
         *bytesWritten = done;
     return result;
@@ -656,7 +685,7 @@ BOOL SetEndOfFile(HANDLE file)
     off_t at = lseek(record->fd, 0, SEEK_CUR);
     int result;
     do {
-        result = at < 0 ? -1 : ftruncate(record->fd, at);
+        result = at < 0 ? -1 : WithoutSizeSignal([&] { return ftruncate(record->fd, at); });
     } while (result != 0 && errno == EINTR);
     return result == 0 || Failed();
 }

@@ -21,7 +21,8 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_AT
 DWORD GetFileSize(HANDLE file, LPDWORD fileSizeHigh);
 // Synchronous only: an OVERLAPPED record makes it fail.
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, LPOVERLAPPED overlapped);
-// Synchronous only: an OVERLAPPED record makes it fail.
+// Synchronous only: an OVERLAPPED record makes it fail. Past the file size
+// limit (RLIMIT_FSIZE) it fails with ERROR_DISK_FULL; SIGXFSZ is not raised.
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten, LPOVERLAPPED overlapped);
 BOOL FlushFileBuffers(HANDLE file);
 // File handles only.
@@ -43,6 +44,7 @@ BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION inform
 // no ANSI form. Only FILE_NAME_NORMALIZED | VOLUME_NAME_DOS.
 DWORD GetFinalPathNameByHandleA(HANDLE file, LPSTR buffer, DWORD bufferSize, DWORD flags);
 DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD method);
+// Past the file size limit, ERROR_DISK_FULL; SIGXFSZ is not raised.
 BOOL SetEndOfFile(HANDLE file);
 // rename() over the replaced file, then a sync of its directory; the replaced
 // file must exist and no backup name is taken. Before the rename the
