@@ -1077,6 +1077,50 @@ TEST_F(LayerFilesTest, TheFileSizeLimitIsAFullDisk)
     EXPECT_EQ(ReadBytes(path), "0123456789");
 }
 
+// The crash hook ends the process at the chosen call and point, leaving the
+// files as a crash there would.
+TEST_F(LayerFilesTest, KillHookEndsTheProcessAtTheChosenCall)
+{
+    const std::string moved = dir.File("moved");
+    // Five calls: create, two writes, close, move.
+    auto run = [&] {
+        HANDLE file = Open(path, GENERIC_WRITE, CREATE_NEW);
+        WriteFile(file, "abcd", 4, nullptr, nullptr);
+        WriteFile(file, "efgh", 4, nullptr, nullptr);
+        CloseHandle(file);
+        MoveFileExA(path.c_str(), moved.c_str(), 0);
+    };
+    run();
+    ASSERT_EQ(layer::FileCallsSoFar(), 5);
+    ASSERT_EQ(ReadBytes(moved), "abcdefgh");
+    ASSERT_EQ(unlink(moved.c_str()), 0);
+
+    using layer::KillPoint;
+    const struct {
+        int nth;
+        KillPoint point;
+        std::optional<std::string> atPath, atMoved;
+    } cases[] = {
+        {1, KillPoint::Before, std::nullopt, std::nullopt}, {1, KillPoint::After, "", std::nullopt},
+        {2, KillPoint::Midway, "ab", std::nullopt},         {3, KillPoint::Before, "abcd", std::nullopt},
+        {3, KillPoint::Midway, "abcdef", std::nullopt},     {3, KillPoint::After, "abcdefgh", std::nullopt},
+        {5, KillPoint::Before, "abcdefgh", std::nullopt},   {5, KillPoint::Midway, std::nullopt, "abcdefgh"},
+        {5, KillPoint::After, std::nullopt, "abcdefgh"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "call " << c.nth << " point " << static_cast<int>(c.point));
+        int status = InChild([&] {
+            layer::KillAtFileCall(c.nth, c.point);
+            run();
+        });
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+        EXPECT_EQ(ReadBytes(path), c.atPath);
+        EXPECT_EQ(ReadBytes(moved), c.atMoved);
+        unlink(path.c_str());
+        unlink(moved.c_str());
+    }
+}
+
 } // namespace
 
 // Names are ANSI (Windows-1252) in the program and UTF-8 on disk.

@@ -29,7 +29,7 @@ enum class FileOp {
 // succeeds. One pending fault per op; a new one replaces it.
 void FailFileOp(FileOp op, int nth, bool shortTransfer = false);
 
-// Drops every pending fault and sets the call counts to zero.
+// Drops every pending fault and kill and sets the call counts to zero.
 void ClearFileFaults();
 
 // Calls of op since the last ClearFileFaults.
@@ -37,5 +37,19 @@ int FileOpCalls(FileOp op);
 
 // File and find handles open now.
 int OpenFileHandles();
+
+enum class KillPoint {
+    Before, // at the call's entry, before it touches anything
+    Midway, // WriteFile: once half its bytes are written; any other call as After
+    After,  // once the call has done its work, just before it returns
+};
+
+// The nth call from now (1 = the next one) of any function that FileOp
+// names ends the process with SIGKILL, at the point given, as a crash or a
+// power cut would. One pending kill; a new one replaces it.
+void KillAtFileCall(int nth, KillPoint point);
+
+// Calls of all the functions that FileOp names since the last ClearFileFaults.
+int FileCallsSoFar();
 
 } // namespace layer

@@ -168,6 +168,8 @@ enum class Outcome { Normal, Fail, Short };
 
 #if LAYER_FILE_FAULTS
 
+using layer::KillPoint;
+
 const int kFileOps = static_cast<int>(FileOp::Info) + 1;
 
 struct Fault {
@@ -177,15 +179,37 @@ struct Fault {
 
 Fault faults[kFileOps];
 int calls[kFileOps];
+int allCalls = 0;
+int killCountdown = 0;  // 0: none pending
+KillPoint killPoint;    // where the call killCountdown reaches dies
+bool killAtEnd = false; // the present call dies once done, or WriteFile midway
 
 Outcome NextCall(FileOp op)
 {
+    ++allCalls;
+    if (killCountdown > 0 && --killCountdown == 0) {
+        if (killPoint == KillPoint::Before)
+            raise(SIGKILL);
+        killAtEnd = true;
+    }
     int i = static_cast<int>(op);
     ++calls[i];
     Fault &fault = faults[i];
     if (fault.countdown > 0 && --fault.countdown == 0)
         return fault.shortTransfer ? Outcome::Short : Outcome::Fail;
     return Outcome::Normal;
+}
+
+// Whether the present call is to die midway: only WriteFile asks.
+bool KillMidway()
+{
+    return killAtEnd && killPoint == KillPoint::Midway;
+}
+
+void EndOfCall()
+{
+    if (killAtEnd)
+        raise(SIGKILL);
 }
 
 #else
@@ -195,7 +219,26 @@ Outcome NextCall(FileOp)
     return Outcome::Normal;
 }
 
+bool KillMidway()
+{
+    return false;
+}
+
+void EndOfCall() {}
+
 #endif
+
+// One call of a file function, as the hook sees it: counted, perhaps failed,
+// and perhaps the process's end, once the call has done its work.
+class Call {
+public:
+    explicit Call(FileOp op) : outcome(NextCall(op)) {}
+    ~Call() { EndOfCall(); }
+    Call(const Call &) = delete;
+    Call &operator=(const Call &) = delete;
+
+    const Outcome outcome;
+};
 
 // Never blocks: a FIFO or device opens at once and GetFileType tells what it
 // is, and a terminal does not become the controlling one. With noLinks a link
@@ -361,7 +404,8 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_AT
                    DWORD flagsAndAttributes, HANDLE templateFile)
 {
     (void)security;
-    if (NextCall(FileOp::Create) != Outcome::Normal || fileName == nullptr) {
+    const Call call(FileOp::Create);
+    if (call.outcome != Outcome::Normal || fileName == nullptr) {
         Failed(ERROR_GEN_FAILURE);
         return INVALID_HANDLE_VALUE;
     }
@@ -425,7 +469,8 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_AT
 
 DWORD GetFileSize(HANDLE file, LPDWORD fileSizeHigh)
 {
-    if (NextCall(FileOp::Size) != Outcome::Normal)
+    const Call call(FileOp::Size);
+    if (call.outcome != Outcome::Normal)
         return INVALID_FILE_SIZE;
     FileRecord *record = FindFile(file);
     struct stat st;
@@ -442,7 +487,8 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, 
 {
     if (bytesRead != nullptr)
         *bytesRead = 0;
-    Outcome outcome = NextCall(FileOp::Read);
+    const Call call(FileOp::Read);
+    const Outcome outcome = call.outcome;
     FileRecord *record = FindFile(file);
     if (record == nullptr || overlapped != nullptr || (buffer == nullptr && bytesToRead > 0))
         return FALSE;
@@ -463,7 +509,8 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWri
 {
     if (bytesWritten != nullptr)
         *bytesWritten = 0;
-    Outcome outcome = NextCall(FileOp::Write);
+    const Call call(FileOp::Write);
+    const Outcome outcome = call.outcome;
     FileRecord *record = FindFile(file);
     if (record == nullptr)
         return Failed(ERROR_INVALID_HANDLE);
@@ -472,9 +519,12 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWri
     DWORD wanted = outcome == Outcome::Normal ? bytesToWrite : bytesToWrite / 2;
     const char *bytes = static_cast<const char *>(buffer);
     DWORD done = 0;
-    BOOL result = Transfer(wanted, &done, [&](DWORD at, size_t n) {
-        return WithoutSizeSignal([&] { return write(record->fd, bytes + at, n); });
-    });
+    auto step = [&](DWORD at, size_t n) { return WithoutSizeSignal([&] { return write(record->fd, bytes + at, n); }); };
+    if (KillMidway()) {
+        Transfer(wanted / 2, &done, step);
+        raise(SIGKILL);
+    }
+    BOOL result = Transfer(wanted, &done, step);
     if (!result)
         Failed();
     if (outcome == Outcome::Fail)
@@ -486,7 +536,8 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWri
 
 BOOL FlushFileBuffers(HANDLE file)
 {
-    if (NextCall(FileOp::Flush) != Outcome::Normal)
+    const Call call(FileOp::Flush);
+    if (call.outcome != Outcome::Normal)
         return FALSE;
     FileRecord *record = FindFile(file);
     if (record == nullptr)
@@ -501,7 +552,8 @@ BOOL FlushFileBuffers(HANDLE file)
 // The descriptor is released even when close() reports an error.
 BOOL CloseHandle(HANDLE object)
 {
-    Outcome outcome = NextCall(FileOp::Close);
+    const Call call(FileOp::Close);
+    const Outcome outcome = call.outcome;
     FileRecord *record = FindFile(object);
     if (record == nullptr)
         return FALSE;
@@ -519,7 +571,8 @@ BOOL CloseHandle(HANDLE object)
 // that only its sync can fail after the file has moved.
 BOOL MoveFileExA(LPCSTR existingName, LPCSTR newName, DWORD flags)
 {
-    if (NextCall(FileOp::Move) != Outcome::Normal || existingName == nullptr || newName == nullptr)
+    const Call call(FileOp::Move);
+    if (call.outcome != Outcome::Normal || existingName == nullptr || newName == nullptr)
         return Failed(ERROR_GEN_FAILURE);
     const std::string from = SystemName(existingName), to = SystemName(newName);
     int directory = -1;
@@ -548,7 +601,8 @@ BOOL MoveFileExA(LPCSTR existingName, LPCSTR newName, DWORD flags)
 
 BOOL DeleteFileA(LPCSTR fileName)
 {
-    if (NextCall(FileOp::Delete) != Outcome::Normal || fileName == nullptr)
+    const Call call(FileOp::Delete);
+    if (call.outcome != Outcome::Normal || fileName == nullptr)
         return Failed(ERROR_GEN_FAILURE);
     return unlink(SystemName(fileName).c_str()) == 0 || Failed();
 }
@@ -591,7 +645,8 @@ DWORD GetFileType(HANDLE file)
 
 BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION information)
 {
-    if (NextCall(FileOp::Info) != Outcome::Normal)
+    const Call call(FileOp::Info);
+    if (call.outcome != Outcome::Normal)
         return Failed(ERROR_GEN_FAILURE);
     FileRecord *record = FindFile(file);
     struct stat st;
@@ -648,7 +703,8 @@ DWORD GetFinalPathNameByHandleA(HANDLE file, LPSTR buffer, DWORD bufferSize, DWO
 
 DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD method)
 {
-    if (NextCall(FileOp::Seek) != Outcome::Normal) {
+    const Call call(FileOp::Seek);
+    if (call.outcome != Outcome::Normal) {
         Failed(ERROR_GEN_FAILURE);
         return INVALID_SET_FILE_POINTER;
     }
@@ -677,7 +733,8 @@ DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD metho
 // The file ends where its pointer stands.
 BOOL SetEndOfFile(HANDLE file)
 {
-    if (NextCall(FileOp::SetEnd) != Outcome::Normal)
+    const Call call(FileOp::SetEnd);
+    if (call.outcome != Outcome::Normal)
         return Failed(ERROR_GEN_FAILURE);
     FileRecord *record = FindFile(file);
     if (record == nullptr)
@@ -728,7 +785,8 @@ BOOL ReplaceFileA(LPCSTR replacedName, LPCSTR replacementName, LPCSTR backupName
                   LPVOID reserved)
 {
     (void)flags;
-    if (NextCall(FileOp::Replace) != Outcome::Normal)
+    const Call call(FileOp::Replace);
+    if (call.outcome != Outcome::Normal)
         return Failed(ERROR_UNABLE_TO_REMOVE_REPLACED);
     if (replacedName == nullptr || replacementName == nullptr || backupName != nullptr || exclude != nullptr ||
         reserved != nullptr)
@@ -833,7 +891,8 @@ bool NextMatch(FindRecord *record, LPWIN32_FIND_DATAA findData)
 // The pattern's folder is opened and read as the search goes on.
 HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findData)
 {
-    if (NextCall(FileOp::FindFirst) != Outcome::Normal || fileName == nullptr || findData == nullptr) {
+    const Call call(FileOp::FindFirst);
+    if (call.outcome != Outcome::Normal || fileName == nullptr || findData == nullptr) {
         Failed(fileName == nullptr || findData == nullptr ? ERROR_INVALID_PARAMETER : ERROR_GEN_FAILURE);
         return INVALID_HANDLE_VALUE;
     }
@@ -870,7 +929,8 @@ HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findData)
 
 BOOL FindNextFileA(HANDLE findFile, LPWIN32_FIND_DATAA findData)
 {
-    if (NextCall(FileOp::FindNext) != Outcome::Normal)
+    const Call call(FileOp::FindNext);
+    if (call.outcome != Outcome::Normal)
         return Failed(ERROR_GEN_FAILURE);
     FindRecord *record = FindSearch(findFile);
     if (record == nullptr)
@@ -895,7 +955,8 @@ BOOL FindClose(HANDLE findFile)
 BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES security)
 {
     (void)security;
-    if (NextCall(FileOp::MakeDirectory) != Outcome::Normal || pathName == nullptr)
+    const Call call(FileOp::MakeDirectory);
+    if (call.outcome != Outcome::Normal || pathName == nullptr)
         return Failed(pathName == nullptr ? ERROR_INVALID_PARAMETER : ERROR_GEN_FAILURE);
     if (mkdir(SystemName(pathName).c_str(), 0777) == 0)
         return TRUE;
@@ -980,6 +1041,20 @@ void ClearFileFaults()
         faults[i] = Fault{0, false};
         calls[i] = 0;
     }
+    allCalls = 0;
+    killCountdown = 0;
+    killAtEnd = false;
+}
+
+void KillAtFileCall(int nth, KillPoint point)
+{
+    killCountdown = nth > 0 ? nth : 0;
+    killPoint = point;
+}
+
+int FileCallsSoFar()
+{
+    return allCalls;
 }
 
 int FileOpCalls(FileOp op)
