@@ -10,7 +10,8 @@
 // Share modes hold between handles and processes for regular files only,
 // and only where the file system keeps open file description locks;
 // FILE_SHARE_DELETE is not checked (renaming and deleting are never refused
-// for sharing). Two conflicting opens at the same moment may both fail.
+// for sharing). Two conflicting opens at the same moment may both fail; a
+// write-only handle of a file its user cannot read is not seen by later opens.
 // FILE_FLAG_OPEN_REPARSE_POINT refuses a link anywhere in the name, a folder
 // on the way too (ERROR_STOPPED_ON_SYMLINK), instead of opening a last-part
 // link itself. Security attributes are ignored; opening never blocks, a FIFO
