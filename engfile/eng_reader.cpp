@@ -1,37 +1,117 @@
 #include "eng_file.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 #include "entry_table.h"
 #include "file_image.h"
+#include "loaded_file.h"
 #include "windows_api.h"
 
 namespace {
+
+// Every offset is below 65536, so the first read takes the header, the whole
+// offset table and the first byte of every text; a smaller file is read whole
+// in that one read.
+const size_t kFirstRead = 65536;
+// Past it, a text is read in steps that double up to this size.
+const size_t kMaxStep = 64u * 1024 * 1024;
 
 size_t ReadU16(const unsigned char *p)
 {
     return static_cast<size_t>(p[0]) | (static_cast<size_t>(p[1]) << 8);
 }
 
-// Appends one entry per offset of the whole-file image. Rejected, as malformed:
-// a file of one byte, an offset table longer than the file, an offset at or
-// past the end, and a text without its zero byte before the end. Offsets into
-// the offset table, equal, descending or above 32767 are used as they stand.
-// On false the caller clears the table.
-bool SplitImage(const unsigned char *image, size_t size)
+// The size of the open file, past 4 GiB too; false when it cannot be had.
+bool FileSize(HANDLE file, uint64_t *size)
 {
-    if (size < 2)
+    DWORD high = 0;
+    SetLastError(ERROR_SUCCESS);
+    DWORD low = GetFileSize(file, &high);
+    // With a high part, a low part of all ones is also a size; only the error tells.
+    if (low == INVALID_FILE_SIZE && GetLastError() != ERROR_SUCCESS)
+        return false;
+    *size = (static_cast<uint64_t>(high) << 32) | low;
+    return true;
+}
+
+// The bytes of the file from its start, as far as the reader needs them: a
+// malloc'ed block of `have` bytes, room for `room`.
+struct Prefix {
+    unsigned char *bytes = nullptr;
+    size_t have = 0, room = 0;
+};
+
+// Reads on, in doubling steps, until a zero byte at or after `from` has been
+// read or the whole file of `size` bytes has. False on a failed read or
+// allocation (the block stays the caller's to free).
+bool ReadToZero(HANDLE file, uint64_t size, size_t from, Prefix &prefix)
+{
+    size_t look = from;
+    size_t step = kFirstRead;
+    while (memchr(prefix.bytes + look, 0, prefix.have - look) == nullptr && prefix.have < size) {
+        look = prefix.have;
+        uint64_t left = size - prefix.have;
+        size_t count = left < step ? static_cast<size_t>(left) : step;
+        if (count > SIZE_MAX - prefix.have)
+            return false;
+        if (prefix.have + count > prefix.room) {
+            void *grown = realloc(prefix.bytes, prefix.have + count);
+            if (grown == nullptr)
+                return false;
+            prefix.bytes = static_cast<unsigned char *>(grown);
+            prefix.room = prefix.have + count;
+        }
+        if (!ReadExactly(file, prefix.bytes + prefix.have, count))
+            return false;
+        prefix.have += count;
+        if (step < kMaxStep)
+            step *= 2;
+    }
+    return true;
+}
+
+// Reads the bytes the entries reach: the first block, then on until the text
+// at the furthest offset has ended (every other text begins at or before it,
+// so it ends at or before that zero) or the file has.
+bool ReadPrefix(HANDLE file, uint64_t size, Prefix &prefix)
+{
+    size_t first = size < kFirstRead ? static_cast<size_t>(size) : kFirstRead;
+    prefix.bytes = static_cast<unsigned char *>(malloc(first));
+    if (prefix.bytes == nullptr || !ReadExactly(file, prefix.bytes, first))
+        return false;
+    prefix.have = prefix.room = first;
+    if (prefix.have == size || prefix.have < 2)
+        return true;
+    size_t n = ReadU16(prefix.bytes) >> 1;
+    size_t furthest = 0;
+    for (size_t k = 0; k < n; ++k) {
+        size_t offset = ReadU16(prefix.bytes + 2 * k);
+        furthest = offset > furthest ? offset : furthest;
+    }
+    return n == 0 || ReadToZero(file, size, furthest, prefix);
+}
+
+// Appends one entry per offset of the file's first `have` bytes, which hold
+// every text whole or reach the file's end. Rejected, as malformed: a file of
+// one byte, an offset table longer than the file, an offset at or past the
+// end, and a text without its zero byte before the end. Offsets into the
+// offset table, equal, descending or above 32767 are used as they stand.
+// The copies together may take `budget` bytes. On false the caller clears
+// the table.
+bool SplitPrefix(const unsigned char *image, size_t have, size_t budget)
+{
+    if (have < 2)
         return false;
     size_t n = ReadU16(image) >> 1;
-    if (2 * n > size)
+    if (2 * n > have)
         return false;
-    size_t budget = size > kMinCopyBudget ? size : kMinCopyBudget;
     for (size_t k = 0; k < n; ++k) {
         size_t offset = ReadU16(image + 2 * k);
-        if (offset >= size)
+        if (offset >= have)
             return false;
-        const void *zero = memchr(image + offset, 0, size - offset);
+        const void *zero = memchr(image + offset, 0, have - offset);
         if (zero == nullptr)
             return false;
         size_t bytes = static_cast<size_t>(static_cast<const unsigned char *>(zero) - (image + offset)) + 1;
@@ -48,17 +128,37 @@ bool SplitImage(const unsigned char *image, size_t size)
     return true;
 }
 
+// Reads the open file's entries into the table.
+bool LoadFrom(HANDLE file)
+{
+    uint64_t size = 0;
+    if (!FileSize(file, &size))
+        return false;
+    if (size == 0)
+        return true;
+    Prefix prefix;
+    bool ok = ReadPrefix(file, size, prefix);
+    if (ok) {
+        size_t budget = size < kMinCopyBudget ? kMinCopyBudget : size < SIZE_MAX ? static_cast<size_t>(size) : SIZE_MAX;
+        ok = SplitPrefix(prefix.bytes, prefix.have, budget);
+    }
+    free(prefix.bytes);
+    return ok;
+}
+
 } // namespace
 
 bool LoadEngFile(const char *path)
 {
     EntryTable::Clear();
-    unsigned char *image = nullptr;
-    size_t size = 0;
-    if (ReadFileImage(path, &image, &size) != ImageRead::Read)
+    ForgetLoadedFile();
+    HANDLE file;
+    if (OpenForReading(path, &file) != ImageRead::Read)
         return false;
-    bool ok = size == 0 || SplitImage(image, size);
-    free(image);
+    bool ok = LoadFrom(file);
+    if (ok)
+        RememberLoadedFile(path, file);
+    CloseHandle(file);
     if (!ok)
         EntryTable::Clear();
     return ok;

@@ -2,21 +2,45 @@
 
 #include <cstdlib>
 
-#include "windows_api.h"
+#include "waiting_open.h"
+
+ImageRead OpenForReading(const char *path, HANDLE *file)
+{
+    *file = CreateFileWaiting(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
+    if (*file == INVALID_HANDLE_VALUE)
+        return GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES ? ImageRead::Missing : ImageRead::Failed;
+    if (GetFileType(*file) != FILE_TYPE_DISK) {
+        CloseHandle(*file);
+        *file = INVALID_HANDLE_VALUE;
+        return ImageRead::NotRegular;
+    }
+    return ImageRead::Read;
+}
+
+bool ReadExactly(HANDLE file, void *into, size_t count)
+{
+    // One call moves at most a DWORD's worth; larger counts go in pieces.
+    const size_t kMaxPiece = 0x40000000;
+    unsigned char *at = static_cast<unsigned char *>(into);
+    while (count > 0) {
+        DWORD piece = static_cast<DWORD>(count < kMaxPiece ? count : kMaxPiece);
+        DWORD got = 0;
+        if (!ReadFile(file, at, piece, &got, nullptr) || got != piece)
+            return false;
+        at += piece;
+        count -= piece;
+    }
+    return true;
+}
 
 ImageRead ReadFileImage(const char *path, unsigned char **image, size_t *size)
 {
     *image = nullptr;
     *size = 0;
-    HANDLE file =
-        CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES ? ImageRead::Missing : ImageRead::Failed;
-    // Only a regular file is read: a FIFO or a device could block or never end.
-    if (GetFileType(file) != FILE_TYPE_DISK) {
-        CloseHandle(file);
-        return ImageRead::NotRegular;
-    }
+    HANDLE file;
+    ImageRead opened = OpenForReading(path, &file);
+    if (opened != ImageRead::Read)
+        return opened;
     DWORD sizeHigh = 0;
     DWORD bytes = GetFileSize(file, &sizeHigh);
     if (bytes == INVALID_FILE_SIZE || sizeHigh != 0) {
@@ -32,10 +56,9 @@ ImageRead ReadFileImage(const char *path, unsigned char **image, size_t *size)
         CloseHandle(file);
         return ImageRead::Failed;
     }
-    DWORD got = 0;
-    BOOL read = ReadFile(file, block, bytes, &got, nullptr);
+    bool read = ReadExactly(file, block, bytes);
     CloseHandle(file);
-    if (!read || got != bytes) {
+    if (!read) {
         free(block);
         return ImageRead::Failed;
     }
