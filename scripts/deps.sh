@@ -8,7 +8,7 @@ LEXIVANE_PACKAGES=(
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64
   python3 clang-format
-  gettext libgettextpo-dev git acl
+  gettext libgettextpo-dev git acl attr
 )
 
 install_missing_packages() {
