@@ -1,13 +1,19 @@
 // ENG files as bytes: what the reader makes of them and what the writer puts out.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "eng_file.h"
 #include "entry_helpers.h"
 #include "entry_table.h"
 #include "file_faults.h"
+#include "loaded_file.h"
 #include "test_files.h"
 
 using testentries::Entries;
@@ -191,6 +197,100 @@ TEST_F(EngFileTest, CopiesOfSharedTextAreBounded)
         over += Bytes({0x03, 0x08}); // 2051
     EXPECT_FALSE(Load(over + '\0' + text + '\0'));
     EXPECT_EQ(EntryTable::Count(), 0u);
+}
+
+// Only a load that succeeded leaves its file remembered for the save.
+TEST_F(EngFileTest, OnlyASuccessfulLoadRemembersItsFile)
+{
+    const std::string good = Bytes({0x02, 0x00, 0x47, 0x00});
+    // No bytes: the file is removed.
+    const std::pair<const char *, std::optional<std::string>> failures[] = {
+        {"malformed", Bytes({0x00})},
+        {"missing", std::nullopt},
+    };
+    for (const auto &[what, bytes] : failures) {
+        SCOPED_TRACE(what);
+        ASSERT_TRUE(Load(good));
+        const LoadedFile *loaded = LoadedFileFor(path.c_str());
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_TRUE(loaded->known);
+        if (bytes)
+            ASSERT_TRUE(WriteBytes(path, *bytes));
+        else
+            std::remove(path.c_str());
+        EXPECT_FALSE(LoadEngFile(path.c_str()));
+        EXPECT_EQ(LoadedFileFor(path.c_str()), nullptr);
+    }
+}
+
+// A file of `size` bytes that starts with `head` and is a hole (zero bytes on
+// no disk blocks) from there on.
+bool WriteSparse(const std::string &path, const std::string &head, uint64_t size)
+{
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0)
+        return false;
+    bool ok = write(fd, head.data(), head.size()) == static_cast<ssize_t>(head.size()) &&
+              ftruncate(fd, static_cast<off_t>(size)) == 0;
+    return close(fd) == 0 && ok;
+}
+
+struct LargeCase {
+    const char *what;
+    std::string head;
+    uint64_t size;
+    bool ok;
+    Texts entries; // when ok
+};
+
+// Files whose entries end early load however large they are, a hole's first
+// byte ending a text; a text that runs to the end without its zero is still
+// refused. Each case is loaded after a good load.
+TEST_F(EngFileTest, LargeFilesLoadAsFarAsTheirEntriesReach)
+{
+    const uint64_t k4GiB = 4ULL << 30;
+    const std::string filler(0xFFFF - 8, 'f'); // bytes 8..65534
+    const std::string runsOn(200000, 'x');     // from 65535, past 65536
+    const std::string unended(3 << 20, 'u');   // no zero in three steps of reading
+    const std::string across = std::string(15, 'f') + runsOn;
+    const LargeCase cases[] = {
+        {"4 GiB and 6 bytes, no entries", Bytes({0x00, 0x00, 0x41, 0x42}), k4GiB + 6, true, {}},
+        {"4 GiB and 6 bytes, two entries, the second ended by the hole",
+         Bytes({0x04, 0x00, 0x06, 0x00, 0x41, 0x00, 0x42, 0x43}),
+         k4GiB + 6,
+         true,
+         {"A", "BC"}},
+        {"an offset into the hole", Bytes({0x04, 0x00, 0x00, 0x80, 0x41, 0x00}), k4GiB, true, {"A", ""}},
+        {"a text at 65535 runs past 65536 into the hole, another into it",
+         Bytes({0x06, 0x00, 0xFF, 0xFF, 0xF0, 0xFF, 0x41, 0x00}) + filler + runsOn,
+         k4GiB + 1,
+         true,
+         {"A", runsOn, across}},
+        {"an empty text at 65535, at the end of the first read",
+         Bytes({0x04, 0x00, 0xFF, 0xFF, 0x41, 0x00, 0x66, 0x66}) + filler + '\0' + "tail",
+         1 << 20,
+         true,
+         {"A", ""}},
+        {"one text at 65535 ends at 65536",
+         Bytes({0x04, 0x00, 0xFF, 0xFF, 0x41, 0x00, 0x66, 0x66}) + filler + "y",
+         8ULL << 30,
+         true,
+         {"A", "y"}},
+        {"the last text has no zero before the end",
+         Bytes({0x04, 0x00, 0xFF, 0xFF, 0x41, 0x00, 0x66, 0x66}) + filler + unended,
+         0xFFFF + unended.size(), // no hole
+         false,
+         {}},
+    };
+    const std::string good = Bytes({0x02, 0x00, 0x47, 0x00});
+    for (const LargeCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(Load(good));
+        ASSERT_EQ(EntryTable::Count(), 1u);
+        ASSERT_TRUE(WriteSparse(path, c.head, c.size));
+        EXPECT_EQ(LoadEngFile(path.c_str()), c.ok);
+        EXPECT_EQ(Entries(), c.entries);
+    }
 }
 
 } // namespace
