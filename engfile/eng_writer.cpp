@@ -79,6 +79,10 @@ SaveResult SaveIntoOpenFile(HANDLE target, const char *finalPath, const unsigned
 {
     // A file with other names would keep its old bytes under them after a
     // replace, so it is written in place; so is one whose path is unknown.
+    // While the target is held, no other save of ours is writing it, so what
+    // the folder holds of ours beside it was left by saves that were cut short.
+    if (finalPath != nullptr)
+        engsave::RemoveLeftovers(finalPath);
     BY_HANDLE_FILE_INFORMATION info;
     if (finalPath == nullptr || !GetFileInformationByHandle(target, &info) || info.nNumberOfLinks != 1) {
         *written = {};
@@ -90,16 +94,15 @@ SaveResult SaveIntoOpenFile(HANDLE target, const char *finalPath, const unsigned
 
 // A path that Load did not read: the open follows every link to the file the
 // path finally names, and tells whether it may be written at all.
-SaveResult SaveAtPath(const char *path, const unsigned char *image, DWORD size, char *finalPath,
-                      BY_HANDLE_FILE_INFORMATION *written)
+SaveResult SaveAtPath(const char *path, const unsigned char *image, DWORD size, BY_HANDLE_FILE_INFORMATION *written)
 {
     HANDLE target = engsave::OpenRegularFile(path, 0);
     if (target == INVALID_HANDLE_VALUE) {
         if (GetLastError() != ERROR_FILE_NOT_FOUND)
             return SaveResult::CreateFailed;
-        strcpy(finalPath, path);
         return engsave::CreateNewFile(path, engsave::NewFileAt::GivenPath, image, size, written);
     }
+    char finalPath[MAX_PATH];
     bool known = FinalPathOf(target, finalPath);
     return SaveIntoOpenFile(target, known ? finalPath : nullptr, image, size, written);
 }
@@ -144,22 +147,12 @@ SaveResult SaveImage(const char *path, SaveOver over, const unsigned char *image
 {
     const LoadedFile *loaded = LoadedFileFor(path);
     BY_HANDLE_FILE_INFORMATION written = {};
-    char finalPath[MAX_PATH];
-    SaveResult result;
-    if (loaded != nullptr) {
-        strcpy(finalPath, loaded->finalPath);
-        result = SaveAtLoadedPlace(*loaded, over, image, size, &written);
-    } else {
-        finalPath[0] = '\0';
-        result = SaveAtPath(path, image, size, finalPath, &written);
-    }
-    if (result != SaveResult::Saved && result != SaveResult::NotDurable)
-        return result;
+    SaveResult result = loaded != nullptr ? SaveAtLoadedPlace(*loaded, over, image, size, &written)
+                                          : SaveAtPath(path, image, size, &written);
     // From now on Save compares with the file it wrote.
-    if (loaded != nullptr && (written.nFileIndexHigh != 0 || written.nFileIndexLow != 0))
+    bool wrote = result == SaveResult::Saved || result == SaveResult::NotDurable;
+    if (wrote && loaded != nullptr && (written.nFileIndexHigh != 0 || written.nFileIndexLow != 0))
         RememberSavedFile(written);
-    if (finalPath[0] != '\0')
-        engsave::RemoveLeftovers(finalPath);
     return result;
 }
 

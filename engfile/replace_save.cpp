@@ -2,10 +2,15 @@
 // and closed, then put in the target's place with everything the target had
 // (owner, group, mode, ACL, extended attributes).
 #include "save_steps.h"
+#include "waiting_open.h"
 
 namespace engsave {
 
 namespace {
+
+// Readers may read the target while it is saved, and the replace may take its
+// place; no one else writes it.
+const DWORD kTargetShare = FILE_SHARE_READ | FILE_SHARE_DELETE;
 
 // Whether the error of a temporary file that could not be made says that no
 // such file can be made here (a folder the user cannot write, no room for
@@ -64,14 +69,8 @@ bool WriteInfoFlushClose(HANDLE file, const unsigned char *image, DWORD size, BY
 
 HANDLE OpenRegularFile(const char *path, DWORD flags)
 {
-    HANDLE file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL | flags, nullptr);
-    for (int waited = 0; file == INVALID_HANDLE_VALUE && GetLastError() == ERROR_SHARING_VIOLATION && waited < 200;
-         ++waited) {
-        Sleep(10);
-        file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL | flags, nullptr);
-    }
+    HANDLE file = CreateFileWaiting(path, GENERIC_READ | GENERIC_WRITE, kTargetShare, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL | flags);
     if (file == INVALID_HANDLE_VALUE || GetFileType(file) == FILE_TYPE_DISK)
         return file;
     CloseHandle(file);
@@ -98,19 +97,27 @@ SaveResult ReplaceOrWriteInPlace(HANDLE target, const char *finalPath, const uns
         CloseHandle(target);
         return SaveResult::WriteFailed;
     }
-    // A file cannot be replaced while it is held open.
+    // The target stays open until its place is taken, so that no other save
+    // of ours starts on it meanwhile; it shares deletion, which is all the
+    // replace needs of it.
+    bool replaced = ReplaceFileA(finalPath, tempName, nullptr, 0, nullptr, nullptr);
+    DWORD error = GetLastError();
+    bool tempGone = !Exists(tempName);
     CloseHandle(target);
-    if (ReplaceFileA(finalPath, tempName, nullptr, 0, nullptr, nullptr)) {
+    if (replaced || (error == ERROR_WRITE_FAULT && tempGone)) {
+        // After a failed sync of the folder the new bytes are there, but not
+        // known to be on the disk.
+        *written = made;
+        return replaced ? SaveResult::Saved : SaveResult::NotDurable;
+    }
+    if (tempGone)
+        return SaveResult::WriteFailed;
+    // The old file went and the new one did not come: move it in.
+    if (!Exists(finalPath)) {
+        if (!MoveFileExA(tempName, finalPath, MOVEFILE_WRITE_THROUGH))
+            return SaveResult::WriteFailed;
         *written = made;
         return SaveResult::Saved;
-    }
-    DWORD error = GetLastError();
-
-    // The new file took the target's place and only the folder's sync
-    // failed: the new bytes are there, but not known to be on the disk.
-    if (!Exists(tempName)) {
-        *written = made;
-        return SaveResult::NotDurable;
     }
     DeleteFileA(tempName);
     if (!ReplaceRefused(error))
@@ -150,10 +157,13 @@ SaveResult CreateNewFile(const char *path, NewFileAt at, const unsigned char *im
     DWORD flags = MOVEFILE_WRITE_THROUGH | (at == NewFileAt::LoadedPlace ? MOVEFILE_REPLACE_EXISTING : 0);
     if (MoveFileExA(tempName, path, flags)) {
         *written = made;
+        RemoveLeftovers(path);
         return SaveResult::Saved;
     }
     DWORD error = GetLastError();
     if (!Exists(tempName)) {
+        if (error != ERROR_WRITE_FAULT)
+            return SaveResult::WriteFailed;
         *written = made;
         return SaveResult::NotDurable;
     }

@@ -54,7 +54,9 @@ enum class SideFile { Temporary, Recovery };
 HANDLE CreateSideFile(SideFile kind, const char *name, HANDLE templateFile, DWORD flags, char *sideName);
 
 // Removes what interrupted saves of the file at name left beside it: regular
-// files named exactly as CreateSideFile names them, and nothing else.
+// files named exactly as CreateSideFile names them, and nothing else. Called
+// while the file is held open for writing, so that no other save of ours is
+// at work on it, or right after a new file was made.
 void RemoveLeftovers(const char *name);
 
 // Writes the bytes, flushes and closes the file; false when any step fails.

@@ -3,7 +3,7 @@
 namespace {
 
 const DWORD kStepMs = 10;
-const int kSteps = 200;
+const int kSteps = 500;
 
 } // namespace
 
