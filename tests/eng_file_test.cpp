@@ -293,4 +293,30 @@ TEST_F(EngFileTest, LargeFilesLoadAsFarAsTheirEntriesReach)
     }
 }
 
+// A text past the first read is read in steps; whichever of them fails or
+// comes up short, the load fails with an empty table and nothing left open.
+TEST_F(EngFileTest, EachFailingReadPastTheFirstFailsTheLoad)
+{
+    const std::string runsOn(300000, 'x');
+    const std::string head = Bytes({0x04, 0x00, 0xFF, 0xFF, 0x41, 0x00}) + std::string(0xFFFF - 6, 'f') + runsOn;
+    ASSERT_TRUE(WriteSparse(path, head, 4ULL << 30));
+    layer::ClearFileFaults();
+    ASSERT_TRUE(LoadEngFile(path.c_str()));
+    ASSERT_EQ(Entries(), Texts({"A", runsOn}));
+    const int reads = layer::FileOpCalls(layer::FileOp::Read);
+    EXPECT_GE(reads, 3) << "the text should take more than one step";
+    for (int nth = 1; nth <= reads; ++nth) {
+        for (bool shortRead : {false, true}) {
+            SCOPED_TRACE(std::string(shortRead ? "short read #" : "failed read #") + std::to_string(nth));
+            SetTable({"stale"});
+            layer::ClearFileFaults();
+            layer::FailFileOp(layer::FileOp::Read, nth, shortRead);
+            EXPECT_FALSE(LoadEngFile(path.c_str()));
+            EXPECT_EQ(EntryTable::Count(), 0u);
+            EXPECT_EQ(layer::OpenFileHandles(), 0);
+        }
+    }
+    layer::ClearFileFaults();
+}
+
 } // namespace
