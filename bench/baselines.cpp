@@ -73,18 +73,33 @@ bool PlainSave(const std::string &target, const std::string &bytes, bool syncDir
     return ok;
 }
 
-// What a save into the file itself costs at the least: the bytes written
-// over it from the start, the rest cut off, fsync'ed.
+// What a save into the file itself costs at the least when a crash must not
+// cost the old bytes: they are read and written to a copy beside the file,
+// fsync'ed; then the new bytes go over the file from the start, the rest is
+// cut off, fsync'ed, and the copy removed.
 bool PlainWriteInPlace(const std::string &target, const std::string &bytes)
 {
-    int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC);
+    int fd = open(target.c_str(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
         return false;
-    bool ok = pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
+    struct stat st;
+    std::string old;
+    bool ok = fstat(fd, &st) == 0;
+    if (ok) {
+        old.resize(static_cast<size_t>(st.st_size));
+        ok = pread(fd, old.data(), old.size(), 0) == static_cast<ssize_t>(old.size());
+    }
+    const std::string copy = target + ".copy";
+    int copyFd = open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ok = ok && copyFd >= 0 && write(copyFd, old.data(), old.size()) == static_cast<ssize_t>(old.size());
+    ok = ok && fsync(copyFd) == 0;
+    if (copyFd >= 0)
+        ok = close(copyFd) == 0 && ok;
+    ok = ok && pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
     ok = ok && ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
     ok = fsync(fd) == 0 && ok;
     ok = close(fd) == 0 && ok;
-    return ok;
+    return unlink(copy.c_str()) == 0 && ok;
 }
 
 // The cheapest refill of a list: the rows copied into strings.

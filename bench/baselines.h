@@ -31,8 +31,10 @@ bool PlainLoad(const char *path, PlainTable &table);
 // the directory is synced after the rename.
 bool PlainSave(const std::string &target, const std::string &bytes, bool syncDirectory);
 
-// What a save into the file itself costs at the least: the bytes written
-// over it from the start, the rest cut off, fsync'ed.
+// What a save into the file itself costs at the least when a crash must not
+// cost the old bytes: a copy of them written beside it and fsync'ed, the new
+// bytes written over it from the start, the rest cut off, fsync'ed, the copy
+// removed.
 bool PlainWriteInPlace(const std::string &target, const std::string &bytes);
 
 // The cheapest refill of a list: the table's rows copied into strings.

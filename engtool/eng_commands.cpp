@@ -78,7 +78,8 @@ std::string SaveProblem(SaveResult result, const char *tooLarge)
     case SaveResult::CreateFailed:
         return "cannot be opened for writing, or is not a regular file; nothing was written";
     case SaveResult::WriteFailed:
-        return "cannot be written; it is as it was";
+        return "cannot be written; it is as it was (or, where even its old bytes could not be written back, they are "
+               "in a recovery copy, NAME.~DIGITS.recovery, beside it or in the state folder)";
     case SaveResult::TooLarge:
         return std::string(tooLarge) + "; nothing was written";
     case SaveResult::FileChanged:

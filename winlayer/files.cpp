@@ -470,12 +470,22 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_AT
 DWORD GetFileSize(HANDLE file, LPDWORD fileSizeHigh)
 {
     const Call call(FileOp::Size);
-    if (call.outcome != Outcome::Normal)
+    if (call.outcome != Outcome::Normal) {
+        Failed(ERROR_GEN_FAILURE);
         return INVALID_FILE_SIZE;
+    }
     FileRecord *record = FindFile(file);
     struct stat st;
-    if (record == nullptr || fstat(record->fd, &st) != 0)
+    if (record == nullptr) {
+        Failed(ERROR_INVALID_HANDLE);
         return INVALID_FILE_SIZE;
+    }
+    if (fstat(record->fd, &st) != 0) {
+        Failed();
+        return INVALID_FILE_SIZE;
+    }
+    // A size whose low part is all ones is told from a failure by the last error.
+    lastError = ERROR_SUCCESS;
     uint64_t size = static_cast<uint64_t>(st.st_size);
     if (fileSizeHigh != nullptr)
         *fileSizeHigh = static_cast<DWORD>(size >> 32);

@@ -255,9 +255,14 @@ road() {
   # Add, answered Yes with Enter; Save, and its message.
   click_add
   answer_box add Return
+  local before
+  before=$(stat -c %i "$three")
   click_save
   answer_box saved Return
   expect_bytes "$three" 08000a000b000e004100005a780000
+  # Replaced whole (a new file in its place), with nothing left beside it.
+  [ "$(stat -c %i "$three")" != "$before" ] || fail "the save wrote in place instead of replacing the file"
+  [ "$(ls -A "$(dirname "$three")" | grep -c '^three\.eng')" = 1 ] || fail "a file of the save was left beside it"
 
   # Delete, answered Yes; saved again.
   click_delete
