@@ -86,7 +86,7 @@ SaveResult SaveIntoOpenFile(HANDLE target, const char *finalPath, const unsigned
     BY_HANDLE_FILE_INFORMATION info;
     if (finalPath == nullptr || !GetFileInformationByHandle(target, &info) || info.nNumberOfLinks != 1) {
         *written = {};
-        return engsave::WriteInPlace(target, finalPath, image, size);
+        return engsave::WriteInPlace(target, finalPath, true, image, size);
     }
     *written = info;
     return engsave::ReplaceOrWriteInPlace(target, finalPath, image, size, written);

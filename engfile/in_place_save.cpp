@@ -30,7 +30,7 @@ bool CopyBeside(const char *name, DWORD flags, HANDLE target, const unsigned cha
         return false;
     if (WriteFlushClose(copy, old, oldSize))
         return true;
-    DeleteFileA(copyName);
+    RemoveSideFile(copyName);
     return false;
 }
 
@@ -68,9 +68,11 @@ bool StateFolder(char *folder, char *separator)
 // Writes and flushes a copy of the old bytes where the user can write one:
 // beside the file, else in the state folder under the file's own name. The
 // copy's path is left in copyName.
-bool MakeRecoveryCopy(const char *finalPath, HANDLE target, const unsigned char *old, DWORD oldSize, char *copyName)
+bool MakeRecoveryCopy(const char *finalPath, bool copyBeside, HANDLE target, const unsigned char *old, DWORD oldSize,
+                      char *copyName)
 {
-    if (finalPath != nullptr && CopyBeside(finalPath, FILE_FLAG_OPEN_REPARSE_POINT, target, old, oldSize, copyName))
+    if (finalPath != nullptr && copyBeside &&
+        CopyBeside(finalPath, FILE_FLAG_OPEN_REPARSE_POINT, target, old, oldSize, copyName))
         return true;
     char name[MAX_PATH];
     char separator;
@@ -91,7 +93,7 @@ bool MakeRecoveryCopy(const char *finalPath, HANDLE target, const unsigned char 
 
 } // namespace
 
-SaveResult WriteInPlace(HANDLE target, const char *finalPath, const unsigned char *image, DWORD size)
+SaveResult WriteInPlace(HANDLE target, const char *finalPath, bool copyBeside, const unsigned char *image, DWORD size)
 {
     DWORD sizeHigh = 0;
     DWORD oldSize = GetFileSize(target, &sizeHigh);
@@ -110,13 +112,13 @@ SaveResult WriteInPlace(HANDLE target, const char *finalPath, const unsigned cha
     if (SetFilePointer(target, 0, nullptr, FILE_BEGIN) != 0 || !ReadFile(target, old, oldSize, &got, nullptr) ||
         got != oldSize) {
         result = SaveResult::WriteFailed;
-    } else if (!MakeRecoveryCopy(finalPath, target, old, oldSize, copyName)) {
+    } else if (!MakeRecoveryCopy(finalPath, copyBeside, target, old, oldSize, copyName)) {
         result = SaveResult::CreateFailed; // the file is not touched without a copy to go back to
     } else if (Overwrite(target, image, size)) {
         result = SaveResult::Saved;
-        DeleteFileA(copyName);
+        RemoveSideFile(copyName);
     } else if (Overwrite(target, old, oldSize)) {
-        DeleteFileA(copyName); // the old bytes are back; the copy is no longer needed
+        RemoveSideFile(copyName); // the old bytes are back; the copy is no longer needed
     }
     free(old);
     // Once the bytes are flushed, a failing close takes nothing back.

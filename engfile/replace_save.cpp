@@ -42,8 +42,8 @@ bool SameFile(const BY_HANDLE_FILE_INFORMATION &a, const BY_HANDLE_FILE_INFORMAT
 
 // After a refused replace: the target again, opened without following a
 // link, for the in-place way, but only if it is still the file it was.
-SaveResult WriteInPlaceAgain(const char *finalPath, const BY_HANDLE_FILE_INFORMATION &was, const unsigned char *image,
-                             DWORD size)
+SaveResult WriteInPlaceAgain(const char *finalPath, const BY_HANDLE_FILE_INFORMATION &was, bool copyBeside,
+                             const unsigned char *image, DWORD size)
 {
     HANDLE target = OpenRegularFile(finalPath, FILE_FLAG_OPEN_REPARSE_POINT);
     if (target == INVALID_HANDLE_VALUE)
@@ -53,7 +53,7 @@ SaveResult WriteInPlaceAgain(const char *finalPath, const BY_HANDLE_FILE_INFORMA
         CloseHandle(target);
         return SaveResult::CreateFailed;
     }
-    return WriteInPlace(target, finalPath, image, size);
+    return WriteInPlace(target, finalPath, copyBeside, image, size);
 }
 
 // WriteFlushClose, also telling which file it wrote.
@@ -83,12 +83,12 @@ SaveResult ReplaceOrWriteInPlace(HANDLE target, const char *finalPath, const uns
 {
     BY_HANDLE_FILE_INFORMATION was, made;
     if (!GetFileInformationByHandle(target, &was))
-        return WriteInPlace(target, finalPath, image, size);
+        return WriteInPlace(target, finalPath, true, image, size);
     char tempName[MAX_PATH];
     HANDLE temp = CreateSideFile(SideFile::Temporary, finalPath, target, FILE_FLAG_OPEN_REPARSE_POINT, tempName);
     if (temp == INVALID_HANDLE_VALUE) {
         if (NoTempFileHere(GetLastError()))
-            return WriteInPlace(target, finalPath, image, size);
+            return WriteInPlace(target, finalPath, true, image, size);
         CloseHandle(target);
         return SaveResult::CreateFailed;
     }
@@ -119,13 +119,14 @@ SaveResult ReplaceOrWriteInPlace(HANDLE target, const char *finalPath, const uns
         *written = made;
         return SaveResult::Saved;
     }
-    DeleteFileA(tempName);
+    // A folder that lets no file be removed would keep the recovery copy too.
+    bool removable = RemoveSideFile(tempName);
     if (!ReplaceRefused(error))
         return SaveResult::WriteFailed;
-    // The replace was refused (a bind mount, a sticky folder, metadata that a
-    // new file cannot get, a file another program holds open) and the target
-    // is as it was.
-    return WriteInPlaceAgain(finalPath, was, image, size);
+    // The replace was refused (a bind mount, a sticky or append-only folder,
+    // metadata that a new file cannot get, a file another program holds open)
+    // and the target is as it was.
+    return WriteInPlaceAgain(finalPath, was, removable, image, size);
 }
 
 SaveResult CreateNewFile(const char *path, NewFileAt at, const unsigned char *image, DWORD size,

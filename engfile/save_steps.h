@@ -26,9 +26,9 @@ SaveResult ReplaceOrWriteInPlace(HANDLE target, const char *finalPath, const uns
 
 // Writes the image over the open target from its first byte, after a flushed
 // recovery copy of the old bytes beside finalPath (or, where none can be made
-// there or finalPath is null, in the user's state folder); the old bytes go
-// back if any step fails. Closes `target`.
-SaveResult WriteInPlace(HANDLE target, const char *finalPath, const unsigned char *image, DWORD size);
+// or removed there, or finalPath is null, in the user's state folder); the
+// old bytes go back if any step fails. Closes `target`.
+SaveResult WriteInPlace(HANDLE target, const char *finalPath, bool copyBeside, const unsigned char *image, DWORD size);
 
 // How CreateNewFile treats links: the folders on the way followed, nothing
 // at the path replaced; or a path Load resolved, on which no link is
@@ -58,6 +58,11 @@ HANDLE CreateSideFile(SideFile kind, const char *name, HANDLE templateFile, DWOR
 // while the file is held open for writing, so that no other save of ours is
 // at work on it, or right after a new file was made.
 void RemoveLeftovers(const char *name);
+
+// Removes a file of ours; where the folder lets no file be removed (it only
+// grows), empties it instead, so that no copy of the bytes stays. True when
+// it is gone.
+bool RemoveSideFile(const char *sideName);
 
 // Writes the bytes, flushes and closes the file; false when any step fails.
 // The file is closed either way.

@@ -121,6 +121,19 @@ void RemoveLeftovers(const char *name)
     FindClose(find);
 }
 
+bool RemoveSideFile(const char *sideName)
+{
+    if (DeleteFileA(sideName))
+        return true;
+    HANDLE file = CreateFileA(sideName, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+        SetEndOfFile(file);
+        CloseHandle(file);
+    }
+    return false;
+}
+
 bool WriteFlushClose(HANDLE file, const unsigned char *bytes, DWORD size)
 {
     DWORD written = 0;

@@ -246,18 +246,18 @@ TEST_F(SaveRedirectTest, TheNewFileHasEveryAccessRuleAndAttributeOfTheOld)
         GTEST_SKIP() << "setfacl is not installed";
     struct Case {
         const char *what;
-        std::string prepare; // a shell command; F is the file, D its folder
+        std::string prepare; // a shell command; {F} is the file, {D} its folder
         bool inPlace;
         bool asUser; // saved by the unprivileged user
     };
     const Case cases[] = {
-        {"ACL with a mask", "chgrp 1 F && chmod 0640 F && setfacl -m u:2:rw F", false, false},
-        {"a folder's default ACL, a file without ACL", "chmod 0600 F && setfacl -d -m u:2:r D", false, false},
-        {"user attributes", "setfattr -n user.note -v kept F && setfattr -n user.empty F", false, false},
-        {"setgid of another group", "chgrp 1 F && chmod 02750 F", false, false},
+        {"ACL with a mask", "chgrp 1 {F} && chmod 0640 {F} && setfacl -m u:2:rw {F}", false, false},
+        {"a folder's default ACL, a file without ACL", "chmod 0600 {F} && setfacl -d -m u:2:r {D}", false, false},
+        {"user attributes", "setfattr -n user.note -v kept {F} && setfattr -n user.empty {F}", false, false},
+        {"setgid of another group", "chgrp 1 {F} && chmod 02750 {F}", false, false},
         {"an attribute the user may not give",
-         "chown 65534:65534 F && chmod 0644 F && chmod 0777 D && "
-         "setfattr -n security.capability -v 0x0000000200000000000000000000000000000000 F",
+         "chown 65534:65534 {F} && chmod 0644 {F} && chmod 0777 {D} && "
+         "setfattr -n security.capability -v 0x0000000200000000000000000000000000000000 {F}",
          true, true},
     };
     for (const Case &c : cases) {
@@ -266,10 +266,10 @@ TEST_F(SaveRedirectTest, TheNewFileHasEveryAccessRuleAndAttributeOfTheOld)
         const std::string file = folder.File("t.eng");
         ASSERT_TRUE(WriteBytes(file, kOld));
         std::string command = c.prepare;
-        for (size_t at; (at = command.find('F')) != std::string::npos;)
-            command.replace(at, 1, file);
-        for (size_t at; (at = command.find(" D")) != std::string::npos;)
-            command.replace(at, 2, " " + folder.Path());
+        for (size_t at; (at = command.find("{F}")) != std::string::npos;)
+            command.replace(at, 3, file);
+        for (size_t at; (at = command.find("{D}")) != std::string::npos;)
+            command.replace(at, 3, folder.Path());
         ASSERT_EQ(system(command.c_str()), 0) << command;
         const struct stat before = Lstat(file);
         const std::string acl = Acl(file);
@@ -295,6 +295,38 @@ TEST_F(SaveRedirectTest, TheNewFileHasEveryAccessRuleAndAttributeOfTheOld)
         }
         EXPECT_EQ(folder.Names(), Texts{"t.eng"});
     }
+}
+
+// A folder that only grows (the append-only attribute) lets a replace make
+// its temporary file but not take the file's place, nor remove anything.
+// The save writes in place with its recovery copy in the state folder, and
+// what it cannot remove it leaves empty.
+TEST_F(SaveRedirectTest, AFolderThatOnlyGrowsKeepsNoCopyOfTheBytes)
+{
+    if (!Privileged())
+        GTEST_SKIP() << "only the superuser can make a folder append-only";
+    const std::string folder = dir.File("real");
+    ASSERT_TRUE(WriteBytes(path, kOld));
+    if (system(("chattr +a '" + folder + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "no append-only attribute on this file system";
+    testfiles::TempDir stateHome;
+    testfiles::ScopedEnv stateEnv("XDG_STATE_HOME", stateHome.Path());
+    const ino_t before = Lstat(path).st_ino;
+    SetTable(kNewTexts);
+    const SaveResult result = SaveEngFile(path.c_str());
+    const Texts names = testfiles::NamesIn(folder);
+    std::vector<std::optional<std::string>> leftovers;
+    for (const std::string &name : names)
+        leftovers.push_back(ReadBytes(dir.File("real/" + name)));
+    ASSERT_EQ(system(("chattr -a '" + folder + "'").c_str()), 0);
+
+    EXPECT_EQ(Name(result), "Saved");
+    EXPECT_EQ(ReadBytes(path), kNew);
+    EXPECT_EQ(Lstat(path).st_ino, before) << "written in place";
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[0], "data.eng");
+    EXPECT_EQ(leftovers[1], "") << names[1] << " keeps no copy of the bytes";
+    EXPECT_EQ(testfiles::NamesIn(stateHome.File("Lexivane")), Texts{});
 }
 
 } // namespace
