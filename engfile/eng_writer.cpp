@@ -77,18 +77,17 @@ bool SameFile(const LoadedFile &loaded, const BY_HANDLE_FILE_INFORMATION &info)
 SaveResult SaveIntoOpenFile(HANDLE target, const char *finalPath, const unsigned char *image, DWORD size,
                             BY_HANDLE_FILE_INFORMATION *written)
 {
-    // A file with other names would keep its old bytes under them after a
-    // replace, so it is written in place; so is one whose path is unknown.
     // While the target is held, no other save of ours is writing it, so what
     // the folder holds of ours beside it was left by saves that were cut short.
     if (finalPath != nullptr)
         engsave::RemoveLeftovers(finalPath);
-    BY_HANDLE_FILE_INFORMATION info;
-    if (finalPath == nullptr || !GetFileInformationByHandle(target, &info) || info.nNumberOfLinks != 1) {
-        *written = {};
+    // A file with other names would keep its old bytes under them after a
+    // replace, so it is written in place; so is one whose path is unknown.
+    bool known = GetFileInformationByHandle(target, written) != FALSE;
+    if (!known)
+        written->nNumberOfLinks = 0;
+    if (finalPath == nullptr || !known || written->nNumberOfLinks != 1)
         return engsave::WriteInPlace(target, finalPath, true, image, size);
-    }
-    *written = info;
     return engsave::ReplaceOrWriteInPlace(target, finalPath, image, size, written);
 }
 
@@ -146,12 +145,12 @@ SaveResult SaveAtLoadedPlace(const LoadedFile &loaded, SaveOver over, const unsi
 SaveResult SaveImage(const char *path, SaveOver over, const unsigned char *image, DWORD size)
 {
     const LoadedFile *loaded = LoadedFileFor(path);
-    BY_HANDLE_FILE_INFORMATION written = {};
+    BY_HANDLE_FILE_INFORMATION written = {}; // no links: not known
     SaveResult result = loaded != nullptr ? SaveAtLoadedPlace(*loaded, over, image, size, &written)
                                           : SaveAtPath(path, image, size, &written);
     // From now on Save compares with the file it wrote.
     bool wrote = result == SaveResult::Saved || result == SaveResult::NotDurable;
-    if (wrote && loaded != nullptr && (written.nFileIndexHigh != 0 || written.nFileIndexLow != 0))
+    if (wrote && loaded != nullptr && written.nNumberOfLinks > 0)
         RememberSavedFile(written);
     return result;
 }
