@@ -1,70 +1,22 @@
 #include "eng_file.h"
 
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
-#include "entry_table.h"
+#include "eng_image.h"
 #include "loaded_file.h"
 #include "save_steps.h"
 #include "windows_api.h"
 
 // The save keeps the file it saves: links stay links, the file they name
-// gets the bytes, and its owner, group and mode stay. By default it writes a
-// temporary file beside that file and replaces it, so that a crash leaves
-// either the old bytes or all the new ones. Where a replace would lose the
-// file's identity or cannot be made, it writes in place, with the old bytes
-// kept in memory and written back if a step fails.
+// gets the bytes, and its owner, group, mode, ACL and extended attributes
+// stay. By default it writes a temporary file beside that file and replaces
+// it, so that a crash leaves either the old bytes or all the new ones. Where
+// a replace would lose the file's identity or cannot be made, it writes in
+// place, after a recovery copy of the old bytes, and writes them back if a
+// step fails.
 
 namespace {
-
-const uint64_t kMaxOffset = 0xFFFF;
-const uint64_t kMaxImage = 0xFFFFFFFF; // one WriteFile call
-
-// The size of the file the table makes, or 0 with tooLarge set when some
-// offset would not fit in 16 bits or the file would not fit one write.
-uint64_t ImageSize(bool *tooLarge)
-{
-    *tooLarge = false;
-    size_t n = EntryTable::Count();
-    if (n > kMaxOffset / 2) {
-        *tooLarge = true;
-        return 0;
-    }
-    uint64_t offset = 2 * static_cast<uint64_t>(n);
-    for (size_t k = 0; k < n; ++k) {
-        if (offset > kMaxOffset) {
-            *tooLarge = true;
-            return 0;
-        }
-        offset += static_cast<uint64_t>(strlen(EntryTable::At(k))) + 1;
-    }
-    if (offset > kMaxImage) {
-        *tooLarge = true;
-        return 0;
-    }
-    return offset;
-}
-
-// The whole file in one block: the offset table, then every text with its
-// zero. Null when the memory is not there.
-unsigned char *BuildImage(size_t size)
-{
-    unsigned char *image = static_cast<unsigned char *>(malloc(size > 0 ? size : 1));
-    if (image == nullptr)
-        return nullptr;
-    size_t n = EntryTable::Count();
-    size_t offset = 2 * n;
-    for (size_t k = 0; k < n; ++k) {
-        image[2 * k] = static_cast<unsigned char>(offset & 0xFF);
-        image[2 * k + 1] = static_cast<unsigned char>(offset >> 8);
-        const char *text = EntryTable::At(k);
-        size_t bytes = strlen(text) + 1;
-        memcpy(image + offset, text, bytes);
-        offset += bytes;
-    }
-    return image;
-}
 
 bool SameFile(const LoadedFile &loaded, const BY_HANDLE_FILE_INFORMATION &info)
 {
@@ -159,22 +111,25 @@ SaveResult SaveImage(const char *path, SaveOver over, const unsigned char *image
 
 SaveResult SaveFileBytes(const char *path, const void *bytes, size_t size, SaveOver over)
 {
-    if (size > kMaxImage)
+    if (size > 0xFFFFFFFFu) // one WriteFile call
         return SaveResult::TooLarge;
     return SaveImage(path, over, static_cast<const unsigned char *>(bytes), static_cast<DWORD>(size));
 }
 
 SaveResult SaveEngFile(const char *path, SaveOver over)
 {
-    bool tooLarge = false;
-    uint64_t size = ImageSize(&tooLarge);
-    if (tooLarge)
-        return SaveResult::TooLarge;
     // The whole file goes out in one WriteFile call rather than one per entry.
-    unsigned char *image = BuildImage(static_cast<size_t>(size));
-    if (image == nullptr)
+    unsigned char *image = nullptr;
+    size_t size = 0;
+    switch (BuildEngImage(&image, &size)) {
+    case EngImage::TooLarge:
+        return SaveResult::TooLarge;
+    case EngImage::NoMemory:
         return SaveResult::NoMemory;
-    SaveResult result = SaveFileBytes(path, image, static_cast<size_t>(size), over);
+    case EngImage::Built:
+        break;
+    }
+    SaveResult result = SaveFileBytes(path, image, size, over);
     free(image);
     return result;
 }

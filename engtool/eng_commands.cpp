@@ -7,10 +7,10 @@
 #include "dump_text.h"
 #include "eng_check.h"
 #include "eng_file.h"
+#include "eng_image.h"
 #include "entry_table.h"
 #include "file_image.h"
 #include "host.h"
-#include "packed_image.h"
 
 namespace {
 
@@ -129,12 +129,21 @@ bool WriteStdout(const std::string &bytes)
 bool SaveForCommand(const char *arg)
 {
     if (IsStdout(arg)) {
-        std::string image;
-        if (!PackedImage(&image)) {
+        unsigned char *image = nullptr;
+        size_t size = 0;
+        switch (BuildEngImage(&image, &size)) {
+        case EngImage::TooLarge:
             Report("<stdout>", SaveProblem(SaveResult::TooLarge, kTooMuchText));
             return false;
+        case EngImage::NoMemory:
+            Report("<stdout>", SaveProblem(SaveResult::NoMemory, kTooMuchText));
+            return false;
+        case EngImage::Built:
+            break;
         }
-        return WriteStdout(image);
+        bool written = WriteStdout(std::string(reinterpret_cast<const char *>(image), size));
+        free(image);
+        return written;
     }
     std::string path;
     if (!AnsiPath(arg, &path)) {

@@ -1,14 +1,15 @@
-// The bytes engtool writes to stdout for an ENG file are the bytes the
-// editor's save writes, refused where the save refuses.
+// The image of the table (what engtool writes to stdout) is the file the
+// save writes, refused where the save refuses.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "eng_file.h"
+#include "eng_image.h"
 #include "entry_helpers.h"
 #include "entry_table.h"
-#include "packed_image.h"
 #include "test_files.h"
 
 using testentries::SetTable;
@@ -16,7 +17,7 @@ using Texts = std::vector<std::string>;
 
 namespace {
 
-class PackedImageTest : public ::testing::Test {
+class EngImageTest : public ::testing::Test {
 protected:
     testfiles::TempDir dir;
 
@@ -24,7 +25,7 @@ protected:
     void TearDown() override { EntryTable::Clear(); }
 };
 
-TEST_F(PackedImageTest, MatchesWhatTheSaveWrites)
+TEST_F(EngImageTest, MatchesWhatTheSaveWrites)
 {
     struct Case {
         const char *what;
@@ -47,13 +48,18 @@ TEST_F(PackedImageTest, MatchesWhatTheSaveWrites)
         std::string path = dir.File(std::to_string(number++) + ".eng");
         SaveResult saved = SaveEngFile(path.c_str());
         ASSERT_TRUE(saved == SaveResult::Saved || saved == SaveResult::TooLarge);
-        std::string image = "previous";
-        bool packed = PackedImage(&image);
-        EXPECT_EQ(packed, saved == SaveResult::Saved);
-        if (packed)
-            EXPECT_EQ(image, testfiles::ReadBytes(path).value_or("<no file>"));
-        else
-            EXPECT_EQ(image, "");
+        unsigned char *image = nullptr;
+        size_t size = 1;
+        EngImage built = BuildEngImage(&image, &size);
+        EXPECT_EQ(built == EngImage::Built, saved == SaveResult::Saved);
+        if (built == EngImage::Built) {
+            EXPECT_EQ(std::string(reinterpret_cast<char *>(image), size),
+                      testfiles::ReadBytes(path).value_or("<no file>"));
+        } else {
+            EXPECT_EQ(image, nullptr);
+            EXPECT_EQ(size, 0u);
+        }
+        free(image);
         EXPECT_EQ(EntryTable::Count(), c.texts.size()) << "the table is not changed";
     }
 }
