@@ -3,7 +3,7 @@
 // alternate, and the medians are compared), then the table's heap and a
 // load/close leak check. A summary with the goals follows Google Benchmark's
 // own output. The workloads are in workloads.h, the baselines in
-// baselines.h, the heap counting in heap_count.h, the summary in summary.h.
+// baselines.h, the heap figures in table_memory.h, the summary in summary.h.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -22,10 +22,10 @@
 #include "eng_file.h"
 #include "entry_table.h"
 #include "headless_driver.h"
-#include "heap_count.h"
 #include "measure.h"
 #include "resource.h"
 #include "summary.h"
+#include "table_memory.h"
 #include "workloads.h"
 
 using namespace bench;
@@ -324,22 +324,7 @@ void BM_BuildParse(benchmark::State &state, const char *name)
 
 int main(int argc, char **argv)
 {
-    // A default that keeps the whole run near a minute; the flag overrides it.
-    std::vector<char *> args(argv, argv + argc);
-    static char minTime[] = "--benchmark_min_time=0.3";
-    bool summaryToErr = false;
-    bool hasMinTime = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        hasMinTime = hasMinTime || a.rfind("--benchmark_min_time", 0) == 0;
-        summaryToErr = summaryToErr || (a.rfind("--benchmark_format=", 0) == 0 && a != "--benchmark_format=console");
-    }
-    if (!hasMinTime)
-        args.insert(args.begin() + 1, minTime);
-    int count = static_cast<int>(args.size());
-    args.push_back(nullptr);
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+    if (!StartBenchmarks(argc, argv))
         return 1;
 
     // The heap keeps what it has and serves every block from the arena, so that
@@ -386,9 +371,7 @@ int main(int argc, char **argv)
     for (benchmark::internal::Benchmark *b : registered)
         b->UseManualTime()->Unit(benchmark::kMicrosecond);
 
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    PrintSummary(summaryToErr ? stderr : stdout);
+    RunBenchmarks(PrintSummary);
 
     EntryTable::Clear();
     std::error_code ignored;

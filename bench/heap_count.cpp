@@ -1,18 +1,13 @@
 #include "heap_count.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <malloc.h>
 #include <new>
 
-#include "editor.h"
-#include "eng_file.h"
-#include "entry_table.h"
-#include "workloads.h"
-
-// The table's code, the reader and the file functions are linked with
-// --wrap=malloc,realloc,free, and operator new and delete below go through
-// the same wrappers: while counting is on, every block they make is counted.
+// The code under test is linked with --wrap=malloc,realloc,free, and operator
+// new and delete below go through the same wrappers: while counting is on,
+// every block they make is counted.
 extern "C" {
 void *__real_malloc(size_t size);
 void *__real_realloc(void *block, size_t size);
@@ -21,20 +16,29 @@ void __real_free(void *block);
 
 namespace {
 
-// Off while timing, so that the figures and their baselines run plain.
 bool counting = false;
-long long liveUsable = 0; // malloc_usable_size of the live counted blocks
-long long liveBlocks = 0;
+bench::HeapNow live;
+long long peakHeld = 0, resetHeld = 0;
+
+long long Usable(void *block)
+{
+    return static_cast<long long>(malloc_usable_size(block));
+}
+
+void Grew(long long usable, long long blocks)
+{
+    live.usable += usable;
+    live.blocks += blocks;
+    peakHeld = std::max(peakHeld, live.Held());
+}
 
 } // namespace
 
 extern "C" void *__wrap_malloc(size_t size)
 {
     void *block = __real_malloc(size);
-    if (counting && block != nullptr) {
-        liveUsable += static_cast<long long>(malloc_usable_size(block));
-        ++liveBlocks;
-    }
+    if (counting && block != nullptr)
+        Grew(Usable(block), 1);
     return block;
 }
 
@@ -42,25 +46,19 @@ extern "C" void *__wrap_realloc(void *block, size_t size)
 {
     if (!counting)
         return __real_realloc(block, size);
-    long long old = block != nullptr ? static_cast<long long>(malloc_usable_size(block)) : 0;
+    long long old = block != nullptr ? Usable(block) : 0;
     void *grown = __real_realloc(block, size);
-    if (grown != nullptr) {
-        liveUsable += static_cast<long long>(malloc_usable_size(grown)) - old;
-        if (block == nullptr)
-            ++liveBlocks;
-    } else if (block != nullptr && size == 0) {
-        liveUsable -= old;
-        --liveBlocks;
-    }
+    if (grown != nullptr)
+        Grew(Usable(grown) - old, block == nullptr ? 1 : 0);
+    else if (block != nullptr && size == 0)
+        Grew(-old, -1);
     return grown;
 }
 
 extern "C" void __wrap_free(void *block)
 {
-    if (counting && block != nullptr) {
-        liveUsable -= static_cast<long long>(malloc_usable_size(block));
-        --liveBlocks;
-    }
+    if (counting && block != nullptr)
+        Grew(-Usable(block), -1);
     __real_free(block);
 }
 
@@ -99,61 +97,30 @@ void operator delete[](void *block, size_t) noexcept
 
 namespace bench {
 
-MemoryFigures memory;
+void CountHeap(bool on)
+{
+    counting = on;
+}
 
-namespace {
+HeapNow CountedHeap()
+{
+    return live;
+}
 
-struct HeapNow {
-    long long usable, blocks, inUse;
-};
+void ResetHeapPeak()
+{
+    resetHeld = peakHeld = live.Held();
+}
 
-HeapNow Heap()
+long long HeapPeak()
+{
+    return peakHeld - resetHeld;
+}
+
+long long MallinfoInUse()
 {
     struct mallinfo2 info = mallinfo2();
-    return {liveUsable, liveBlocks, static_cast<long long>(info.uordblks + info.hblkhd)};
-}
-
-// glibc puts one size word before each block in use.
-const long long kBlockHeader = sizeof(size_t);
-
-// What OnLoad does once the file dialog has answered, then Close. (OnLoad
-// itself would go through the headless file dialog, whose log of requests
-// grows with every call and would hide the heap figure.)
-void LoadAndClose(HWND dialog, const Workload &w)
-{
-    snprintf(CurrentPath, sizeof CurrentPath, "%s", w.path.c_str());
-    LoadCurrentPath(dialog);
-    OnClose(dialog);
-}
-
-} // namespace
-
-void MeasureMemory(HWND dialog)
-{
-    const Workload &w = W("typical");
-    EntryTable::Clear();
-    counting = true;
-    HeapNow before = Heap();
-    if (!LoadEngFile(w.path.c_str())) {
-        fprintf(stderr, "cannot load %s\n", w.path.c_str());
-        exit(1);
-    }
-    HeapNow after = Heap();
-    memory.held = after.usable - before.usable + kBlockHeader * (after.blocks - before.blocks);
-    memory.heldMallinfo = after.inUse - before.inUse;
-    memory.entryBytes = static_cast<long long>(w.entryBytes);
-    memory.entries = static_cast<long long>(w.entries);
-    EntryTable::Clear();
-
-    memory.cycles = 1000;
-    LoadAndClose(dialog, w); // the list keeps its row array from here on
-    before = Heap();
-    for (int i = 0; i < memory.cycles; ++i)
-        LoadAndClose(dialog, w);
-    after = Heap();
-    memory.grownCounted = after.usable - before.usable;
-    memory.grownMallinfo = after.inUse - before.inUse;
-    counting = false;
+    return static_cast<long long>(info.uordblks + info.hblkhd);
 }
 
 } // namespace bench

@@ -6,6 +6,12 @@ namespace bench {
 
 std::map<std::string, Figures> results;
 
+namespace {
+
+FILE *summaryOut = stdout;
+
+} // namespace
+
 double Median(std::vector<double> v)
 {
     if (v.empty())
@@ -35,6 +41,32 @@ void FinishGrowth(benchmark::State &state, const std::string &key, const Samples
     state.counters["ns_entry_large"] = f.figure * 1e9;
     state.counters["ns_entry_small"] = f.baseline * 1e9;
     state.counters["ratio"] = f.baseline > 0 ? f.figure / f.baseline : 0;
+}
+
+bool StartBenchmarks(int argc, char **argv)
+{
+    std::vector<char *> args(argv, argv + argc);
+    static char minTime[] = "--benchmark_min_time=0.3";
+    bool hasMinTime = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        hasMinTime = hasMinTime || a.rfind("--benchmark_min_time", 0) == 0;
+        if (a.rfind("--benchmark_format=", 0) == 0 && a != "--benchmark_format=console")
+            summaryOut = stderr;
+    }
+    if (!hasMinTime)
+        args.insert(args.begin() + 1, minTime);
+    int count = static_cast<int>(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
+    return !benchmark::ReportUnrecognizedArguments(count, args.data());
+}
+
+void RunBenchmarks(void (*printSummary)(FILE *out))
+{
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    printSummary(summaryOut);
 }
 
 } // namespace bench

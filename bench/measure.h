@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
@@ -50,5 +51,15 @@ void Finish(benchmark::State &state, const std::string &key, const Samples &s);
 
 // The large workload's time per entry (figure) against the small one's.
 void FinishGrowth(benchmark::State &state, const std::string &key, const Samples &s, size_t small, size_t large);
+
+// Hands the command line to Google Benchmark, with a default of
+// --benchmark_min_time=0.3 that keeps a whole run near a minute (the flag
+// overrides it). False after printing what was not understood.
+bool StartBenchmarks(int argc, char **argv);
+
+// Runs the registered benchmarks, then prints the summary: to stderr when
+// Google Benchmark's own output is in another format than the console's, so
+// that it stays readable as such.
+void RunBenchmarks(void (*printSummary)(FILE *out));
 
 } // namespace bench

@@ -16,109 +16,17 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <new>
 #include <string>
 #include <vector>
 #include <fcntl.h>
-#include <malloc.h>
 #include <unistd.h>
 
 #include "eng_file.h"
 #include "entry_table.h"
+#include "heap_count.h"
 #include "measure.h"
 
 using namespace bench;
-
-// The reader, the table and the file functions are linked with
-// --wrap=malloc,realloc,free, and operator new and delete below go through
-// the same wrappers: while counting is on, the live blocks and their peak are
-// counted (malloc_usable_size plus glibc's size word per block).
-extern "C" {
-void *__real_malloc(size_t size);
-void *__real_realloc(void *block, size_t size);
-void __real_free(void *block);
-}
-
-namespace {
-
-bool counting = false;
-long long live = 0, peak = 0;
-
-const long long kBlockHeader = sizeof(size_t);
-
-long long Held(void *block)
-{
-    return static_cast<long long>(malloc_usable_size(block)) + kBlockHeader;
-}
-
-void Grew(long long bytes)
-{
-    live += bytes;
-    peak = std::max(peak, live);
-}
-
-} // namespace
-
-extern "C" void *__wrap_malloc(size_t size)
-{
-    void *block = __real_malloc(size);
-    if (counting && block != nullptr)
-        Grew(Held(block));
-    return block;
-}
-
-extern "C" void *__wrap_realloc(void *block, size_t size)
-{
-    if (!counting)
-        return __real_realloc(block, size);
-    long long old = block != nullptr ? Held(block) : 0;
-    void *grown = __real_realloc(block, size);
-    if (grown != nullptr)
-        Grew(Held(grown) - old);
-    else if (block != nullptr && size == 0)
-        live -= old;
-    return grown;
-}
-
-extern "C" void __wrap_free(void *block)
-{
-    if (counting && block != nullptr)
-        live -= Held(block);
-    __real_free(block);
-}
-
-void *operator new(size_t size)
-{
-    void *block = __wrap_malloc(size > 0 ? size : 1);
-    if (block == nullptr)
-        throw std::bad_alloc();
-    return block;
-}
-
-void *operator new[](size_t size)
-{
-    return operator new(size);
-}
-
-void operator delete(void *block) noexcept
-{
-    __wrap_free(block);
-}
-
-void operator delete[](void *block) noexcept
-{
-    __wrap_free(block);
-}
-
-void operator delete(void *block, size_t) noexcept
-{
-    __wrap_free(block);
-}
-
-void operator delete[](void *block, size_t) noexcept
-{
-    __wrap_free(block);
-}
 
 namespace {
 
@@ -202,12 +110,12 @@ void BM_LoadSparse(benchmark::State &state, const char *name)
 {
     const SparseFile &f = files.at(name);
     EntryTable::Clear();
-    live = peak = 0;
-    counting = true;
+    CountHeap(true);
+    ResetHeapPeak();
     bool ok = LoadEngFile(f.path.c_str()) && EntryTable::Count() == f.entries;
     EntryTable::Clear();
-    counting = false;
-    peaks[name] = peak;
+    CountHeap(false);
+    peaks[name] = HeapPeak();
 
     Samples s;
     size_t round = 0;
@@ -306,21 +214,7 @@ void PrintSummary(FILE *out)
 
 int main(int argc, char **argv)
 {
-    std::vector<char *> args(argv, argv + argc);
-    static char minTime[] = "--benchmark_min_time=0.3";
-    bool summaryToErr = false;
-    bool hasMinTime = false;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        hasMinTime = hasMinTime || a.rfind("--benchmark_min_time", 0) == 0;
-        summaryToErr = summaryToErr || (a.rfind("--benchmark_format=", 0) == 0 && a != "--benchmark_format=console");
-    }
-    if (!hasMinTime)
-        args.insert(args.begin() + 1, minTime);
-    int count = static_cast<int>(args.size());
-    args.push_back(nullptr);
-    benchmark::Initialize(&count, args.data());
-    if (benchmark::ReportUnrecognizedArguments(count, args.data()))
+    if (!StartBenchmarks(argc, argv))
         return 1;
 
     MakeFiles();
@@ -329,9 +223,7 @@ int main(int argc, char **argv)
             ->UseManualTime()
             ->Unit(benchmark::kMicrosecond);
     }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    PrintSummary(summaryToErr ? stderr : stdout);
+    RunBenchmarks(PrintSummary);
 
     EntryTable::Clear();
     std::error_code ignored;

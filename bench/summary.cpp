@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "heap_count.h"
+#include "table_memory.h"
 #include "measure.h"
 #include "workloads.h"
 
