@@ -46,10 +46,14 @@ EngImage BuildEngImage(unsigned char **image, size_t *size)
     for (size_t k = 0; k < n; ++k) {
         block[2 * k] = static_cast<unsigned char>(offset & 0xFF);
         block[2 * k + 1] = static_cast<unsigned char>(offset >> 8);
+        // Most texts are short: a plain copy up to the zero beats a length
+        // count and a copy call per entry.
         const char *text = EntryTable::At(k);
-        size_t length = strlen(text) + 1;
-        memcpy(block + offset, text, length);
-        offset += length;
+        unsigned char *to = block + offset;
+        do {
+            *to = static_cast<unsigned char>(*text++);
+        } while (*to++ != 0);
+        offset = static_cast<size_t>(to - block);
     }
     *image = block;
     *size = static_cast<size_t>(bytes);
