@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "eng_layout.h"
 #include "entry_table.h"
 #include "file_image.h"
 #include "loaded_file.h"
@@ -17,11 +18,6 @@ namespace {
 const size_t kFirstRead = 65536;
 // Past it, a text is read in steps that double up to this size.
 const size_t kMaxStep = 64u * 1024 * 1024;
-
-size_t ReadU16(const unsigned char *p)
-{
-    return static_cast<size_t>(p[0]) | (static_cast<size_t>(p[1]) << 8);
-}
 
 // The size of the open file, past 4 GiB too; false when it cannot be had.
 bool FileSize(HANDLE file, uint64_t *size)
@@ -84,48 +80,37 @@ bool ReadPrefix(HANDLE file, uint64_t size, Prefix &prefix)
     prefix.have = prefix.room = first;
     if (prefix.have == size || prefix.have < 2)
         return true;
-    size_t n = ReadU16(prefix.bytes) >> 1;
+    size_t n = EngU16(prefix.bytes) >> 1;
     size_t furthest = 0;
     for (size_t k = 0; k < n; ++k) {
-        size_t offset = ReadU16(prefix.bytes + 2 * k);
+        size_t offset = EngU16(prefix.bytes + 2 * k);
         furthest = offset > furthest ? offset : furthest;
     }
     return n == 0 || ReadToZero(file, size, furthest, prefix);
 }
 
 // Appends one entry per offset of the file's first `have` bytes, which hold
-// every text whole or reach the file's end. Rejected, as malformed: a file of
-// one byte, an offset table longer than the file, an offset at or past the
+// every text whole or reach the file's end, so that the walk refuses over
+// them just what it would over the whole file. Rejected, as malformed: a file
+// of one byte, an offset table longer than the file, an offset at or past the
 // end, and a text without its zero byte before the end. Offsets into the
 // offset table, equal, descending or above 32767 are used as they stand.
 // The copies together may take `budget` bytes. On false the caller clears
 // the table.
 bool SplitPrefix(const unsigned char *image, size_t have, size_t budget)
 {
-    if (have < 2)
-        return false;
-    size_t n = ReadU16(image) >> 1;
-    if (2 * n > have)
-        return false;
-    for (size_t k = 0; k < n; ++k) {
-        size_t offset = ReadU16(image + 2 * k);
-        if (offset >= have)
-            return false;
-        const void *zero = memchr(image + offset, 0, have - offset);
-        if (zero == nullptr)
-            return false;
-        size_t bytes = static_cast<size_t>(static_cast<const unsigned char *>(zero) - (image + offset)) + 1;
+    EngWalk walk = WalkEngImage(image, have, [&](size_t, size_t begin, size_t zero) {
+        size_t bytes = zero - begin + 1;
         if (bytes > budget)
             return false;
         budget -= bytes;
         char *text = static_cast<char *>(malloc(bytes));
         if (text == nullptr)
             return false;
-        memcpy(text, image + offset, bytes);
-        if (!EntryTable::Append(text))
-            return false;
-    }
-    return true;
+        memcpy(text, image + begin, bytes);
+        return EntryTable::Append(text);
+    });
+    return walk.layout == EngLayout::Read;
 }
 
 // Reads the open file's entries into the table.

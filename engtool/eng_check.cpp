@@ -1,19 +1,14 @@
 #include "eng_check.h"
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 
 #include "dump_text.h"
+#include "eng_layout.h"
 
 namespace {
 
 const size_t kMaxOffset = 0xFFFF;
-
-size_t ReadU16(const unsigned char *p)
-{
-    return static_cast<size_t>(p[0]) | (static_cast<size_t>(p[1]) << 8);
-}
 
 std::string Number(size_t n)
 {
@@ -48,25 +43,30 @@ CheckReport CheckImage(const unsigned char *image, size_t size)
         report.packed = true;
         return report;
     }
-    if (size == 1)
+    std::vector<Text> texts;
+    EngWalk walk = WalkEngImage(image, size, [&texts](size_t k, size_t begin, size_t zero) {
+        texts.push_back({begin, zero, k});
+        return true;
+    });
+    size_t n = walk.entries;
+    switch (walk.layout) {
+    case EngLayout::Read:
+        break;
+    case EngLayout::OneByte:
         return Refused("a file of one byte has no room for an offset");
-    size_t first = ReadU16(image);
-    size_t n = first >> 1;
-    if (2 * n > size)
+    case EngLayout::TableTooLong:
         return Refused("the offset table (" + Number(n) + " entries, " + Number(2 * n) +
                        " bytes) runs past the end of the file (" + Number(size) + " bytes)");
-    std::vector<Text> texts(n);
-    for (size_t k = 0; k < n; ++k) {
-        size_t offset = ReadU16(image + 2 * k);
-        if (offset >= size)
-            return Refused(Entry(k) + " begins at byte " + Number(offset) + ", at or past the end of the file (" +
-                           Number(size) + " bytes)");
-        const void *zero = memchr(image + offset, 0, size - offset);
-        if (zero == nullptr)
-            return Refused(Entry(k) + ": the text at byte " + Number(offset) +
-                           " has no zero byte before the end of the file");
-        texts[k] = {offset, static_cast<size_t>(static_cast<const unsigned char *>(zero) - image), k};
+    case EngLayout::OffsetPastEnd:
+        return Refused(Entry(walk.entry) + " begins at byte " + Number(walk.offset) +
+                       ", at or past the end of the file (" + Number(size) + " bytes)");
+    case EngLayout::NoZero:
+        return Refused(Entry(walk.entry) + ": the text at byte " + Number(walk.offset) +
+                       " has no zero byte before the end of the file");
+    case EngLayout::Stopped:
+        break; // never: every visit goes on
     }
+    size_t first = EngU16(image);
     report.entries = n;
     std::vector<std::string> &out = report.findings;
 
