@@ -1,6 +1,7 @@
 // The controls of the desktop backend. Each draws the state that the layer's
 // core keeps in its HWND__ and turns a click or a typed change into a User*
-// call; none keeps a state of its own that the core also keeps.
+// call; none keeps a state of its own that the core also keeps. Each class
+// has a file of its own, named after it (push_button.cpp, list_view.cpp...).
 #pragma once
 
 #include <FL/Fl_Group.H>
@@ -53,7 +54,6 @@ private:
 // An icon static: one of the message box icons, centred in its rectangle.
 class IconView : public Fl_Widget {
 public:
-    static constexpr int IconPixels = 32;
     IconView(int x, int y, int w, int h, HWND control);
     int handle(int) override { return 0; }
     void draw() override;

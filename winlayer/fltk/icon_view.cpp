@@ -1,0 +1,23 @@
+#include <FL/fl_draw.H>
+
+#include "classic_look.h"
+#include "icons.h"
+#include "widgets.h"
+
+namespace fltkwin {
+
+IconView::IconView(int x, int y, int w, int h, HWND control) : Fl_Widget(x, y, w, h), control_(control)
+{
+    box(FL_NO_BOX);
+}
+
+// Runs when FLTK redraws the static: when its window is first shown or
+// uncovered; the icon itself never changes.
+void IconView::draw()
+{
+    fl_color(colour::kFace);
+    fl_rectf(x(), y(), w(), h());
+    DrawIcon(control_->icon, x() + (w() - kIconPixels) / 2, y() + (h() - kIconPixels) / 2);
+}
+
+} // namespace fltkwin

@@ -1,0 +1,113 @@
+#include <FL/Fl.H>
+#include <FL/fl_draw.H>
+
+#include "classic_look.h"
+#include "widgets.h"
+
+namespace fltkwin {
+
+namespace {
+
+// A text engraved in the face, as a disabled control shows it.
+void DrawEngravedLine(const std::string &utf8, int x, int baseline, int tabWidth, int right)
+{
+    fl_color(colour::kHighlight);
+    DrawTextLine(utf8, x + 1, x + 1, baseline + 1, tabWidth, right);
+    fl_color(colour::kShadow);
+    DrawTextLine(utf8, x, x, baseline, tabWidth, right);
+}
+
+} // namespace
+
+PushButton::PushButton(int x, int y, int w, int h) : Fl_Widget(x, y, w, h)
+{
+    box(FL_NO_BOX);
+}
+
+// Runs when the button is made and whenever the program sets a new text.
+void PushButton::SetText(std::string utf8)
+{
+    text_ = std::move(utf8);
+    redraw();
+}
+
+// Runs for each event FLTK sends the button: a left press sinks it and tells
+// the owner, a drag sinks or raises it as the mouse leaves or comes back, and
+// a release over it is the click.
+int PushButton::handle(int event)
+{
+    switch (event) {
+    case FL_PUSH:
+        if (Fl::event_button() != FL_LEFT_MOUSE)
+            return 0;
+        tracking_ = sunk_ = true;
+        redraw();
+        if (onPress)
+            onPress();
+        return 1;
+    case FL_DRAG:
+        if (!tracking_)
+            return 0;
+        if (Fl::event_inside(this) != sunk_) {
+            sunk_ = !sunk_;
+            redraw();
+        }
+        return 1;
+    case FL_RELEASE: {
+        if (!tracking_)
+            return 0;
+        bool clicked = sunk_;
+        tracking_ = sunk_ = false;
+        redraw();
+        if (clicked && onClick)
+            onClick(); // may run a nested loop; the button outlives it
+        return 1;
+    }
+    case FL_FOCUS: // FLTK's focus follows the owner's, never its own navigation
+        return hasFocus && hasFocus() ? 1 : 0;
+    case FL_UNFOCUS:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+// Runs when FLTK redraws the button: after SetText, a press or a release, and
+// whenever the owner asks because the focus or the default button moved.
+void PushButton::draw()
+{
+    int X = x(), Y = y(), W = w(), H = h();
+    bool focused = hasFocus && hasFocus();
+    bool isDef = isDefault ? isDefault() : focused;
+    fl_color(colour::kFace);
+    fl_rectf(X, Y, W, H);
+    int bx = X, by = Y, bw = W, bh = H;
+    if (isDef) { // the button Enter would press wears a dark frame
+        fl_color(colour::kDarkShadow);
+        fl_rect(X, Y, W, H);
+        ++bx, ++by, bw -= 2, bh -= 2;
+    }
+    if (sunk_) {
+        fl_color(colour::kShadow);
+        fl_rect(bx, by, bw, bh);
+    } else {
+        DrawRaisedEdge(bx, by, bw, bh);
+    }
+
+    fl_font(kDialogFont, kDialogFontSize);
+    int shift = sunk_ ? 1 : 0;
+    int textX = X + (W - TextLineWidth(text_, tabWidth)) / 2 + shift;
+    int baseline = Y + (H - fl_height()) / 2 + fl_height() - fl_descent() + shift;
+    fl_push_clip(bx + 2, by + 2, bw - 4, bh - 4);
+    if (active_r()) {
+        fl_color(colour::kText);
+        DrawTextLine(text_, textX, textX, baseline, tabWidth, bx + bw - 2);
+    } else {
+        DrawEngravedLine(text_, textX, baseline, tabWidth, bx + bw - 2);
+    }
+    fl_pop_clip();
+    if (focused)
+        DrawFocusRect(X + 4, Y + 4, W - 8, H - 8, colour::kText);
+}
+
+} // namespace fltkwin
