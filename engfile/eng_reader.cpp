@@ -25,7 +25,8 @@ bool FileSize(HANDLE file, uint64_t *size)
     DWORD high = 0;
     SetLastError(ERROR_SUCCESS);
     DWORD low = GetFileSize(file, &high);
-    // With a high part, a low part of all ones is also a size; only the error tells.
+    // With a high part, a low part of all ones is also a size; only the error
+    // tells.
     if (low == INVALID_FILE_SIZE && GetLastError() != ERROR_SUCCESS)
         return false;
     *size = (static_cast<uint64_t>(high) << 32) | low;
@@ -104,11 +105,8 @@ bool SplitPrefix(const unsigned char *image, size_t have, size_t budget)
         if (bytes > budget)
             return false;
         budget -= bytes;
-        char *text = static_cast<char *>(malloc(bytes));
-        if (text == nullptr)
-            return false;
-        memcpy(text, image + begin, bytes);
-        return EntryTable::Append(text);
+        char *text = EntryTable::CopyText(reinterpret_cast<const char *>(image + begin), zero - begin);
+        return text != nullptr && EntryTable::Append(text);
     });
     return walk.layout == EngLayout::Read;
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -260,10 +259,9 @@ bool ParseDump(std::string_view text, ParseError *error)
                             EntryId(expected) + " comes here");
         if (!DecodeText(row.substr(digits + 1), line, digits + 2, bytes, error))
             return false;
-        char *entry = static_cast<char *>(malloc(bytes.size() + 1));
+        char *entry = EntryTable::CopyText(bytes.data(), bytes.size());
         if (entry == nullptr)
             return Fail(error, line, 0, "out of memory");
-        memcpy(entry, bytes.c_str(), bytes.size() + 1);
         if (!EntryTable::Append(entry))
             return Fail(error, line, 0, "out of memory");
         pos = end + 1;

@@ -338,13 +338,12 @@ int RunPoImport(const char *engArg, const char *poArg, const char *outArg)
     }
     po_file_free(file);
     for (size_t c = 0; ok && c < changes.size(); ++c) {
-        char *text = static_cast<char *>(malloc(changes[c].bytes.size() + 1));
+        char *text = EntryTable::CopyText(changes[c].bytes.data(), changes[c].bytes.size());
         if (text == nullptr) {
             Report(engArg, "not enough memory for the translations");
             ok = false;
             break;
         }
-        memcpy(text, changes[c].bytes.c_str(), changes[c].bytes.size() + 1);
         EntryTable::Replace(changes[c].k, text);
     }
     ok = ok && SaveForCommand(outArg);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -39,6 +40,18 @@ size_t Count()
 const char *At(size_t k)
 {
     return entries[k];
+}
+
+char *CopyText(const char *bytes, size_t length)
+{
+    if (length == SIZE_MAX)
+        return nullptr;
+    char *text = static_cast<char *>(malloc(length + 1));
+    if (text == nullptr)
+        return nullptr;
+    memcpy(text, bytes, length);
+    text[length] = '\0';
+    return text;
 }
 
 void Clear()

@@ -16,6 +16,10 @@ const char *At(size_t k);
 // Frees every entry; the table is then empty.
 void Clear();
 
+// A malloc'ed block holding `length` bytes and a zero after them, as Append
+// and Replace take a text; null when the memory is not there.
+char *CopyText(const char *bytes, size_t length);
+
 // Takes ownership of a malloc'ed text and puts it after the last entry.
 // When the table cannot grow, the text is freed, the table stays as it was
 // and the answer is false.

@@ -13,10 +13,7 @@ namespace testentries {
 // A malloc'ed copy of text, as the table takes it.
 inline char *HeapText(const std::string &text)
 {
-    char *copy = static_cast<char *>(malloc(text.size() + 1));
-    if (copy != nullptr)
-        memcpy(copy, text.c_str(), text.size() + 1);
-    return copy;
+    return EntryTable::CopyText(text.data(), text.size());
 }
 
 // Empties the table and appends the texts in order.

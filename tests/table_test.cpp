@@ -58,6 +58,34 @@ TEST_F(EntryTableTest, ReplaceAndRemoveLastLeaveTheOtherEntries)
 }
 
 // Many appends make the array grow several times; order and texts survive.
+// CopyText takes exactly the bytes it is given, whatever follows them, and
+// ends the copy with a zero.
+TEST_F(EntryTableTest, CopyTextTakesTheGivenBytesAndAddsTheZero)
+{
+    struct Case {
+        const char *what;
+        std::string bytes;
+        size_t length;
+        std::string copy;
+    };
+    const Case cases[] = {
+        {"nothing", "", 0, ""},
+        {"a whole text", "abc", 3, "abc"},
+        {"the start of a text", "abcdef", 2, "ab"},
+        {"the bytes before a zero", std::string("ab\0cd", 5), 2, "ab"},
+        {"high bytes", "\x80\xff\x01", 3, "\x80\xff\x01"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        char *copy = EntryTable::CopyText(c.bytes.data(), c.length);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(std::string(copy, c.length + 1), c.copy + std::string(1, '\0'));
+        ASSERT_TRUE(EntryTable::Append(copy));
+        EXPECT_EQ(Entries().back(), c.copy);
+    }
+    EXPECT_EQ(EntryTable::Count(), std::size(cases));
+}
+
 TEST_F(EntryTableTest, GrowingKeepsEveryEntryInOrder)
 {
     std::vector<std::string> texts;
