@@ -19,6 +19,42 @@ struct Form {
 
 const char kHex[] = "0123456789ABCDEF";
 
+// The bytes written as a backslash and a letter; every other control byte is
+// \xNN.
+struct Escape {
+    char byte;
+    char letter;
+};
+const Escape kEscapes[] = {{'\t', 't'}, {'\n', 'n'}, {'\r', 'r'}, {'\\', '\\'}};
+
+// The escape's letter for a byte, or 0 when it has none.
+char LetterOf(long byte)
+{
+    for (const Escape &escape : kEscapes)
+        if (escape.byte == byte)
+            return escape.letter;
+    return 0;
+}
+
+// The byte an escape's letter stands for, or -1 when the letter is none.
+int ByteOf(char letter)
+{
+    for (const Escape &escape : kEscapes)
+        if (escape.letter == letter)
+            return static_cast<unsigned char>(escape.byte);
+    return -1;
+}
+
+// The escapes as a list for a message: "\t, \n, \r, \\ and \xNN".
+std::string EscapeList()
+{
+    std::string list;
+    for (const Escape &escape : kEscapes)
+        list += std::string{'\\', escape.letter} + ", ";
+    list.resize(list.size() - 2);
+    return list + " and \\xNN";
+}
+
 bool MustBeHex(unsigned char byte)
 {
     return byte < 0x20 || byte == 0x7F || layer::IsUnassignedAnsi(byte);
@@ -30,25 +66,12 @@ std::array<Form, 256> MakeForms()
     for (unsigned byte = 1; byte < 256; ++byte) {
         Form &form = forms[byte];
         std::string text;
-        switch (byte) {
-        case '\t':
-            text = "\\t";
-            break;
-        case '\n':
-            text = "\\n";
-            break;
-        case '\r':
-            text = "\\r";
-            break;
-        case '\\':
-            text = "\\\\";
-            break;
-        default:
-            if (MustBeHex(static_cast<unsigned char>(byte)))
-                text = {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
-            else
-                layer::AppendUtf8(text, layer::CodePointOfAnsi(static_cast<unsigned char>(byte)));
-        }
+        if (char letter = LetterOf(static_cast<long>(byte)))
+            text = {'\\', letter};
+        else if (MustBeHex(static_cast<unsigned char>(byte)))
+            text = {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
+        else
+            layer::AppendUtf8(text, layer::CodePointOfAnsi(static_cast<unsigned char>(byte)));
         form.length = static_cast<unsigned char>(text.size());
         memcpy(form.bytes, text.data(), text.size());
     }
@@ -94,14 +117,9 @@ int HexValue(char c)
 // How a control character is to be written instead.
 std::string EscapeOf(long cp)
 {
-    switch (cp) {
-    case '\t':
-        return "\\t";
-    case '\r':
-        return "\\r";
-    default:
-        return std::string{'\\', 'x', kHex[(cp >> 4) & 15], kHex[cp & 15]};
-    }
+    if (char letter = LetterOf(cp))
+        return std::string{'\\', letter};
+    return std::string{'\\', 'x', kHex[(cp >> 4) & 15], kHex[cp & 15]};
 }
 
 bool Fail(ParseError *error, size_t line, size_t column, std::string message)
@@ -130,20 +148,7 @@ bool DecodeText(std::string_view text, size_t line, size_t column, std::string &
         }
         if (c == '\\') {
             char next = at + 1 < text.size() ? text[at + 1] : '\0';
-            switch (next) {
-            case 't':
-                *w++ = '\t';
-                break;
-            case 'n':
-                *w++ = '\n';
-                break;
-            case 'r':
-                *w++ = '\r';
-                break;
-            case '\\':
-                *w++ = '\\';
-                break;
-            case 'x': {
+            if (next == 'x') {
                 int high = at + 2 < text.size() ? HexValue(text[at + 2]) : -1;
                 int low = at + 3 < text.size() ? HexValue(text[at + 3]) : -1;
                 if (high < 0 || low < 0)
@@ -155,9 +160,10 @@ bool DecodeText(std::string_view text, size_t line, size_t column, std::string &
                 column += 4;
                 continue;
             }
-            default:
-                return Fail(error, line, column, "unknown escape; the escapes are \\t, \\n, \\r, \\\\ and \\xNN");
-            }
+            int byte = next != '\0' ? ByteOf(next) : -1;
+            if (byte < 0)
+                return Fail(error, line, column, "unknown escape; the escapes are " + EscapeList());
+            *w++ = static_cast<char>(byte);
             at += 2;
             column += 2;
             continue;
