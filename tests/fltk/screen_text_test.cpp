@@ -2,15 +2,19 @@
 // text it gives the file chooser. No display needed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "classic_look.h"
+#include "codepage.h"
 #include "file_chooser.h"
 
 using fltkwin::ChooserFilter;
 using fltkwin::ScreenText;
+using fltkwin::Utf8PrefixBytes;
 
 namespace {
 const std::string kBox = "\xE2\x96\xAF"; // what a control character shows as
@@ -34,9 +38,43 @@ TEST(ScreenText, ControlCharactersShowAsABox)
     EXPECT_EQ(ScreenText("one\ntwo", false), "one" + kBox + "two");                         // a list row has one line
 }
 
+TEST(ScreenText, EveryByteShowsAsItsCharacterOrAsABox)
+{
+    // A box for the control characters but tab, and for the bytes the code
+    // page leaves without a character; the character itself for every other byte.
+    const unsigned char boxed[] = {0x81, 0x8D, 0x8F, 0x90, 0x9D, 0x7F};
+    for (int byte = 1; byte < 256; ++byte) {
+        SCOPED_TRACE(byte);
+        std::string one(1, static_cast<char>(byte));
+        bool box =
+            (byte < 0x20 && byte != '\t') || std::find(std::begin(boxed), std::end(boxed), byte) != std::end(boxed);
+        EXPECT_EQ(ScreenText(one, false), box ? kBox : layer::AnsiToUtf8(one));
+    }
+}
+
 TEST(ScreenText, MultiLineTextsKeepTheirLineBreaks)
 {
     EXPECT_EQ(ScreenText("one\ntwo\r\nthree\rfour", true), "one\ntwo\r\nthree" + kBox + "four");
+}
+
+TEST(Utf8PrefixBytes, CountsWholeCharacters)
+{
+    const std::string mixed = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80z"; // a é € (four bytes) z
+    const struct {
+        std::string text;
+        size_t chars;
+        size_t bytes;
+    } cases[] = {
+        {"", 0, 0},          {"", 3, 0},     {"abc", 0, 0},      {"abc", 2, 2}, {"abc", 3, 3},
+        {"abc", 9, 3},       {mixed, 1, 1},  {mixed, 2, 3},      {mixed, 3, 6}, {mixed, 4, 10},
+        {mixed, 5, 11},      {mixed, 6, 11}, {"\xE2\x82", 1, 2}, // a cut-short sequence is one step
+        {"\x80\x80", 1, 1},                                      // a stray continuation byte is one step
+        {"\xE2\x82x", 2, 3},                                     // and what follows it is the next
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text) + " chars " + std::to_string(c.chars));
+        EXPECT_EQ(Utf8PrefixBytes(c.text, c.chars), c.bytes);
+    }
 }
 
 TEST(ChooserFilter, NamesShowAsWrittenInBothChoosers)

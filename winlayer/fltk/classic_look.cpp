@@ -2,7 +2,6 @@
 
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
-#include <FL/fl_utf8.h>
 
 #include <algorithm>
 #include <cmath>
@@ -52,19 +51,6 @@ void Ring(int x, int y, int w, int h, Fl_Color lit, Fl_Color dark)
 void SunkenFieldBoxDraw(int x, int y, int w, int h, Fl_Color fill)
 {
     DrawSunkenField(x, y, w, h, Fl::draw_box_active() ? fill : colour::kFace);
-}
-
-// The byte length of the first `chars` characters of `utf8`, at most all.
-size_t PrefixBytes(std::string_view utf8, size_t chars)
-{
-    size_t i = 0;
-    while (i < utf8.size() && chars > 0) {
-        int len = 1;
-        fl_utf8decode(utf8.data() + i, utf8.data() + utf8.size(), &len);
-        i += static_cast<size_t>(std::max(1, len));
-        --chars;
-    }
-    return std::min(i, utf8.size());
 }
 
 } // namespace
@@ -140,10 +126,8 @@ std::string ScreenText(std::string_view ansi, bool multiLine)
     };
     for (size_t i = 0; i < ansi.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(ansi[i]);
-        // The code page maps 81, 8D, 8F, 90 and 9D to C1 controls.
         bool lineBreak = multiLine && (c == '\n' || (c == '\r' && i + 1 < ansi.size() && ansi[i + 1] == '\n'));
-        bool control = (c < 0x20 && c != '\t' && !lineBreak) || c == 0x7F || c == 0x81 || c == 0x8D || c == 0x8F ||
-                       c == 0x90 || c == 0x9D;
+        bool control = (c < 0x20 && c != '\t' && !lineBreak) || c == 0x7F || layer::IsUnassignedAnsi(c);
         if (control) {
             flush(i);
             out += box;
@@ -164,7 +148,7 @@ int DrawTextLine(std::string_view utf8, int left, int x, int baseline, int tabWi
         std::string_view piece = utf8.substr(pos, end - pos);
         // No glyph is narrower than two pixels, so this many characters fill
         // the rest of the line; a long text costs no more than a short one.
-        piece = piece.substr(0, PrefixBytes(piece, static_cast<size_t>(right - x) / 2 + 2));
+        piece = piece.substr(0, Utf8PrefixBytes(piece, static_cast<size_t>(right - x) / 2 + 2));
         if (!piece.empty()) {
             fl_draw(piece.data(), static_cast<int>(piece.size()), x, baseline);
             x += static_cast<int>(std::lround(fl_width(piece.data(), static_cast<int>(piece.size()))));
@@ -194,6 +178,27 @@ int TextLineWidth(std::string_view utf8, int tabWidth)
     }
 }
 
+void DrawEngraved(const std::function<void(int dx, int dy)> &draw)
+{
+    fl_color(colour::kHighlight);
+    draw(1, 1);
+    fl_color(colour::kShadow);
+    draw(0, 0);
+}
+
+void DrawEngravedLine(std::string_view utf8, int x, int baseline, int tabWidth, int right)
+{
+    DrawEngraved([&](int dx, int dy) { DrawTextLine(utf8, x + dx, x + dx, baseline + dy, tabWidth, right); });
+}
+
+size_t Utf8PrefixBytes(std::string_view utf8, size_t chars)
+{
+    size_t at = 0;
+    for (; at < utf8.size() && chars > 0; --chars)
+        layer::DecodeUtf8(utf8, &at); // moves past one character, or past a malformed sequence
+    return at;
+}
+
 void DrawTextBlock(std::string_view utf8, int x, int y, int w, int h, bool enabled, int tabWidth)
 {
     fl_push_clip(x, y, w, h);
@@ -210,11 +215,8 @@ void DrawTextBlock(std::string_view utf8, int x, int y, int w, int h, bool enabl
         if (enabled) {
             fl_color(colour::kText);
             DrawTextLine(line, x, x, baseline, tabWidth, x + w);
-        } else { // engraved: a lit copy one pixel down and right, grey on top
-            fl_color(colour::kHighlight);
-            DrawTextLine(line, x + 1, x + 1, baseline + 1, tabWidth, x + w);
-            fl_color(colour::kShadow);
-            DrawTextLine(line, x, x, baseline, tabWidth, x + w);
+        } else {
+            DrawEngravedLine(line, x, baseline, tabWidth, x + w);
         }
         if (end == utf8.size())
             break;

@@ -5,6 +5,8 @@
 
 #include <FL/Enumerations.H>
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -46,7 +48,7 @@ void DrawFocusRect(int x, int y, int w, int h, Fl_Color dots);   // dotted, one 
 
 // UTF-8 for the screen from an ANSI text. Control characters other than tab
 // (and line feed, when `multiLine`) become an open box instead of nothing or
-// "^X"; so do the five bytes that the code page maps to C1 controls.
+// "^X"; so do the bytes that the code page leaves without a character.
 std::string ScreenText(std::string_view ansi, bool multiLine);
 
 // Draws one line of UTF-8 (no line feeds) at `x` on `baseline` in the current
@@ -55,6 +57,15 @@ std::string ScreenText(std::string_view ansi, bool multiLine);
 int DrawTextLine(std::string_view utf8, int left, int x, int baseline, int tabWidth, int right);
 // The width DrawTextLine would take.
 int TextLineWidth(std::string_view utf8, int tabWidth);
+
+// Draws what `draw(dx, dy)` draws at an offset, engraved in the face as a
+// disabled control shows it: a lit copy one pixel down and right, grey on top.
+void DrawEngraved(const std::function<void(int dx, int dy)> &draw);
+// DrawTextLine's line, engraved, with tabs counted from `x`.
+void DrawEngravedLine(std::string_view utf8, int x, int baseline, int tabWidth, int right);
+
+// The byte length of the first `chars` characters of `utf8`, at most all of it.
+size_t Utf8PrefixBytes(std::string_view utf8, size_t chars);
 
 // Draws `utf8`, split at line feeds, from the top-left corner, one font height
 // per line; grey and embossed when `enabled` is false.

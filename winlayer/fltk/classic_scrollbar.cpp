@@ -33,10 +33,7 @@ void DrawArrowButton(int x, int y, int w, int h, bool up, bool pressed, bool act
         fl_color(colour::kText);
         triangle(0, 0);
     } else {
-        fl_color(colour::kHighlight);
-        triangle(1, 1);
-        fl_color(colour::kShadow);
-        triangle(0, 0);
+        DrawEngraved(triangle);
     }
 }
 

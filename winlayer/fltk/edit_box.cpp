@@ -9,22 +9,6 @@
 
 namespace fltkwin {
 
-namespace {
-
-// The byte offset of the character after the first `chars` characters.
-int ByteOffsetOfChar(const std::string &utf8, int chars)
-{
-    const char *p = utf8.c_str(), *end = p + utf8.size();
-    while (p < end && chars-- > 0) {
-        int len = 1;
-        fl_utf8decode(p, end, &len);
-        p += std::max(1, len);
-    }
-    return static_cast<int>(std::min(p, end) - utf8.c_str());
-}
-
-} // namespace
-
 EditBox::EditBox(int x, int y, int w, int h, HWND control) : Fl_Input(x, y, w, h), control_(control)
 {
     box(SunkenFieldBox);
@@ -80,7 +64,7 @@ void EditBox::UserChanged(Fl_Widget *widget, void *)
     if (shown != typed) {
         int chars = fl_utf_nb_char(reinterpret_cast<const unsigned char *>(typed.c_str()), box->position());
         box->value(shown.c_str(), static_cast<int>(shown.size()));
-        box->position(ByteOffsetOfChar(shown, chars));
+        box->position(static_cast<int>(Utf8PrefixBytes(shown, static_cast<size_t>(chars))));
     }
 }
 

@@ -6,19 +6,6 @@
 
 namespace fltkwin {
 
-namespace {
-
-// A text engraved in the face, as a disabled control shows it.
-void DrawEngravedLine(const std::string &utf8, int x, int baseline, int tabWidth, int right)
-{
-    fl_color(colour::kHighlight);
-    DrawTextLine(utf8, x + 1, x + 1, baseline + 1, tabWidth, right);
-    fl_color(colour::kShadow);
-    DrawTextLine(utf8, x, x, baseline, tabWidth, right);
-}
-
-} // namespace
-
 PushButton::PushButton(int x, int y, int w, int h) : Fl_Widget(x, y, w, h)
 {
     box(FL_NO_BOX);
