@@ -21,7 +21,7 @@ mkdir -p "$out/corpus" "$out/artifacts"
 "$cxx" -std=c++20 -g -O1 -Wall -Wextra -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
   -DLAYER_FILE_FAULTS=1 -Iengfile -Itable -Iwinlayer/api -Iwinlayer/files -Iwinlayer/codepage -Itests \
   fuzz/eng_fuzz.cpp engfile/*.cpp table/entry_table.cpp \
-  winlayer/files/*.cpp winlayer/codepage/codepage.cpp \
+  $(ls winlayer/files/*.cpp | grep -v file_no_hook) winlayer/codepage/codepage.cpp \
   -o "$out/eng_fuzz"
 
 # Freed memory goes back to the system soon: inputs of shared text load up to

@@ -14,6 +14,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "retry.h"
+
 namespace {
 
 const off_t kHasRead = INT64_MAX - 4;
@@ -52,11 +54,7 @@ int ReopenForReading(int fd)
 {
     char name[64];
     snprintf(name, sizeof name, "/proc/self/fd/%d", fd);
-    int copy;
-    do {
-        copy = open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    } while (copy < 0 && errno == EINTR);
-    return copy;
+    return layer::RetryInterrupted([&] { return open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY); });
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "retry.h"
+
 namespace {
 
 // Opens the folder part of the way inside at, refusing a link: O_PATH with
@@ -16,10 +18,8 @@ namespace {
 // so that case is told apart by looking at the name.
 int OpenFolder(int at, const std::string &part)
 {
-    int fd;
-    do {
-        fd = openat(at, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
+    int fd = layer::RetryInterrupted(
+        [&] { return openat(at, part.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); });
     struct stat st;
     if (fd < 0 && errno == ENOTDIR && fstatat(at, part.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode))
         errno = ELOOP;
@@ -36,10 +36,7 @@ int OpenWithoutLinks(const char *name, int flags, mode_t mode)
     how.flags = static_cast<unsigned>(flags);
     how.mode = (flags & O_CREAT) != 0 ? mode : 0;
     how.resolve = RESOLVE_NO_SYMLINKS;
-    long fd;
-    do {
-        fd = syscall(SYS_openat2, AT_FDCWD, name, &how, sizeof how);
-    } while (fd < 0 && errno == EINTR);
+    long fd = RetryInterrupted([&] { return syscall(SYS_openat2, AT_FDCWD, name, &how, sizeof how); });
     if (fd < 0 && errno == ENOSYS)
         return WalkWithoutLinks(name, flags, mode);
     return static_cast<int>(fd);
@@ -58,10 +55,7 @@ int WalkWithoutLinks(const char *name, int flags, mode_t mode)
         // The last part, with any `/` it ends in.
         if (end == nullptr || end[strspn(end, "/")] == '\0') {
             const char *last = *part != '\0' ? part : ".";
-            int fd;
-            do {
-                fd = openat(at, last, flags | O_NOFOLLOW, mode);
-            } while (fd < 0 && errno == EINTR);
+            int fd = RetryInterrupted([&] { return openat(at, last, flags | O_NOFOLLOW, mode); });
             int error = errno;
             if (at != AT_FDCWD)
                 close(at);

@@ -1,0 +1,247 @@
+// CreateFileA and CloseHandle: the handle records, and the opens with their
+// sharing locks. A bad handle (null, INVALID_HANDLE_VALUE, closed, or any
+// other value) makes a call fail.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "file_locks.h"
+#include "file_paths.h"
+#include "files_common.h"
+#include "retry.h"
+#include "win_functions.h"
+
+using layer::FileOp;
+
+namespace {
+
+using layer::files::FileRecord;
+
+FileRecord *gOpenFiles = nullptr;
+
+void Forget(FileRecord *record)
+{
+    for (FileRecord **link = &gOpenFiles; *link != nullptr; link = &(*link)->next) {
+        if (*link == record) {
+            *link = record->next;
+            return;
+        }
+    }
+}
+
+} // namespace
+
+namespace layer::files {
+
+FileRecord *FindFile(HANDLE handle)
+{
+    for (FileRecord *record = gOpenFiles; record != nullptr; record = record->next) {
+        if (static_cast<void *>(record) == handle)
+            return record;
+    }
+    return nullptr;
+}
+
+int OpenFileRecords()
+{
+    int count = 0;
+    for (FileRecord *record = gOpenFiles; record != nullptr; record = record->next)
+        ++count;
+    return count;
+}
+
+// Never blocks: a FIFO or device opens at once and GetFileType tells what it
+// is, and a terminal does not become the controlling one. With noLinks a link
+// anywhere in the name makes it fail with ELOOP.
+int OpenRetrying(const char *name, int flags, mode_t mode, bool noLinks)
+{
+    flags |= O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    if (noLinks)
+        return layer::OpenWithoutLinks(name, flags, mode);
+    return RetryInterrupted([&] { return open(name, flags, mode); });
+}
+
+} // namespace layer::files
+
+using namespace layer::files;
+
+namespace {
+
+// The open() access flags of a handle's access, or -1 for any other access.
+int OpenFlagsOf(DWORD access)
+{
+    switch (access) {
+    case GENERIC_READ:
+        return O_RDONLY;
+    case GENERIC_WRITE:
+        return O_WRONLY;
+    case GENERIC_READ | GENERIC_WRITE:
+        return O_RDWR;
+    default:
+        return -1;
+    }
+}
+
+// Opens name as creation asks; created tells whether the file is new, and
+// truncate whether an existing file is to be emptied, once the handle may
+// stay. A new file gets newMode; O_EXCL makes any existing name, a dangling
+// link too, an EEXIST.
+int OpenForCreation(const char *name, int flags, DWORD creation, mode_t newMode, bool noLinks, bool *created,
+                    bool *truncate)
+{
+    *created = false;
+    *truncate = false;
+    switch (creation) {
+    case OPEN_EXISTING:
+        return OpenRetrying(name, flags, 0, noLinks);
+    case CREATE_NEW: {
+        int fd = OpenRetrying(name, flags | O_CREAT | O_EXCL, newMode, noLinks);
+        *created = fd >= 0;
+        return fd;
+    }
+    case CREATE_ALWAYS: {
+        // Tried as a new file first, so that a template applies only to a new one.
+        int fd = OpenRetrying(name, flags | O_CREAT | O_EXCL, newMode, noLinks);
+        if (fd >= 0) {
+            *created = true;
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+        fd = OpenRetrying(name, flags, 0, noLinks);
+        *truncate = fd >= 0;
+        return fd;
+    }
+    default:
+        errno = EINVAL;
+        return -1;
+    }
+}
+
+// A new file made under a template stays private (0600, whatever the umask)
+// until ReplaceFileA gives it the metadata of the file it replaces; with a
+// default ACL from its folder, the mask is then empty.
+bool MakePrivate(int fd)
+{
+    return fchmod(fd, 0600) == 0;
+}
+
+// Whether an open that was to follow no link failed because of one: ELOOP,
+// or a name that exists because it is a link.
+bool StoppedOnLink(const char *name, int error)
+{
+    struct stat st;
+    return error == ELOOP || (error == EEXIST && lstat(name, &st) == 0 && S_ISLNK(st.st_mode));
+}
+
+// Empties the file of a new handle. A handle that only reads empties it
+// through a second descriptor, as O_TRUNC would have.
+bool Truncate(int fd, int flags)
+{
+    int writer = fd;
+    if ((flags & O_ACCMODE) == O_RDONLY) {
+        char name[64];
+        snprintf(name, sizeof name, "/proc/self/fd/%d", fd);
+        writer = OpenRetrying(name, O_WRONLY, 0);
+        if (writer < 0)
+            return false;
+    }
+    int result = layer::RetryInterrupted([&] { return ftruncate(writer, 0); });
+    int error = errno;
+    if (writer != fd)
+        close(writer);
+    errno = error;
+    return result == 0;
+}
+
+// Takes the sharing locks of a new handle of a regular file; anything else
+// is not shared or refused.
+bool Share(int fd, const struct stat &st, DWORD access, DWORD shareMode, int *lockFd)
+{
+    *lockFd = -1;
+    return !S_ISREG(st.st_mode) || layer::TakeShareLocks(fd, access, shareMode, lockFd) == 0;
+}
+
+} // namespace
+
+// Security attributes and the attribute flags mean nothing here and are
+// ignored; a template, when given, must be a valid handle, and makes a new
+// file private. Links are
+// followed, unless FILE_FLAG_OPEN_REPARSE_POINT asks for none anywhere in
+// the name; a directory is refused, any other kind of file opened. An
+// existing file is emptied only once the share modes let the handle stay.
+HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES security, DWORD creation,
+                   DWORD flagsAndAttributes, HANDLE templateFile)
+{
+    (void)security;
+    const Call call(FileOp::Create);
+    if (call.outcome != Outcome::Normal || fileName == nullptr) {
+        Failed(ERROR_GEN_FAILURE);
+        return INVALID_HANDLE_VALUE;
+    }
+    int flags = OpenFlagsOf(access);
+    if (flags < 0) {
+        Failed(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
+    }
+    FileRecord *model = nullptr;
+    if (templateFile != nullptr && templateFile != INVALID_HANDLE_VALUE) {
+        model = FindFile(templateFile);
+        if (model == nullptr) {
+            Failed(ERROR_INVALID_HANDLE);
+            return INVALID_HANDLE_VALUE;
+        }
+    }
+
+    const std::string name = SystemName(fileName);
+    bool created = false, truncate = false;
+    const bool noLinks = (flagsAndAttributes & FILE_FLAG_OPEN_REPARSE_POINT) != 0;
+    int fd =
+        OpenForCreation(name.c_str(), flags, creation, model != nullptr ? 0600 : 0666, noLinks, &created, &truncate);
+    if (fd < 0) {
+        Failed(noLinks && StoppedOnLink(name.c_str(), errno) ? ERROR_STOPPED_ON_SYMLINK : ErrorFromErrno(errno));
+        return INVALID_HANDLE_VALUE;
+    }
+    struct stat st;
+    FileRecord *record = nullptr;
+    int lockFd = -1;
+    bool ok = fstat(fd, &st) == 0 || Failed();
+    ok = ok && (!S_ISDIR(st.st_mode) || Failed(ERROR_ACCESS_DENIED));
+    ok = ok && (Share(fd, st, access, shareMode, &lockFd) || Failed());
+    ok = ok && (!truncate || Truncate(fd, flags) || Failed());
+    ok = ok && (!created || model == nullptr || MakePrivate(fd) || Failed());
+    ok = ok && ((record = static_cast<FileRecord *>(malloc(sizeof(FileRecord)))) != nullptr ||
+                Failed(ERROR_NOT_ENOUGH_MEMORY));
+    if (!ok) {
+        if (lockFd >= 0)
+            close(lockFd);
+        close(fd);
+        if (created)
+            unlink(name.c_str());
+        return INVALID_HANDLE_VALUE;
+    }
+    record->fd = fd;
+    record->lockFd = lockFd;
+    record->next = gOpenFiles;
+    gOpenFiles = record;
+    return record;
+}
+
+// The descriptor is released even when close() reports an error.
+BOOL CloseHandle(HANDLE object)
+{
+    const Call call(FileOp::Close);
+    const Outcome outcome = call.outcome;
+    FileRecord *record = FindFile(object);
+    if (record == nullptr)
+        return FALSE;
+    Forget(record);
+    if (record->lockFd >= 0)
+        close(record->lockFd);
+    int result = close(record->fd);
+    free(record);
+    return result == 0 && outcome == Outcome::Normal;
+}

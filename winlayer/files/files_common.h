@@ -1,0 +1,71 @@
+// Inside the file functions: what their sources share, the records behind
+// file handles, the last error, and each call's passage through the test hook
+// of file_faults.h (file_hook.cpp in winlayer_files_faults, file_no_hook.cpp
+// in winlayer_files). Used from one thread only.
+#pragma once
+
+#include <string>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <ctime>
+
+#include "file_faults.h"
+#include "win_types.h"
+
+namespace layer::files {
+
+// A handle of CreateFileA: a heap record holding a descriptor; the live
+// records form a list, so a handle is checked against it before use.
+struct FileRecord {
+    int fd;
+    int lockFd; // holds the sharing locks for fd, or -1
+    FileRecord *next;
+};
+
+// The live record that handle is, or null for any other value.
+FileRecord *FindFile(HANDLE handle);
+
+// Handles of files and of searches open now, for OpenFileHandles.
+int OpenFileRecords();
+int OpenFindRecords();
+
+// The Windows code nearest to a POSIX error.
+DWORD ErrorFromErrno(int error);
+// Records errno as the last error and answers false, for `return Failed();`.
+bool Failed();
+// Records a Windows error code and answers false.
+bool Failed(DWORD error);
+
+// open() with the flags every open of the layer takes; see file_open.cpp.
+int OpenRetrying(const char *name, int flags, mode_t mode, bool noLinks = false);
+
+// A file without the owner's write bit counts as read-only.
+DWORD Attributes(const struct stat &st);
+// 100-nanosecond steps since 1601-01-01.
+FILETIME FileTime(const struct timespec &time);
+// Paths arrive in the ANSI code page; the system takes them in UTF-8.
+std::string SystemName(LPCSTR name);
+
+// What the fault hook makes of the present call; always Normal in the
+// shipped library, which has no hook.
+enum class Outcome { Normal, Fail, Short };
+
+// The hook's steps of a call: its start, whether it is to die midway (only
+// WriteFile asks), and its end.
+Outcome NextCall(FileOp op);
+bool KillMidway();
+void EndOfCall();
+
+// One call of a file function, as the hook sees it: counted, perhaps failed,
+// and perhaps the process's end, once the call has done its work.
+class Call {
+public:
+    explicit Call(FileOp op) : outcome(NextCall(op)) {}
+    ~Call() { EndOfCall(); }
+    Call(const Call &) = delete;
+    Call &operator=(const Call &) = delete;
+
+    const Outcome outcome;
+};
+
+} // namespace layer::files
