@@ -1,5 +1,6 @@
-// What the desktop backend puts on the screen for ANSI texts, and the filter
-// text it gives the file chooser. No display needed.
+// What the desktop backend puts on the screen for ANSI texts, the filter text
+// it gives the file chooser, and the keys it hands the dialogs. No display
+// needed.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,11 +9,15 @@
 #include <utility>
 #include <vector>
 
+#include <FL/Enumerations.H>
+
 #include "classic_look.h"
 #include "codepage.h"
+#include "dialog_keys.h"
 #include "file_chooser.h"
 
 using fltkwin::ChooserFilter;
+using fltkwin::DialogKeyOf;
 using fltkwin::ScreenText;
 using fltkwin::Utf8PrefixBytes;
 
@@ -99,4 +104,52 @@ TEST(ChooserFilter, NamesAreConvertedFromTheCodePage)
 {
     EXPECT_EQ(ChooserFilter({{"Caf\xE9", "*.c"}}, false), "Caf\xC3\xA9\t*.c");
     EXPECT_EQ(ChooserFilter({}, false), "");
+}
+
+TEST(DialogKeyOf, NamesTheDialogKeysAndNoOthers)
+{
+    using layer::Key;
+    const struct {
+        const char *name;
+        int fltk;
+        bool shiftHeld;
+        bool isDialogKey;
+        Key key;
+        bool shift;
+    } cases[] = {
+        {"Tab", FL_Tab, false, true, Key::Tab, false},
+        {"Shift+Tab", FL_Tab, true, true, Key::Tab, true},
+        {"ISO_Left_Tab", 0xfe20, false, true, Key::Tab, true},
+        {"ISO_Left_Tab, Shift", 0xfe20, true, true, Key::Tab, true},
+        {"Enter", FL_Enter, false, true, Key::Enter, false},
+        {"keypad Enter", FL_KP_Enter, false, true, Key::Enter, false},
+        {"Escape", FL_Escape, false, true, Key::Escape, false},
+        {"Space", ' ', false, true, Key::Space, false},
+        {"Up", FL_Up, false, true, Key::Up, false},
+        {"Shift+Down", FL_Down, true, true, Key::Down, true},
+        {"Left", FL_Left, false, true, Key::Left, false},
+        {"Right", FL_Right, false, true, Key::Right, false},
+        {"Page Up", FL_Page_Up, false, true, Key::PageUp, false},
+        {"Page Down", FL_Page_Down, false, true, Key::PageDown, false},
+        {"Home", FL_Home, false, true, Key::Home, false},
+        {"Shift+End", FL_End, true, true, Key::End, true},
+        {"a letter", 'a', false, false, Key::Tab, false},
+        {"a digit", '1', true, false, Key::Tab, false},
+        {"Delete", FL_Delete, false, false, Key::Tab, false},
+        {"Backspace", FL_BackSpace, false, false, Key::Tab, false},
+        {"Insert", FL_Insert, false, false, Key::Tab, false},
+        {"F1", FL_F + 1, false, false, Key::Tab, false},
+        {"Shift alone", FL_Shift_L, true, false, Key::Tab, false},
+        {"keypad 8", FL_KP + '8', false, false, Key::Tab, false},
+        {"no key", 0, false, false, Key::Tab, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto press = DialogKeyOf(c.fltk, c.shiftHeld);
+        ASSERT_EQ(press.has_value(), c.isDialogKey);
+        if (press) {
+            EXPECT_EQ(press->key, c.key);
+            EXPECT_EQ(press->shift, c.shift);
+        }
+    }
 }

@@ -5,13 +5,12 @@
 #include <algorithm>
 
 #include "codepage.h"
+#include "dialog_keys.h"
 #include "widgets.h"
 
 namespace fltkwin {
 
 namespace {
-
-constexpr int kShiftTab = 0xfe20; // X's ISO_Left_Tab: Shift+Tab on many layouts
 
 layer::PixelRect Pixels(const HWND__ *w, BaseUnits units)
 {
@@ -200,34 +199,11 @@ int DialogWindow::handle(int event)
 // what it does, and FLTK's own navigation never sees it.
 int DialogWindow::DialogKey()
 {
-    static const struct {
-        int fltk;
-        layer::Key key;
-    } keys[] = {
-        {FL_Tab, layer::Key::Tab},
-        {FL_Enter, layer::Key::Enter},
-        {FL_KP_Enter, layer::Key::Enter},
-        {FL_Escape, layer::Key::Escape},
-        {' ', layer::Key::Space},
-        {FL_Up, layer::Key::Up},
-        {FL_Down, layer::Key::Down},
-        {FL_Left, layer::Key::Left},
-        {FL_Right, layer::Key::Right},
-        {FL_Page_Up, layer::Key::PageUp},
-        {FL_Page_Down, layer::Key::PageDown},
-        {FL_Home, layer::Key::Home},
-        {FL_End, layer::Key::End},
-        {kShiftTab, layer::Key::Tab},
-    };
-    int key = Fl::event_key();
-    bool shift = Fl::event_state(FL_SHIFT) != 0 || key == kShiftTab;
-    for (const auto &k : keys) {
-        if (k.fltk == key) {
-            layer::UserKey(dialog_, k.key, shift);
-            return 1;
-        }
-    }
-    return 0;
+    std::optional<DialogKeyPress> press = DialogKeyOf(Fl::event_key(), Fl::event_state(FL_SHIFT) != 0);
+    if (!press)
+        return 0;
+    layer::UserKey(dialog_, press->key, press->shift);
+    return 1;
 }
 
 } // namespace fltkwin
