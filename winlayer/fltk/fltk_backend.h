@@ -1,23 +1,26 @@
 // The desktop backend: the core's dialogs (the program's and its message
 // boxes) in FLTK 1.3 windows on X11, and the native file chooser.
 //
-// What it implements:
-// - a window per dialog, laid out from the core's dialog units in the
-//   measured dialog font, centred over its owner (modal to it) or by DS_CENTER;
-// - every control drawn from the core's state in the classic look: push
-//   buttons with the focus and default marks, statics (text or icon), the
-//   edit box, the list with its scroll bar;
-// - input turned into the core's User* calls: clicks, typed changes, picked
-//   rows, the wheel and the scroll bar, the close box, and each key mapped to
-//   a layer::Key;
-// - FLTK's keyboard focus kept where the core's focus is;
-// - the measures the core asks for: a text's size, the rows a list shows;
-// - FLTK's native chooser (GTK's where GTK is installed) for one answer.
-// What it does not do: decide anything a dialog manager decides. Tab order,
-// Enter, Esc, Space, the arrows, list keys, enabled checks, selection,
-// message box answers and the file name's checks are the core's. It has no
-// keyboard accelerators, menus or system menu, and cannot grey out the
-// window manager's close box (a Yes/No box just ignores it).
+// What it implements ([X]) and leaves out ([ ]), in the order every backend
+// header lists it:
+// [X] dialogs: a window per dialog (the program's and its message boxes),
+//     laid out from the core's dialog units in the measured dialog font,
+//     centred over its owner (modal to it) or by DS_CENTER
+// [X] text size: a text's size in the measured dialog font
+// [X] list rows: the whole rows of the dialog font a list shows
+// [X] file chooser: FLTK's native chooser (GTK's where GTK is installed), for
+//     one answer
+// [X] drawing: every control drawn from the core's state in the classic look:
+//     push buttons with the focus and default marks, statics (text or icon),
+//     the edit box, the list with its scroll bar
+// [X] input: clicks, typed changes, picked rows, the wheel and the scroll
+//     bar, the close box, and each key mapped to a layer::Key; FLTK's keyboard
+//     focus kept where the core's focus is
+// [ ] the core's decisions: tab order, Enter, Esc, Space, the arrows, list
+//     keys, enabled checks, selection, message box answers and the file
+//     name's checks are the core's
+// [ ] keyboard accelerators, menus, a system menu, and a greyed-out close box
+//     of the window manager (a Yes/No box just ignores it)
 #pragma once
 
 #include "classic_look.h"
