@@ -2,13 +2,21 @@
 // as a user would, script the answers of message boxes and file dialogs, and
 // read back what a user would see.
 //
-// What it implements: every dialog of the core (the program's and the
-// message boxes) as windows without pixels; text measured in average
-// characters of the dialog font (four dialog units wide, eight high); list
-// rows of eight dialog units; the file chooser as a queue of scripted names.
-// What it does not: draw anything, or decide anything the core decides. A
-// message box is answered with input into the box itself (a click on a
-// button, or scripted keys), so the core's own rules give the answer.
+// What it implements ([X]) and leaves out ([ ]), in the order every backend
+// header lists it:
+// [X] dialogs: every dialog of the core (the program's and the message boxes)
+//     as a window without pixels
+// [X] text size: measured in average characters of the dialog font (four
+//     dialog units wide, eight high)
+// [X] list rows: rows of eight dialog units
+// [X] file chooser: a queue of scripted names
+// [ ] drawing: nothing is drawn; a list's paints are only counted
+// [X] input: a user's clicks, keys, typing, picked rows and close box, given
+//     through the driver's calls
+// [ ] the core's decisions: none are taken here. A message box is answered
+//     with input into the box itself (a click on a button, or scripted keys),
+//     so the core's own rules give the answer
+// [ ] keyboard accelerators, menus, a system menu, and a greyed-out close box
 #pragma once
 
 #include <deque>
