@@ -1,0 +1,197 @@
+// The windows that exist and the life of a dialog: built from its template,
+// shown by the backend, run, and destroyed.
+#include "dialog_core.h"
+#include "dialog_manager.h"
+#include "dialog_parts.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <strings.h>
+
+#include "win_functions.h"
+
+namespace {
+
+layer::Backend *g_backend = nullptr;
+std::vector<HWND__ *> g_live; // every window that exists, to check handles
+
+bool KindOfClass(const std::string &className, ControlKind &kind)
+{
+    static const struct {
+        const char *name;
+        ControlKind kind;
+    } classes[] = {
+        {"Button", ControlKind::Button},
+        {"Edit", ControlKind::Edit},
+        {"Static", ControlKind::Static},
+        {"ListBox", ControlKind::ListBox},
+    };
+    for (const auto &c : classes) {
+        if (strcasecmp(className.c_str(), c.name) == 0) {
+            kind = c.kind;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+namespace layer::core {
+
+void Notify(HWND__ *window, Change what)
+{
+    if (g_backend)
+        g_backend->Changed(window, what);
+}
+
+HWND__ *NewestDialog()
+{
+    for (auto it = g_live.rbegin(); it != g_live.rend(); ++it)
+        if ((*it)->kind == ControlKind::Dialog)
+            return *it;
+    return nullptr;
+}
+
+} // namespace layer::core
+
+namespace layer {
+
+void SetBackend(Backend *backend)
+{
+    g_backend = backend;
+}
+
+Backend *CurrentBackend()
+{
+    return g_backend;
+}
+
+HWND__ *LiveWindow(HWND window)
+{
+    if (!window)
+        return nullptr;
+    return std::find(g_live.begin(), g_live.end(), window) != g_live.end() ? window : nullptr;
+}
+
+HWND BuildDialog(const DialogTemplate &t, DLGPROC proc)
+{
+    auto *dialog = new HWND__;
+    dialog->kind = ControlKind::Dialog;
+    dialog->id = t.id;
+    dialog->style = t.style;
+    dialog->x = t.x, dialog->y = t.y, dialog->cx = t.cx, dialog->cy = t.cy;
+    dialog->text = t.caption;
+    dialog->proc = proc;
+    dialog->fontPoints = t.fontPoints;
+    dialog->fontName = t.fontName;
+    g_live.push_back(dialog);
+    for (const auto &c : t.controls) {
+        ControlKind kind;
+        if (!KindOfClass(c.className, kind)) {
+            fprintf(stderr, "dialog template %d: unknown control class \"%s\"\n", t.id, c.className.c_str());
+            CloseDialog(dialog);
+            return nullptr;
+        }
+        auto *w = new HWND__;
+        w->kind = kind;
+        w->parent = dialog;
+        w->id = c.id;
+        w->style = c.style;
+        w->x = c.x, w->y = c.y, w->cx = c.cx, w->cy = c.cy;
+        w->text = c.text;
+        w->enabled = !(c.style & WS_DISABLED);
+        if (kind == ControlKind::Button && (c.style & 0xF) == BS_DEFPUSHBUTTON && !dialog->defId) {
+            dialog->defId = c.id;
+            dialog->defButton = w;
+        }
+        dialog->controls.push_back(w);
+        g_live.push_back(w);
+    }
+    return dialog;
+}
+
+bool StartDialog(HWND dialog, LPARAM param)
+{
+    if (!g_backend->Create(dialog)) {
+        CloseDialog(dialog);
+        return false;
+    }
+    for (HWND__ *c : dialog->controls)
+        if (c->kind == ControlKind::ListBox)
+            c->pageRows = std::max(1, g_backend->RowsInView(c));
+    // TRUE asks for the focus on the first tab stop, found again after the
+    // procedure may have disabled some; FALSE leaves the focus to the procedure.
+    HWND first = NextTabStop(dialog, nullptr, false);
+    if (dialog->proc(dialog, WM_INITDIALOG, reinterpret_cast<WPARAM>(first), param) && LiveWindow(dialog))
+        core::SetFocusTo(dialog, NextTabStop(dialog, nullptr, false));
+    return true;
+}
+
+INT_PTR RunDialog(HWND dialog)
+{
+    if (!dialog->ended)
+        g_backend->RunModal(dialog);
+    INT_PTR result = dialog->result;
+    CloseDialog(dialog);
+    return result;
+}
+
+HWND OpenDialog(int templateId, DLGPROC proc, LPARAM param)
+{
+    if (!g_backend || !proc)
+        return nullptr;
+    DialogTemplate t;
+    std::string error;
+    if (!LoadEmbeddedDialogTemplate(templateId, t, error)) {
+        fprintf(stderr, "dialog template %d: %s\n", templateId, error.c_str());
+        return nullptr;
+    }
+    HWND dialog = BuildDialog(t, proc);
+    return dialog && StartDialog(dialog, param) ? dialog : nullptr;
+}
+
+void CloseDialog(HWND dialog)
+{
+    HWND__ *d = LiveWindow(dialog);
+    if (!d || d->kind != ControlKind::Dialog)
+        return;
+    if (g_backend)
+        g_backend->Destroy(d);
+    for (HWND__ *c : d->controls) {
+        g_live.erase(std::remove(g_live.begin(), g_live.end(), c), g_live.end());
+        delete c;
+    }
+    g_live.erase(std::remove(g_live.begin(), g_live.end(), d), g_live.end());
+    delete d;
+}
+
+PixelRect DialogUnitsToPixels(int x, int y, int cx, int cy, int baseX, int baseY)
+{
+    auto mul = [](int v, int num, int den) {
+        long long p = static_cast<long long>(v) * num;
+        return static_cast<int>((p >= 0 ? p + den / 2 : p - den / 2) / den);
+    };
+    return {mul(x, baseX, 4), mul(y, baseY, 8), mul(cx, baseX, 4), mul(cy, baseY, 8)};
+}
+
+} // namespace layer
+
+INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR templateName, HWND, DLGPROC dialogProc, LPARAM initParam)
+{
+    uintptr_t id = reinterpret_cast<uintptr_t>(templateName);
+    if (id == 0 || id > 0xFFFF) // only numbered templates exist here
+        return -1;
+    HWND dialog = layer::OpenDialog(static_cast<int>(id), dialogProc, initParam);
+    return dialog ? layer::RunDialog(dialog) : -1;
+}
+
+BOOL EndDialog(HWND dialog, INT_PTR result)
+{
+    HWND__ *d = layer::LiveWindow(dialog);
+    if (!d || d->kind != ControlKind::Dialog)
+        return FALSE;
+    d->ended = true;
+    d->result = result;
+    return TRUE;
+}

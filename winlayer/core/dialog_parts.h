@@ -1,0 +1,42 @@
+// Inside the dialog manager: what its files share (dialog_life.cpp,
+// dialog_focus.cpp, list_box.cpp, window_functions.cpp).
+//
+// Where Windows documents a behaviour the editor relies on, the core does the
+// same; where it documents none, the core does what Wine does. It is never
+// kinder than those, so that a test here fails where the Windows program
+// would. Each such rule is kept in one place, with a comment.
+#pragma once
+
+#include <string>
+
+#include "layer_backend.h"
+#include "layer_input.h"
+#include "layer_windows.h"
+
+namespace layer::core {
+
+// Tells the backend, if there is one, that something of window changed.
+void Notify(HWND__ *window, Change what);
+// The newest dialog that exists, the one that takes input; null for none.
+HWND__ *NewestDialog();
+
+// Moves only the focus (see dialog_focus.cpp).
+void SetFocusTo(HWND__ *dialog, HWND__ *control);
+// A focus move by the user or by WM_NEXTDLGCTL, which also sets the default
+// push button.
+void MoveFocus(HWND__ *dialog, HWND__ *control);
+// The control that user input on window goes to, or null.
+HWND__ *InputControl(HWND window);
+// Sends the dialog WM_COMMAND for control id with notification code.
+void SendCommand(HWND__ *dialog, int id, int code, HWND__ *from);
+// WM_NEXTDLGCTL, when the dialog procedure leaves it to the dialog manager.
+void NextDialogControl(HWND__ *dialog, WPARAM wParam, LPARAM lParam);
+
+// The LB_* messages of a list box.
+LRESULT ListMessage(HWND__ *list, UINT message, WPARAM wParam, LPARAM lParam);
+// A navigation key on a focused list box.
+void ListKey(HWND__ *list, Key key);
+// Shows a list's rows again once painting is switched back on (WM_SETREDRAW).
+void ListRedrawOn(HWND__ *list);
+
+} // namespace layer::core
