@@ -1,0 +1,216 @@
+#include "rc_lexer.h"
+
+namespace layer::rc {
+
+namespace {
+
+bool IsNameStart(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+}
+bool IsNameChar(char c)
+{
+    return IsNameStart(c) || (c >= '0' && c <= '9');
+}
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+}
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Reads a decimal or 0x-hex number with an optional L suffix at `pos`.
+// Returns false when the digits are malformed or the value needs more than
+// 32 bits; `pos` then points past the offending characters.
+bool ReadNumber(std::string_view s, size_t &pos, uint32_t &value)
+{
+    uint64_t v = 0;
+    bool ok = true;
+    if (pos + 1 < s.size() && s[pos] == '0' && (s[pos + 1] == 'x' || s[pos + 1] == 'X')) {
+        pos += 2;
+        size_t first = pos;
+        for (; pos < s.size() && HexValue(s[pos]) >= 0; ++pos) {
+            v = v * 16 + uint64_t(HexValue(s[pos]));
+            ok = ok && v <= 0xFFFFFFFFu;
+        }
+        ok = ok && pos > first;
+    } else {
+        for (; pos < s.size() && IsDigit(s[pos]); ++pos) {
+            v = v * 10 + uint64_t(s[pos] - '0');
+            ok = ok && v <= 0xFFFFFFFFu;
+        }
+    }
+    if (pos < s.size() && (s[pos] == 'L' || s[pos] == 'l'))
+        ++pos;
+    if (pos < s.size() && IsNameChar(s[pos])) {
+        ok = false;
+        while (pos < s.size() && IsNameChar(s[pos]))
+            ++pos;
+    }
+    value = uint32_t(v);
+    return ok;
+}
+
+} // namespace
+
+std::string ErrorAt(const std::string &where, int line)
+{
+    return where + std::to_string(line) + ": ";
+}
+
+std::string Describe(const Token &t)
+{
+    switch (t.kind) {
+    case Token::End:
+        return "end of file";
+    case Token::String:
+        return "\"" + (t.text.size() > 24 ? t.text.substr(0, 24) + "..." : t.text) + "\"";
+    case Token::Directive:
+        return "'#" + t.text + "'";
+    default:
+        return "'" + t.text + "'";
+    }
+}
+
+bool Lexer::Next(Token &t, std::string &error)
+{
+    if (!SkipBlanksAndComments(error))
+        return false;
+    t = Token();
+    t.line = line_;
+    if (pos_ >= text_.size()) {
+        if (pos_ > 0 && text_[pos_ - 1] == '\n')
+            --t.line; // the end of file belongs to the last line
+        return true;
+    }
+    const char c = text_[pos_];
+    if (c == '#' && lineStart_) {
+        size_t end = text_.find('\n', pos_);
+        if (end == std::string_view::npos)
+            end = text_.size();
+        t.kind = Token::Directive;
+        t.text = std::string(text_.substr(pos_ + 1, end - pos_ - 1));
+        pos_ = end;
+        return true;
+    }
+    lineStart_ = false;
+    if (IsNameStart(c)) {
+        size_t start = pos_;
+        while (pos_ < text_.size() && IsNameChar(text_[pos_]))
+            ++pos_;
+        t.kind = Token::Name;
+        t.text = std::string(text_.substr(start, pos_ - start));
+        return true;
+    }
+    if (IsDigit(c)) {
+        size_t start = pos_;
+        bool ok = ReadNumber(text_, pos_, t.number);
+        t.kind = Token::Number;
+        t.text = std::string(text_.substr(start, pos_ - start));
+        if (!ok) {
+            error = ErrorAt(Where(), line_) + "malformed number '" + t.text + "'";
+            return false;
+        }
+        return true;
+    }
+    if (c == '"')
+        return ReadString(t, error);
+    t.text = std::string(1, c);
+    t.kind = c == ',' ? Token::Comma : c == '|' ? Token::Pipe : c == '-' ? Token::Minus : Token::Other;
+    ++pos_;
+    return true;
+}
+
+bool Lexer::SkipBlanksAndComments(std::string &error)
+{
+    while (pos_ < text_.size()) {
+        const char c = text_[pos_];
+        if (c == '\n') {
+            ++line_;
+            ++pos_;
+            lineStart_ = true;
+        } else if (IsBlank(c)) {
+            ++pos_;
+        } else if (text_.substr(pos_, 2) == "//") {
+            while (pos_ < text_.size() && text_[pos_] != '\n')
+                ++pos_;
+        } else if (text_.substr(pos_, 2) == "/*") {
+            const int startLine = line_;
+            size_t end = text_.find("*/", pos_ + 2);
+            if (end == std::string_view::npos) {
+                error = ErrorAt(Where(), startLine) + "unterminated comment '/*'";
+                return false;
+            }
+            for (size_t i = pos_; i < end; ++i)
+                line_ += text_[i] == '\n';
+            pos_ = end + 2;
+        } else {
+            break;
+        }
+    }
+    return true;
+}
+
+bool Lexer::ReadString(Token &t, std::string &error)
+{
+    t.kind = Token::String;
+    ++pos_;
+    for (;;) {
+        if (pos_ >= text_.size() || text_[pos_] == '\n') {
+            error = ErrorAt(Where(), t.line) + "unterminated string \"" +
+                    (t.text.size() > 24 ? t.text.substr(0, 24) + "..." : t.text) + "\"";
+            return false;
+        }
+        const char c = text_[pos_++];
+        if (c == '"') {
+            if (pos_ < text_.size() && text_[pos_] == '"') {
+                t.text.push_back('"');
+                ++pos_;
+                continue;
+            }
+            return true;
+        }
+        if (c != '\\') {
+            t.text.push_back(c);
+            continue;
+        }
+        const char e = pos_ < text_.size() ? text_[pos_] : '\0';
+        switch (e) {
+        case 'n':
+            t.text.push_back('\n');
+            break;
+        case 't':
+            t.text.push_back('\t');
+            break;
+        case 'r':
+            t.text.push_back('\r');
+            break;
+        case '\\':
+            t.text.push_back('\\');
+            break;
+        case '"':
+            t.text.push_back('"');
+            break;
+        default:
+            error = ErrorAt(Where(), t.line) + "unknown escape '\\" +
+                    (e == '\n' || e == '\0' ? std::string() : std::string(1, e)) + "' in a string";
+            return false;
+        }
+        ++pos_;
+    }
+}
+
+} // namespace layer::rc
