@@ -54,6 +54,133 @@ int FormatDigits(unsigned value, unsigned base, bool upper, char *digits)
     return n;
 }
 
+// A directive's flags, width and size, up to its conversion character.
+struct Directive {
+    bool left = false; // '-'
+    bool zero = false; // '0'
+    int width = 0;
+    char size = 0; // 'l', 'h' or none
+    char conversion = 0;
+};
+
+// Reads the directive after a '%' at p; returns where its conversion
+// character stands (which may be the terminating zero).
+const char *ReadDirective(const char *p, Directive &d)
+{
+    for (;; ++p) {
+        if (*p == '-')
+            d.left = true;
+        else if (*p == '0')
+            d.zero = true;
+        else
+            break;
+    }
+    while (*p >= '0' && *p <= '9') {
+        if (d.width < kOutputLimit) // anything wider is cut anyway
+            d.width = d.width * 10 + (*p - '0');
+        ++p;
+    }
+    if (*p == 'l' || *p == 'h')
+        d.size = *p++;
+    d.conversion = *p;
+    return p;
+}
+
+// Text of a converted value; numbers are built in `digits`, a character in
+// `ch`, so that `text` may point into the value itself.
+struct Converted {
+    const char *text = nullptr;
+    size_t length = 0;
+    char digits[16];
+    char ch = 0;
+    bool negative = false;
+    bool numeric = false;
+};
+
+// A number's digits into c, its sign kept apart.
+void ConvertNumber(const Directive &d, va_list *args, Converted &c)
+{
+    if (d.conversion == 'd' || d.conversion == 'i') {
+        int value = va_arg(*args, int);
+        if (d.size == 'h')
+            value = short(value);
+        c.negative = value < 0;
+        unsigned magnitude = c.negative ? 0u - unsigned(value) : unsigned(value);
+        c.length = FormatDigits(magnitude, 10, false, c.digits);
+    } else {
+        unsigned value = va_arg(*args, unsigned);
+        if (d.size == 'h')
+            value = (unsigned short)value;
+        c.length = FormatDigits(value, d.conversion == 'u' ? 10 : 16, d.conversion == 'X', c.digits);
+    }
+    c.text = c.digits;
+    c.numeric = true;
+}
+
+// Converts the directive's argument, taken from args, into c. False, with no
+// argument taken, when the directive is not one this function knows.
+bool Convert(const Directive &d, va_list *args, Converted &c)
+{
+    switch (d.conversion) {
+    case '%':
+        if (d.size != 0)
+            return false;
+        c.ch = '%';
+        break;
+    case 'c':
+        if (d.size == 'l') // a wide character, which this layer has no use for
+            return false;
+        c.ch = char(va_arg(*args, int));
+        break;
+    case 's':
+        if (d.size == 'l') // a wide string
+            return false;
+        c.text = va_arg(*args, const char *);
+        if (c.text == nullptr)
+            c.text = "(null)";
+        c.length = std::strlen(c.text);
+        return true;
+    case 'd':
+    case 'i':
+    case 'u':
+    case 'x':
+    case 'X':
+        ConvertNumber(d, args, c);
+        return true;
+    default:
+        return false;
+    }
+    c.text = &c.ch;
+    c.length = 1;
+    return true;
+}
+
+// Puts the converted text out within the directive's width: padded on the
+// right for '-', with zeros after the sign for '0' and a number, else on the
+// left with blanks.
+void PutPadded(Output &out, const Directive &d, const Converted &c)
+{
+    int fill = d.width - int(c.length) - (c.negative ? 1 : 0);
+    if (fill < 0)
+        fill = 0;
+    if (d.left) {
+        if (c.negative)
+            out.Put('-');
+        out.Put(c.text, c.length);
+        out.Pad(' ', fill);
+    } else if (d.zero && c.numeric) {
+        if (c.negative)
+            out.Put('-');
+        out.Pad('0', fill);
+        out.Put(c.text, c.length);
+    } else {
+        out.Pad(' ', fill);
+        if (c.negative)
+            out.Put('-');
+        out.Put(c.text, c.length);
+    }
+}
+
 } // namespace
 
 int wsprintfA(LPSTR buffer, LPCSTR format, ...)
@@ -69,123 +196,18 @@ int wsprintfA(LPSTR buffer, LPCSTR format, ...)
             continue;
         }
         const char *directive = p++; // from '%' to the conversion, copied whole if unknown
-        bool left = false;
-        bool zero = false;
-        for (;; ++p) {
-            if (*p == '-')
-                left = true;
-            else if (*p == '0')
-                zero = true;
-            else
-                break;
-        }
-        int width = 0;
-        while (*p >= '0' && *p <= '9') {
-            if (width < kOutputLimit) // anything wider is cut anyway
-                width = width * 10 + (*p - '0');
-            ++p;
-        }
-        char size = 0;
-        if (*p == 'l' || *p == 'h')
-            size = *p++;
-        const char conversion = *p;
-
-        // Text of the converted value; numbers are built in `digits`.
-        const char *text = nullptr;
-        size_t length = 0;
-        char digits[16];
-        bool negative = false;
-        bool numeric = false;
-        char ch = 0;
-        bool known = true;
-
-        switch (conversion) {
-        case '%':
-            if (size != 0) {
-                known = false;
-                break;
-            }
-            ch = '%';
-            text = &ch;
-            length = 1;
-            break;
-        case 'c':
-            if (size == 'l') { // a wide character, which this layer has no use for
-                known = false;
-                break;
-            }
-            ch = char(va_arg(args, int));
-            text = &ch;
-            length = 1;
-            break;
-        case 's':
-            if (size == 'l') { // a wide string
-                known = false;
-                break;
-            }
-            text = va_arg(args, const char *);
-            if (text == nullptr)
-                text = "(null)";
-            length = std::strlen(text);
-            break;
-        case 'd':
-        case 'i': {
-            int value = va_arg(args, int);
-            if (size == 'h')
-                value = short(value);
-            negative = value < 0;
-            unsigned magnitude = negative ? 0u - unsigned(value) : unsigned(value);
-            length = FormatDigits(magnitude, 10, false, digits);
-            text = digits;
-            numeric = true;
-            break;
-        }
-        case 'u':
-        case 'x':
-        case 'X': {
-            unsigned value = va_arg(args, unsigned);
-            if (size == 'h')
-                value = (unsigned short)value;
-            length = FormatDigits(value, conversion == 'u' ? 10 : 16, conversion == 'X', digits);
-            text = digits;
-            numeric = true;
-            break;
-        }
-        default:
-            known = false;
-            break;
-        }
-
-        if (!known) {
-            // Not a conversion this function knows: the text goes out as
-            // written, and no argument is taken.
-            if (conversion == '\0') {
-                out.Put(directive, size_t(p - directive));
-            } else {
-                out.Put(directive, size_t(p + 1 - directive));
-                ++p;
-            }
+        Directive d;
+        p = ReadDirective(p, d);
+        // A directive this function does not know goes out as written, and
+        // no argument is taken.
+        Converted c;
+        if (Convert(d, &args, c)) {
+            PutPadded(out, d, c);
+        } else if (d.conversion == '\0') {
+            out.Put(directive, size_t(p - directive));
             continue;
-        }
-
-        int fill = width - int(length) - (negative ? 1 : 0);
-        if (fill < 0)
-            fill = 0;
-        if (left) {
-            if (negative)
-                out.Put('-');
-            out.Put(text, length);
-            out.Pad(' ', fill);
-        } else if (zero && numeric) {
-            if (negative)
-                out.Put('-');
-            out.Pad('0', fill);
-            out.Put(text, length);
         } else {
-            out.Pad(' ', fill);
-            if (negative)
-                out.Put('-');
-            out.Put(text, length);
+            out.Put(directive, size_t(p + 1 - directive));
         }
         ++p;
     }
