@@ -59,8 +59,10 @@ echo "== 32-bit Windows program"
 cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=MinSizeRel \
   -DLEXIVANE_WERROR=ON >/dev/null
 cmake --build build-win -j"$jobs"
-# The compiled dialog must be the layer's own reading of the same editor.rc.
-build/winlayer/check_template --dump resources/editor.rc >build-win/template.json
+# The compiled dialog must be the layer's own reading of the same editor.rc,
+# which also places the controls for the Wine run.
+check_template=build/winlayer/check_template
+"$check_template" --dump resources/editor.rc >build-win/template.json
 /usr/bin/python3 tools/check_windows_program.py build-win/lexivane.exe build-win/template.json
 /usr/bin/python3 tools/check_console_program.py build-win/engtool/engtool.exe
 
@@ -71,5 +73,6 @@ wine_started=$SECONDS
 cmake -S . -B build-win64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake -DCMAKE_BUILD_TYPE=MinSizeRel \
   -DLEXIVANE_WERROR=ON >/dev/null
 cmake --build build-win64 -j"$jobs"
-bash tests/e2e/run_wine_e2e.sh build/e2e-screens build-win64/lexivane.exe build-win/lexivane.exe
+LEXIVANE_CHECK_TEMPLATE=$check_template bash tests/e2e/run_wine_e2e.sh build/e2e-screens build-win64/lexivane.exe \
+  build-win/lexivane.exe
 echo "the Wine part took $((SECONDS - wine_started)) s"

@@ -1,15 +1,60 @@
-# The editor dialog's controls in dialog units as editor.rc places them
-# (x y cx cy), for the end-to-end scripts, which source this file. The dialog
-# is 412 by 190 units, whatever the font makes of a unit.
-dialog_cx=412
-dialog_cy=190
-declare -A control_rect=(
-  [List]="7 7 398 128" [Edit]="7 138 361 14" [Set]="369 138 36 14" [Status]="7 157 398 8"
-  [Load]="127 169 50 14" [Close]="182 169 50 14" [Save]="237 169 50 14"
-  [Add]="292 169 50 14" [Delete]="347 169 50 14"
+# The editor dialog's controls for the end-to-end scripts, which source this
+# file: their places in dialog units, as the layer's own reading of editor.rc
+# gives them, and the clicks on them. The sourcing script defines click_du X Y
+# (a click at a point given in dialog units) and calls load_dialog_places.
+
+e2e_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+
+# The controls by the names the scripts use, and the identifiers that
+# resources/resource.h gives them.
+declare -A control_define=(
+  [List]=IDC_ENTRY_LIST [Edit]=IDC_ENTRY_TEXT [Set]=IDC_SET [Status]=IDC_STATUS
+  [Load]=IDC_LOAD [Close]=IDC_CLOSE [Save]=IDC_SAVE [Add]=IDC_ADD [Delete]=IDC_DELETE
 )
 # The push buttons, whose captions show whether they are enabled.
 buttons=(Set Load Close Save Add Delete)
+
+# find_check_template DIR...: prints the newest check_template program built
+# under the folders, wherever the build puts it.
+find_check_template() {
+  local found
+  found=$(find "$@" -maxdepth 4 -name check_template -type f -perm -u+x -printf '%T@ %p\n' 2>/dev/null |
+    sort -rn | head -1)
+  [ -n "$found" ] && echo "${found#* }"
+}
+
+# load_dialog_places CHECK_TEMPLATE: sets dialog_cx and dialog_cy, the
+# dialog's size in units, and control_rect[NAME], "x y cx cy" in units, from
+# `CHECK_TEMPLATE --dump resources/editor.rc`. Exits when that cannot be had.
+load_dialog_places() {
+  local json places
+  if [ -z "$1" ] || [ ! -x "$1" ]; then
+    echo "no check_template program${1:+ at $1}; it reads the dialog's places from editor.rc" >&2
+    exit 1
+  fi
+  json=$("$1" --dump "$e2e_root/resources/editor.rc") || {
+    echo "$1 could not read resources/editor.rc" >&2
+    exit 1
+  }
+  local defines=""
+  local name
+  for name in "${!control_define[@]}"; do defines+="$name=${control_define[$name]} "; done
+  places=$(/usr/bin/python3 -c '
+import json, re, sys
+dialog = json.loads(sys.argv[1])
+ids = dict(re.findall(r"#define\s+(\w+)\s+(-?\d+)", open(sys.argv[2]).read()))
+rects = {c["id"]: "%d %d %d %d" % (c["x"], c["y"], c["cx"], c["cy"]) for c in dialog["controls"]}
+print("dialog_cx=%d dialog_cy=%d" % (dialog["cx"], dialog["cy"]))
+for pair in sys.argv[3].split():
+    name, define = pair.split("=")
+    print("control_rect[%s]=\"%s\"" % (name, rects[int(ids[define])]))
+' "$json" "$e2e_root/resources/resource.h" "$defines") || {
+    echo "the dialog's places could not be had from $1 --dump" >&2
+    exit 1
+  }
+  declare -gA control_rect=()
+  eval "$places"
+}
 
 # middle_of NAME: the control's middle, as "X Y" in dialog units.
 middle_of() {
@@ -18,3 +63,10 @@ middle_of() {
   echo "$((r[0] + r[2] / 2)) $((r[1] + r[3] / 2))"
 }
 
+click_load() { click_du $(middle_of Load); }
+click_close() { click_du $(middle_of Close); }
+click_save() { click_du $(middle_of Save); }
+click_add() { click_du $(middle_of Add); }
+click_delete() { click_du $(middle_of Delete); }
+click_set() { click_du $(middle_of Set); }
+click_edit() { click_du $(middle_of Edit); }

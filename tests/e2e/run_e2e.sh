@@ -3,17 +3,20 @@
 # display in DISPLAY, work it with xdotool as a person would, and check the
 # saved file's bytes and the exit code.
 #
-#   run_e2e.sh PROGRAM SCREENS_DIR TEST
+#   run_e2e.sh PROGRAM SCREENS_DIR TEST [CHECK_TEMPLATE]
 #
 # TEST is one of the functions named test_* below. Screenshots go to
 # SCREENS_DIR/TEST-*.png. Exits 77 (skipped) when a test needs a display and
-# DISPLAY is not set.
+# DISPLAY is not set. CHECK_TEMPLATE, the layer's program whose reading of
+# editor.rc gives the controls' places, is otherwise LEXIVANE_CHECK_TEMPLATE
+# or the newest one built under the program's folder.
 set -uo pipefail
 . "$(dirname "$0")/dialog_places.sh"
 
 program=$1
 screens=$2
 name=$3
+check_template=${4:-${LEXIVANE_CHECK_TEMPLATE:-}}
 mkdir -p "$screens"
 work=$(mktemp -d "${TMPDIR:-/tmp}/lexivane-e2e.XXXXXX")
 pid=""
@@ -143,8 +146,9 @@ type_to() { # type_to WINDOW TEXT
   xdotool type --delay 40 "$2"
 }
 
-# Clicks a point of the dialog given in dialog units: the window is 412 by 190
-# of them, whatever the font makes of a unit.
+# Clicks a point of the dialog given in dialog units: the window is dialog_cx
+# by dialog_cy of them, whatever the font makes of a unit. The clicks on the
+# controls by name (click_save and the others) are dialog_places.sh's.
 click_du() {
   local geometry w h
   geometry=$(xdotool getwindowgeometry "$main" | awk '/Geometry/ {print $2}')
@@ -152,14 +156,6 @@ click_du() {
   xdotool mousemove --window "$main" $(($1 * w / dialog_cx)) $(($2 * h / dialog_cy)) click 1
   sleep 0.1
 }
-
-click_load() { click_du $(middle_of Load); }
-click_close() { click_du $(middle_of Close); }
-click_save() { click_du $(middle_of Save); }
-click_add() { click_du $(middle_of Add); }
-click_delete() { click_du $(middle_of Delete); }
-click_set() { click_du $(middle_of Set); }
-click_edit() { click_du $(middle_of Edit); }
 
 click_row() { # click_row K: row K of the list, counted from the top of the view
   local geometry w h
@@ -412,6 +408,7 @@ if [ "$name" != no_display ]; then
   for tool in xdotool import xprop; do
     command -v "$tool" >/dev/null || { echo "$tool is missing (xdotool, imagemagick, x11-utils)" >&2; exit 1; }
   done
+  load_dialog_places "${check_template:-$(find_check_template "$(dirname "$program")")}"
 fi
 "test_$name"
 echo "passed: $name"

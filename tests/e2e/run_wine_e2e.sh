@@ -4,6 +4,10 @@
 #
 #   run_wine_e2e.sh SCREENS_DIR PROGRAM_X86_64.exe [PROGRAM_I686.exe]
 #
+# The controls' places come from the layer's check_template program reading
+# editor.rc: the one LEXIVANE_CHECK_TEMPLATE names, otherwise the newest one
+# built under the source tree's build/ folder.
+#
 # The road runs on the x86-64 program, and on the i686 one too when this
 # machine runs 32-bit code and Wine has its 32-bit side; otherwise one line
 # says why not. Screenshots go to SCREENS_DIR/wine-ARCH-*.png. The script makes
@@ -109,8 +113,9 @@ point_at() { # point_at WINDOW: the pointer into the middle of its top part
 keys_to() { point_at "$1"; xdotool key --delay 60 "${@:2}"; }
 type_to() { point_at "$1"; xdotool type --delay 40 "$2"; }
 
-# Dialog units to pixels: the window is the dialog's client area, 412 by 190
-# units, whatever Wine's dialog font makes of a unit.
+# Dialog units to pixels: the window is the dialog's client area, dialog_cx
+# by dialog_cy units, whatever Wine's dialog font makes of a unit. The clicks
+# on the controls by name are dialog_places.sh's.
 du_x() { echo $(($1 * win_w / dialog_cx)); }
 du_y() { echo $(($1 * win_h / dialog_cy)); }
 
@@ -118,12 +123,6 @@ click_du() {
   xdotool mousemove --window "$main" "$(du_x "$1")" "$(du_y "$2")" click 1
 }
 
-click_close() { click_du $(middle_of Close); }
-click_save() { click_du $(middle_of Save); }
-click_add() { click_du $(middle_of Add); }
-click_delete() { click_du $(middle_of Delete); }
-click_set() { click_du $(middle_of Set); }
-click_edit() { click_du $(middle_of Edit); }
 click_row() { # click_row K: row K from the top; a row is one line of the font
   xdotool mousemove --window "$main" "$(du_x 60)" $(((7 * win_h + (8 * $1 + 4) * win_h) / dialog_cy + 2)) click 1
 }
@@ -293,6 +292,7 @@ road() {
 for tool in wine wineboot wineserver Xvfb xdotool import convert; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (wine, wine64, xvfb, xdotool, imagemagick)" >&2; exit 1; }
 done
+load_dialog_places "${LEXIVANE_CHECK_TEMPLATE:-$(find_check_template "$e2e_root/build")}"
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
 wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
