@@ -34,45 +34,12 @@ std::string Name(SaveResult result)
     return names[static_cast<int>(result)];
 }
 
-const FileOp kAllOps[] = {FileOp::Create,  FileOp::Size,      FileOp::Read,     FileOp::Write,         FileOp::Flush,
-                          FileOp::Close,   FileOp::Move,      FileOp::Delete,   FileOp::Seek,          FileOp::SetEnd,
-                          FileOp::Replace, FileOp::FindFirst, FileOp::FindNext, FileOp::MakeDirectory, FileOp::Info};
+// Every operation the hook knows, as file_faults.h lists them.
+const auto &kAllOps = layer::kAllFileOps;
 
 const char *OpName(FileOp op)
 {
-    switch (op) {
-    case FileOp::Create:
-        return "create";
-    case FileOp::Size:
-        return "size";
-    case FileOp::Read:
-        return "read";
-    case FileOp::Write:
-        return "write";
-    case FileOp::Flush:
-        return "flush";
-    case FileOp::Close:
-        return "close";
-    case FileOp::Move:
-        return "move";
-    case FileOp::Delete:
-        return "delete";
-    case FileOp::Seek:
-        return "seek";
-    case FileOp::SetEnd:
-        return "set end";
-    case FileOp::Replace:
-        return "replace";
-    case FileOp::FindFirst:
-        return "find first";
-    case FileOp::FindNext:
-        return "find next";
-    case FileOp::MakeDirectory:
-        return "make folder";
-    case FileOp::Info:
-        return "information";
-    }
-    return "?";
+    return layer::FileOpName(op);
 }
 
 using Calls = std::map<FileOp, int>;

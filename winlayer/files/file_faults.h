@@ -4,23 +4,45 @@
 
 namespace layer {
 
-enum class FileOp {
-    Create,        // CreateFileA
-    Size,          // GetFileSize
-    Read,          // ReadFile
-    Write,         // WriteFile
-    Flush,         // FlushFileBuffers
-    Close,         // CloseHandle on a file
-    Move,          // MoveFileExA
-    Delete,        // DeleteFileA
-    Seek,          // SetFilePointer
-    SetEnd,        // SetEndOfFile
-    Replace,       // ReplaceFileA
-    FindFirst,     // FindFirstFileA
-    FindNext,      // FindNextFileA
-    MakeDirectory, // CreateDirectoryA
-    Info,          // GetFileInformationByHandle
-};
+// Every call the hook knows, with its name in test messages, written once:
+// the enum, the list of all and the names below are made from it, so that an
+// operation added here is in each of them.
+#define LAYER_FILE_OPS(X)                                                                                              \
+    X(Create, "create")             /* CreateFileA */                                                                  \
+    X(Size, "size")                 /* GetFileSize */                                                                  \
+    X(Read, "read")                 /* ReadFile */                                                                     \
+    X(Write, "write")               /* WriteFile */                                                                    \
+    X(Flush, "flush")               /* FlushFileBuffers */                                                             \
+    X(Close, "close")               /* CloseHandle on a file */                                                        \
+    X(Move, "move")                 /* MoveFileExA */                                                                  \
+    X(Delete, "delete")             /* DeleteFileA */                                                                  \
+    X(Seek, "seek")                 /* SetFilePointer */                                                               \
+    X(SetEnd, "set end")            /* SetEndOfFile */                                                                 \
+    X(Replace, "replace")           /* ReplaceFileA */                                                                 \
+    X(FindFirst, "find first")      /* FindFirstFileA */                                                               \
+    X(FindNext, "find next")        /* FindNextFileA */                                                                \
+    X(MakeDirectory, "make folder") /* CreateDirectoryA */                                                             \
+    X(Info, "information")          /* GetFileInformationByHandle */
+
+#define LAYER_FILE_OP_ENUM(op, name) op,
+#define LAYER_FILE_OP_ALL(op, name) FileOp::op,
+#define LAYER_FILE_OP_NAME(op, name) name,
+
+enum class FileOp { LAYER_FILE_OPS(LAYER_FILE_OP_ENUM) };
+
+// Every operation, in the enum's order, and their names.
+inline constexpr FileOp kAllFileOps[] = {LAYER_FILE_OPS(LAYER_FILE_OP_ALL)};
+inline constexpr const char *kFileOpNames[] = {LAYER_FILE_OPS(LAYER_FILE_OP_NAME)};
+inline constexpr int kFileOpCount = static_cast<int>(sizeof kAllFileOps / sizeof kAllFileOps[0]);
+
+#undef LAYER_FILE_OP_ENUM
+#undef LAYER_FILE_OP_ALL
+#undef LAYER_FILE_OP_NAME
+
+inline const char *FileOpName(FileOp op)
+{
+    return kFileOpNames[static_cast<int>(op)];
+}
 
 // The nth call of op from now (1 = the next one) fails, once, before it
 // touches anything, except that a failing Write first writes half its bytes

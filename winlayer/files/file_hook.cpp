@@ -11,15 +11,13 @@ using layer::files::Outcome;
 
 namespace {
 
-const int kFileOps = static_cast<int>(FileOp::Info) + 1;
-
 struct Fault {
     int countdown; // 0: none pending
     bool shortTransfer;
 };
 
-Fault gFaults[kFileOps];
-int gCalls[kFileOps];
+Fault gFaults[layer::kFileOpCount];
+int gCalls[layer::kFileOpCount];
 int gAllCalls = 0;
 int gKillCountdown = 0;  // 0: none pending
 KillPoint gKillPoint;    // where the call gKillCountdown reaches dies
@@ -68,7 +66,7 @@ void FailFileOp(FileOp op, int nth, bool shortTransfer)
 
 void ClearFileFaults()
 {
-    for (int i = 0; i < kFileOps; ++i) {
+    for (int i = 0; i < layer::kFileOpCount; ++i) {
         gFaults[i] = Fault{0, false};
         gCalls[i] = 0;
     }
