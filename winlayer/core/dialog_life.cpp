@@ -12,8 +12,8 @@
 
 namespace {
 
-layer::Backend *g_backend = nullptr;
-std::vector<HWND__ *> g_live; // every window that exists, to check handles
+layer::Backend *gBackend = nullptr;
+std::vector<HWND__ *> gLive; // every window that exists, to check handles
 
 bool KindOfClass(const std::string &className, ControlKind &kind)
 {
@@ -41,13 +41,13 @@ namespace layer::core {
 
 void Notify(HWND__ *window, Change what)
 {
-    if (g_backend)
-        g_backend->Changed(window, what);
+    if (gBackend)
+        gBackend->Changed(window, what);
 }
 
 HWND__ *NewestDialog()
 {
-    for (auto it = g_live.rbegin(); it != g_live.rend(); ++it)
+    for (auto it = gLive.rbegin(); it != gLive.rend(); ++it)
         if ((*it)->kind == ControlKind::Dialog)
             return *it;
     return nullptr;
@@ -59,19 +59,19 @@ namespace layer {
 
 void SetBackend(Backend *backend)
 {
-    g_backend = backend;
+    gBackend = backend;
 }
 
 Backend *CurrentBackend()
 {
-    return g_backend;
+    return gBackend;
 }
 
 HWND__ *LiveWindow(HWND window)
 {
     if (!window)
         return nullptr;
-    return std::find(g_live.begin(), g_live.end(), window) != g_live.end() ? window : nullptr;
+    return std::find(gLive.begin(), gLive.end(), window) != gLive.end() ? window : nullptr;
 }
 
 HWND BuildDialog(const DialogTemplate &t, DLGPROC proc)
@@ -85,7 +85,7 @@ HWND BuildDialog(const DialogTemplate &t, DLGPROC proc)
     dialog->proc = proc;
     dialog->fontPoints = t.fontPoints;
     dialog->fontName = t.fontName;
-    g_live.push_back(dialog);
+    gLive.push_back(dialog);
     for (const auto &c : t.controls) {
         ControlKind kind;
         if (!KindOfClass(c.className, kind)) {
@@ -106,20 +106,20 @@ HWND BuildDialog(const DialogTemplate &t, DLGPROC proc)
             dialog->defButton = w;
         }
         dialog->controls.push_back(w);
-        g_live.push_back(w);
+        gLive.push_back(w);
     }
     return dialog;
 }
 
 bool StartDialog(HWND dialog, LPARAM param)
 {
-    if (!g_backend->Create(dialog)) {
+    if (!gBackend->Create(dialog)) {
         CloseDialog(dialog);
         return false;
     }
     for (HWND__ *c : dialog->controls)
         if (c->kind == ControlKind::ListBox)
-            c->pageRows = std::max(1, g_backend->RowsInView(c));
+            c->pageRows = std::max(1, gBackend->RowsInView(c));
     // TRUE asks for the focus on the first tab stop, found again after the
     // procedure may have disabled some; FALSE leaves the focus to the procedure.
     HWND first = NextTabStop(dialog, nullptr, false);
@@ -131,7 +131,7 @@ bool StartDialog(HWND dialog, LPARAM param)
 INT_PTR RunDialog(HWND dialog)
 {
     if (!dialog->ended)
-        g_backend->RunModal(dialog);
+        gBackend->RunModal(dialog);
     INT_PTR result = dialog->result;
     CloseDialog(dialog);
     return result;
@@ -139,7 +139,7 @@ INT_PTR RunDialog(HWND dialog)
 
 HWND OpenDialog(int templateId, DLGPROC proc, LPARAM param)
 {
-    if (!g_backend || !proc)
+    if (!gBackend || !proc)
         return nullptr;
     DialogTemplate t;
     std::string error;
@@ -156,13 +156,13 @@ void CloseDialog(HWND dialog)
     HWND__ *d = LiveWindow(dialog);
     if (!d || d->kind != ControlKind::Dialog)
         return;
-    if (g_backend)
-        g_backend->Destroy(d);
+    if (gBackend)
+        gBackend->Destroy(d);
     for (HWND__ *c : d->controls) {
-        g_live.erase(std::remove(g_live.begin(), g_live.end(), c), g_live.end());
+        gLive.erase(std::remove(gLive.begin(), gLive.end(), c), gLive.end());
         delete c;
     }
-    g_live.erase(std::remove(g_live.begin(), g_live.end(), d), g_live.end());
+    gLive.erase(std::remove(gLive.begin(), gLive.end(), d), gLive.end());
     delete d;
 }
 
