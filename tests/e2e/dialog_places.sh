@@ -56,6 +56,13 @@ for pair in sys.argv[3].split():
   eval "$places"
 }
 
+# list_top: the list's top edge, in dialog units.
+list_top() {
+  local r
+  read -r -a r <<<"${control_rect[List]}"
+  echo "${r[1]}"
+}
+
 # middle_of NAME: the control's middle, as "X Y" in dialog units.
 middle_of() {
   local r

@@ -161,8 +161,9 @@ click_row() { # click_row K: row K of the list, counted from the top of the view
   local geometry w h
   geometry=$(xdotool getwindowgeometry "$main" | awk '/Geometry/ {print $2}')
   w=${geometry%x*} h=${geometry#*x}
-  # The list starts at 7 units, inside a 2-pixel frame; a row is 8 units high.
-  xdotool mousemove --window "$main" $((60 * w / dialog_cx)) $(((7 * h + 8 * h * $1 + 4 * h) / dialog_cy + 2)) click 1
+  # The list's rows start inside its 2-pixel frame; a row is 8 units high.
+  xdotool mousemove --window "$main" $((60 * w / dialog_cx)) \
+    $((($(list_top) * h + 8 * h * $1 + 4 * h) / dialog_cy + 2)) click 1
   sleep 0.1
 }
 

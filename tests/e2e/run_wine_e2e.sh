@@ -124,7 +124,7 @@ click_du() {
 }
 
 click_row() { # click_row K: row K from the top; a row is one line of the font
-  xdotool mousemove --window "$main" "$(du_x 60)" $(((7 * win_h + (8 * $1 + 4) * win_h) / dialog_cy + 2)) click 1
+  xdotool mousemove --window "$main" "$(du_x 60)" $((($(list_top) * win_h + (8 * $1 + 4) * win_h) / dialog_cy + 2)) click 1
 }
 
 # ---- Reading the dialog's pixels ----
