@@ -38,7 +38,7 @@ double Seconds(Clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
-fltkwin::FltkBackend g_backend;
+fltkwin::FltkBackend gBackend;
 
 // The first WindowShown opens the display itself, so that its time counts.
 bool HaveDisplay(benchmark::State &state)
@@ -55,8 +55,8 @@ HWND OpenShownDialog()
     HWND dialog = layer::OpenDialog(IDD_EDITOR, EditorDialogProc, 0);
     if (!dialog)
         return nullptr;
-    g_backend.Show(dialog);
-    while (!g_backend.Painted(dialog)) {
+    gBackend.Show(dialog);
+    while (!gBackend.Painted(dialog)) {
         Fl::wait();  // draws what was damaged before it waits,
         Fl::flush(); // so draw what the events it handled damaged
     }
@@ -77,7 +77,7 @@ void WindowShown(benchmark::State &state)
 {
     if (!HaveDisplay(state))
         return;
-    layer::SetBackend(&g_backend);
+    layer::SetBackend(&gBackend);
     static bool first = true;
     for (auto _ : state) {
         auto start = Clock::now();
@@ -101,7 +101,7 @@ void Refill32767(benchmark::State &state)
 {
     if (!HaveDisplay(state))
         return;
-    layer::SetBackend(&g_backend);
+    layer::SetBackend(&gBackend);
     FillTable(32767);
     HWND dialog = OpenShownDialog();
     if (!dialog) {

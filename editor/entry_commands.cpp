@@ -27,10 +27,9 @@ void OnAdd(HWND dialog)
     if (MessageBoxA(dialog, "Do you want to add new entry?\nIt will be added to the end.", ProgramName,
                     MB_YESNO | MB_ICONQUESTION) != IDYES)
         return;
-    char *empty = static_cast<char *>(malloc(1));
+    char *empty = EntryTable::CopyText("", 0);
     if (!empty)
         return;
-    empty[0] = '\0';
     if (!EntryTable::Append(empty)) // the table could not grow; nothing changed
         return;
     RefreshEntryList(dialog);
