@@ -1,7 +1,7 @@
 # Test: the editor's include folders reach the layer's interface and nothing
 # behind it. With exactly the folders lexivane_editor compiles with, a file
 # that includes windows_api.h must compile, and files that include a core
-# header (dialog_manager.h, layer_backend.h) must fail for want of it.
+# header (backend_api.h, layer_backend.h) must fail for want of it.
 #   cmake -DCXX=... -DINCLUDES=dir|dir|... -DWORK=dir -P editor_include_boundary.cmake
 
 string(REPLACE "|" ";" dirs "${INCLUDES}")
@@ -27,7 +27,7 @@ if(NOT code EQUAL 0)
   message(FATAL_ERROR "windows_api.h does not compile with the editor's include folders:\n${err}")
 endif()
 
-foreach(header dialog_manager.h layer_backend.h)
+foreach(header backend_api.h layer_backend.h)
   compile_include("${header}" code err)
   if(code EQUAL 0)
     message(FATAL_ERROR "the editor's include folders reach the core header ${header}")

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "codepage.h"
-#include "dialog_manager.h"
+#include "backend_api.h"
 #include "win_functions.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Focus, the tab order and the dialog keys, and the user's input on buttons,
 // edit boxes and the window frame.
-#include "dialog_manager.h"
+#include "backend_api.h"
 #include "dialog_parts.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The windows that exist and the life of a dialog: built from its template,
 // shown by the backend, run, and destroyed.
 #include "dialog_core.h"
-#include "dialog_manager.h"
+#include "backend_api.h"
 #include "dialog_parts.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // The list box: its rows, selection and view, its messages and the user's
 // input on it.
-#include "dialog_manager.h"
+#include "backend_api.h"
 #include "dialog_parts.h"
 
 #include <algorithm>

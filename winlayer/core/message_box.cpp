@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "dialog_core.h"
-#include "dialog_manager.h"
+#include "backend_api.h"
 #include "win_functions.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The interface's window functions over the layer's windows: control lookup,
 // enabled state, messages and window texts.
-#include "dialog_manager.h"
+#include "backend_api.h"
 #include "dialog_parts.h"
 
 #include <algorithm>

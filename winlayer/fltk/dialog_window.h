@@ -5,7 +5,7 @@
 #include <FL/Fl_Double_Window.H>
 
 #include "classic_look.h"
-#include "dialog_manager.h"
+#include "backend_api.h"
 
 namespace fltkwin {
 

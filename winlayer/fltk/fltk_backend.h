@@ -24,7 +24,7 @@
 #pragma once
 
 #include "classic_look.h"
-#include "dialog_manager.h"
+#include "backend_api.h"
 
 namespace fltkwin {
 

@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "dialog_manager.h"
+#include "backend_api.h"
 
 namespace headless {
 
