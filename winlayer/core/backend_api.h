@@ -1,5 +1,5 @@
 // The layer's dialog manager, seen from its backends and tests: the windows'
-// data (layer_windows.h), the backend interface (layer_backend.h) and the
+// data (window_records.h), the backend interface (layer_backend.h) and the
 // user's input (layer_input.h).
 //
 // The core owns every behaviour of the dialogs and their controls, message
@@ -11,4 +11,4 @@
 
 #include "layer_backend.h"
 #include "layer_input.h"
-#include "layer_windows.h"
+#include "window_records.h"

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "dialog_template.h"
-#include "layer_windows.h"
+#include "window_records.h"
 
 namespace layer {
 

@@ -11,7 +11,7 @@
 
 #include "layer_backend.h"
 #include "layer_input.h"
-#include "layer_windows.h"
+#include "window_records.h"
 
 namespace layer::core {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "layer_windows.h"
+#include "window_records.h"
 
 namespace layer {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "layer_windows.h"
+#include "window_records.h"
 
 namespace layer {
 

@@ -1,7 +1,7 @@
 // The message box icons, drawn in the classic manner.
 #pragma once
 
-#include "layer_windows.h"
+#include "window_records.h"
 
 namespace fltkwin {
 
