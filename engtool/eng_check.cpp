@@ -34,6 +34,87 @@ struct Text {
     size_t k;
 };
 
+// Why the reader refuses the file, from the walk's result; empty when it reads it.
+std::string RefusalOf(const EngWalk &walk, size_t size)
+{
+    size_t n = walk.entries;
+    switch (walk.layout) {
+    case EngLayout::OneByte:
+        return "a file of one byte has no room for an offset";
+    case EngLayout::TableTooLong:
+        return "the offset table (" + Number(n) + " entries, " + Number(2 * n) +
+               " bytes) runs past the end of the file (" + Number(size) + " bytes)";
+    case EngLayout::OffsetPastEnd:
+        return Entry(walk.entry) + " begins at byte " + Number(walk.offset) + ", at or past the end of the file (" +
+               Number(size) + " bytes)";
+    case EngLayout::NoZero:
+        return Entry(walk.entry) + ": the text at byte " + Number(walk.offset) +
+               " has no zero byte before the end of the file";
+    case EngLayout::Read:
+    case EngLayout::Stopped: // never: every visit goes on
+        break;
+    }
+    return "";
+}
+
+// Whether the texts stand where the editor would put them; says where the
+// packed form would not fit.
+bool IsPacked(const std::vector<Text> &texts, size_t first, size_t size, std::vector<std::string> &out)
+{
+    size_t n = texts.size();
+    size_t packedAt = 2 * n;
+    bool packed = (first & 1) == 0;
+    bool fits = true;
+    for (size_t k = 0; k < n; ++k) {
+        if (packedAt > kMaxOffset && fits) {
+            out.push_back("the packed form does not fit in an ENG file: " + Entry(k) + " would begin at byte " +
+                          Number(packedAt) + ", past 65535");
+            fits = false;
+        }
+        packed = packed && texts[k].begin == packedAt;
+        packedAt += texts[k].zero - texts[k].begin + 1;
+    }
+    return packed && packedAt == size;
+}
+
+// Texts inside the offset table, out of order, or sharing bytes.
+void DescribeOrder(const std::vector<Text> &texts, std::vector<std::string> &out)
+{
+    size_t n = texts.size();
+    for (size_t k = 0; k < n; ++k) {
+        if (texts[k].begin < 2 * n)
+            out.push_back(Entry(k) + " begins at byte " + Number(texts[k].begin) + ", inside the offset table");
+        if (k > 0 && texts[k].begin < texts[k - 1].begin)
+            out.push_back(Entry(k) + " begins at byte " + Number(texts[k].begin) + ", before " + Entry(k - 1) +
+                          " (byte " + Number(texts[k - 1].begin) + "): out of order");
+    }
+    // A text runs to the first zero after its start, so two texts share bytes
+    // exactly when they end at the same zero.
+    std::map<size_t, size_t> ownerOfZero;
+    for (size_t k = 0; k < n; ++k) {
+        auto [it, fresh] = ownerOfZero.emplace(texts[k].zero, k);
+        if (!fresh)
+            out.push_back(Entry(k) + " shares bytes with " + Entry(it->second));
+    }
+}
+
+// Bytes behind the offset table that no text covers.
+void DescribeGaps(const std::vector<Text> &texts, size_t size, std::vector<std::string> &out)
+{
+    std::vector<Text> byStart = texts;
+    std::sort(byStart.begin(), byStart.end(), [](const Text &a, const Text &b) { return a.begin < b.begin; });
+    size_t covered = 2 * texts.size(); // bytes below this are reached
+    for (const Text &t : byStart) {
+        if (t.begin > covered)
+            out.push_back("bytes " + Number(covered) + " to " + Number(t.begin - 1) + " (" + Number(t.begin - covered) +
+                          ") are reached by no entry");
+        covered = std::max(covered, t.zero + 1);
+    }
+    if (covered < size)
+        out.push_back("bytes " + Number(covered) + " to " + Number(size - 1) + " (" + Number(size - covered) +
+                      ") are reached by no entry");
+}
+
 } // namespace
 
 CheckReport CheckImage(const unsigned char *image, size_t size)
@@ -48,24 +129,10 @@ CheckReport CheckImage(const unsigned char *image, size_t size)
         texts.push_back({begin, zero, k});
         return true;
     });
+    std::string refusal = RefusalOf(walk, size);
+    if (!refusal.empty())
+        return Refused(refusal);
     size_t n = walk.entries;
-    switch (walk.layout) {
-    case EngLayout::Read:
-        break;
-    case EngLayout::OneByte:
-        return Refused("a file of one byte has no room for an offset");
-    case EngLayout::TableTooLong:
-        return Refused("the offset table (" + Number(n) + " entries, " + Number(2 * n) +
-                       " bytes) runs past the end of the file (" + Number(size) + " bytes)");
-    case EngLayout::OffsetPastEnd:
-        return Refused(Entry(walk.entry) + " begins at byte " + Number(walk.offset) +
-                       ", at or past the end of the file (" + Number(size) + " bytes)");
-    case EngLayout::NoZero:
-        return Refused(Entry(walk.entry) + ": the text at byte " + Number(walk.offset) +
-                       " has no zero byte before the end of the file");
-    case EngLayout::Stopped:
-        break; // never: every visit goes on
-    }
     size_t first = EngU16(image);
     report.entries = n;
     std::vector<std::string> &out = report.findings;
@@ -76,53 +143,9 @@ CheckReport CheckImage(const unsigned char *image, size_t size)
     }
     if (first & 1)
         out.push_back("the first offset, " + Number(first) + ", is odd; the editor writes " + Number(2 * n));
-
-    // Where the editor would put each text, and whether that fits.
-    size_t packedAt = 2 * n;
-    bool packed = (first & 1) == 0;
-    bool fits = true;
-    for (size_t k = 0; k < n; ++k) {
-        if (packedAt > kMaxOffset && fits) {
-            out.push_back("the packed form does not fit in an ENG file: " + Entry(k) + " would begin at byte " +
-                          Number(packedAt) + ", past 65535");
-            fits = false;
-        }
-        packed = packed && texts[k].begin == packedAt;
-        packedAt += texts[k].zero - texts[k].begin + 1;
-    }
-    packed = packed && packedAt == size;
-
-    for (size_t k = 0; k < n; ++k) {
-        if (texts[k].begin < 2 * n)
-            out.push_back(Entry(k) + " begins at byte " + Number(texts[k].begin) + ", inside the offset table");
-        if (k > 0 && texts[k].begin < texts[k - 1].begin)
-            out.push_back(Entry(k) + " begins at byte " + Number(texts[k].begin) + ", before " + Entry(k - 1) +
-                          " (byte " + Number(texts[k - 1].begin) + "): out of order");
-    }
-
-    // A text runs to the first zero after its start, so two texts share bytes
-    // exactly when they end at the same zero.
-    std::map<size_t, size_t> ownerOfZero;
-    for (size_t k = 0; k < n; ++k) {
-        auto [it, fresh] = ownerOfZero.emplace(texts[k].zero, k);
-        if (!fresh)
-            out.push_back(Entry(k) + " shares bytes with " + Entry(it->second));
-    }
-
-    // Bytes behind the offset table that no text covers.
-    std::vector<Text> byStart = texts;
-    std::sort(byStart.begin(), byStart.end(), [](const Text &a, const Text &b) { return a.begin < b.begin; });
-    size_t covered = 2 * n; // bytes below this are reached
-    for (const Text &t : byStart) {
-        if (t.begin > covered)
-            out.push_back("bytes " + Number(covered) + " to " + Number(t.begin - 1) + " (" + Number(t.begin - covered) +
-                          ") are reached by no entry");
-        covered = std::max(covered, t.zero + 1);
-    }
-    if (covered < size)
-        out.push_back("bytes " + Number(covered) + " to " + Number(size - 1) + " (" + Number(size - covered) +
-                      ") are reached by no entry");
-
+    bool packed = IsPacked(texts, first, size, out);
+    DescribeOrder(texts, out);
+    DescribeGaps(texts, size, out);
     if (!packed) {
         for (size_t k = 0; k < n; ++k)
             if (texts[k].zero > kMaxOffset)
