@@ -1,6 +1,6 @@
-// The layer's dialog manager, seen from its backends and tests: the windows'
-// data (window_records.h), the backend interface (layer_backend.h) and the
-// user's input (layer_input.h).
+// What a backend (and a test of the core) includes: the window records
+// (window_records.h), the backend interface (layer_backend.h) and the user's
+// input (layer_input.h).
 //
 // The core owns every behaviour of the dialogs and their controls, message
 // boxes and the file-name prompt included: windows built from a template,
