@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -204,6 +205,38 @@ struct Tally {
     size_t translated = 0, fuzzy = 0, untranslated = 0;
 };
 
+// The entry a message's msgctxt names, or -1 after reporting why there is none.
+long EntryOfMessage(const char *context, const char *msgid, size_t n, const char *engArg,
+                    const std::function<void(const std::string &)> &fault)
+{
+    if (context == nullptr) {
+        fault("the message \"" + Excerpt(msgid) + "\" has no msgctxt naming its entry");
+        return -1;
+    }
+    long k = EntryOfContext(context);
+    if (k < 0 || static_cast<size_t>(k) >= n) {
+        fault("entry " + OneLine(context) + ": no such entry in " + engArg + " (" + std::to_string(n) + " entries)");
+        return -1;
+    }
+    return k;
+}
+
+// The entry's bytes for a translation, or false after reporting the
+// character that Windows-1252 cannot hold.
+bool TranslationBytes(const char *msgstr, const std::string &id, std::string *bytes,
+                      const std::function<void(const std::string &)> &fault)
+{
+    size_t badChar = 0;
+    long badCp = 0;
+    if (EntryText(msgstr, bytes, &badChar, &badCp))
+        return true;
+    std::string what = badCp < 0    ? "is not UTF-8"
+                       : badCp == 0 ? "is a zero byte"
+                                    : cp1252::CodePointName(badCp) + " is not in Windows-1252";
+    fault(id + ": character " + std::to_string(badChar) + " of the msgstr " + what);
+    return false;
+}
+
 // Checks every message against the loaded table and collects the
 // translations; false when anything was reported.
 bool CollectChanges(po_file_t file, const char *poArg, const char *engArg, std::vector<Change> *changes, Tally *tally)
@@ -211,7 +244,7 @@ bool CollectChanges(po_file_t file, const char *poArg, const char *engArg, std::
     size_t n = EntryTable::Count();
     std::vector<bool> seen(n, false);
     bool ok = true;
-    auto fault = [&](const std::string &what) {
+    std::function<void(const std::string &)> fault = [&](const std::string &what) {
         Report(poArg, what);
         ok = false;
     };
@@ -223,16 +256,9 @@ bool CollectChanges(po_file_t file, const char *poArg, const char *engArg, std::
         const char *msgid = po_message_msgid(m);
         if (context == nullptr && *msgid == '\0')
             continue; // the header
-        if (context == nullptr) {
-            fault("the message \"" + Excerpt(msgid) + "\" has no msgctxt naming its entry");
+        long k = EntryOfMessage(context, msgid, n, engArg, fault);
+        if (k < 0)
             continue;
-        }
-        long k = EntryOfContext(context);
-        if (k < 0 || static_cast<size_t>(k) >= n) {
-            fault("entry " + OneLine(context) + ": no such entry in " + engArg + " (" + std::to_string(n) +
-                  " entries)");
-            continue;
-        }
         std::string id = "entry " + EntryId(static_cast<size_t>(k));
         if (seen[static_cast<size_t>(k)]) {
             fault(id + ": a second message for the same entry");
@@ -261,15 +287,8 @@ bool CollectChanges(po_file_t file, const char *poArg, const char *engArg, std::
             continue;
         }
         Change change{static_cast<size_t>(k), {}};
-        size_t badChar = 0;
-        long badCp = 0;
-        if (!EntryText(msgstr, &change.bytes, &badChar, &badCp)) {
-            std::string what = badCp < 0    ? "is not UTF-8"
-                               : badCp == 0 ? "is a zero byte"
-                                            : cp1252::CodePointName(badCp) + " is not in Windows-1252";
-            fault(id + ": character " + std::to_string(badChar) + " of the msgstr " + what);
+        if (!TranslationBytes(msgstr, id, &change.bytes, fault))
             continue;
-        }
         ++tally->translated;
         changes->push_back(std::move(change));
     }
