@@ -131,6 +131,31 @@ bool Fail(ParseError *error, size_t line, size_t column, std::string message)
     return false;
 }
 
+// Decodes the escape that begins with the backslash at text[at] into *byte,
+// with its length in *length; false after a failure has been recorded.
+bool DecodeEscape(std::string_view text, size_t at, size_t line, size_t column, char *byte, size_t *length,
+                  ParseError *error)
+{
+    char next = at + 1 < text.size() ? text[at + 1] : '\0';
+    if (next == 'x') {
+        int high = at + 2 < text.size() ? HexValue(text[at + 2]) : -1;
+        int low = at + 3 < text.size() ? HexValue(text[at + 3]) : -1;
+        if (high < 0 || low < 0)
+            return Fail(error, line, column, "\\x must be followed by two hexadecimal digits");
+        if (high == 0 && low == 0)
+            return Fail(error, line, column, "\\x00: an entry cannot hold a zero byte");
+        *byte = static_cast<char>(high * 16 + low);
+        *length = 4;
+        return true;
+    }
+    int value = next != '\0' ? ByteOf(next) : -1;
+    if (value < 0)
+        return Fail(error, line, column, "unknown escape; the escapes are " + EscapeList());
+    *byte = static_cast<char>(value);
+    *length = 2;
+    return true;
+}
+
 // Decodes the text part of one line into bytes; column is that of its first
 // character. The bytes are never more than the text's.
 bool DecodeText(std::string_view text, size_t line, size_t column, std::string &bytes, ParseError *error)
@@ -147,25 +172,11 @@ bool DecodeText(std::string_view text, size_t line, size_t column, std::string &
             continue;
         }
         if (c == '\\') {
-            char next = at + 1 < text.size() ? text[at + 1] : '\0';
-            if (next == 'x') {
-                int high = at + 2 < text.size() ? HexValue(text[at + 2]) : -1;
-                int low = at + 3 < text.size() ? HexValue(text[at + 3]) : -1;
-                if (high < 0 || low < 0)
-                    return Fail(error, line, column, "\\x must be followed by two hexadecimal digits");
-                if (high == 0 && low == 0)
-                    return Fail(error, line, column, "\\x00: an entry cannot hold a zero byte");
-                *w++ = static_cast<char>(high * 16 + low);
-                at += 4;
-                column += 4;
-                continue;
-            }
-            int byte = next != '\0' ? ByteOf(next) : -1;
-            if (byte < 0)
-                return Fail(error, line, column, "unknown escape; the escapes are " + EscapeList());
-            *w++ = static_cast<char>(byte);
-            at += 2;
-            column += 2;
+            size_t length = 0;
+            if (!DecodeEscape(text, at, line, column, w++, &length, error))
+                return false;
+            at += length;
+            column += length;
             continue;
         }
         // Latin-1 letters and signs, and the unassigned bytes' C1 controls,
