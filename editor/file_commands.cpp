@@ -6,6 +6,14 @@
 #include "entry_table.h"
 #include "resource.h"
 
+namespace {
+
+// The window title "<program> - [<path>]": MAX_PATH for the path and 32 more for
+// the program's name, " - [" and "]".
+const int kTitleSize = 292;
+
+} // namespace
+
 void OnLoad(HWND dialog)
 {
     // The dialog fills a buffer of its own, so that a cancelled Load keeps the
@@ -32,7 +40,7 @@ void LoadCurrentPath(HWND dialog)
     if (LoadEngFile(CurrentPath)) {
         EnableFileControls(dialog, TRUE);
         RefreshEntryList(dialog);
-        char title[292];
+        char title[kTitleSize];
         wsprintfA(title, "%s - [%s]", ProgramName, CurrentPath);
         SetWindowTextA(dialog, title);
     } else {

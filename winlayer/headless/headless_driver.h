@@ -45,6 +45,8 @@ public:
     Driver &operator=(const Driver &) = delete;
 
     // Opens the dialog without running a loop; false when it cannot be made.
+    // The default template, 101, is the editor's dialog (IDD_EDITOR in
+    // resources/resource.h, which the layer does not include).
     bool Open(DLGPROC proc, LPARAM param = 0, int templateId = 101);
     // The dialog that takes input: the newest one open (a message box while
     // one is up).
