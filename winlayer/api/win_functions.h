@@ -67,7 +67,9 @@ void Sleep(DWORD milliseconds);
 // The process's environment; LOCALAPPDATA, when the environment has none,
 // is the user's state folder ($XDG_STATE_HOME, else $HOME/.local/state).
 DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size);
-// Only the file, folder and environment functions set it.
+// The file, folder and environment functions set it on every failure;
+// GetFileSize, SetFilePointer, GetFileType and GetEnvironmentVariableA set
+// ERROR_SUCCESS on success too. No other function sets it.
 DWORD GetLastError();
 void SetLastError(DWORD error);
 

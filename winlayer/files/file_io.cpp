@@ -99,14 +99,18 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, 
     const Call call(FileOp::Read);
     const Outcome outcome = call.outcome;
     FileRecord *record = FindFile(file);
-    if (record == nullptr || overlapped != nullptr || (buffer == nullptr && bytesToRead > 0))
-        return FALSE;
+    if (record == nullptr)
+        return Failed(ERROR_INVALID_HANDLE);
+    if (overlapped != nullptr || (buffer == nullptr && bytesToRead > 0))
+        return Failed(ERROR_INVALID_PARAMETER);
     if (outcome == Outcome::Fail)
-        return FALSE;
+        return Failed(ERROR_GEN_FAILURE);
     DWORD wanted = outcome == Outcome::Short ? bytesToRead / 2 : bytesToRead;
     char *bytes = static_cast<char *>(buffer);
     DWORD done = 0;
     BOOL result = Transfer(wanted, &done, [&](DWORD at, size_t n) { return read(record->fd, bytes + at, n); });
+    if (!result)
+        Failed();
     if (bytesRead != nullptr)
         *bytesRead = done;
     return result;
@@ -147,11 +151,11 @@ BOOL FlushFileBuffers(HANDLE file)
 {
     const Call call(FileOp::Flush);
     if (call.outcome != Outcome::Normal)
-        return FALSE;
+        return Failed(ERROR_GEN_FAILURE);
     FileRecord *record = FindFile(file);
     if (record == nullptr)
-        return FALSE;
-    return RetryInterrupted([&] { return fsync(record->fd); }) == 0;
+        return Failed(ERROR_INVALID_HANDLE);
+    return RetryInterrupted([&] { return fsync(record->fd); }) == 0 || Failed();
 }
 
 DWORD GetFileType(HANDLE file)

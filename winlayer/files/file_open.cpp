@@ -237,11 +237,14 @@ BOOL CloseHandle(HANDLE object)
     const Outcome outcome = call.outcome;
     FileRecord *record = FindFile(object);
     if (record == nullptr)
-        return FALSE;
+        return Failed(ERROR_INVALID_HANDLE);
     Forget(record);
     if (record->lockFd >= 0)
         close(record->lockFd);
     int result = close(record->fd);
+    int error = errno;
     free(record);
-    return result == 0 && outcome == Outcome::Normal;
+    if (result != 0)
+        return Failed(ErrorFromErrno(error));
+    return outcome == Outcome::Normal || Failed(ERROR_GEN_FAILURE);
 }
