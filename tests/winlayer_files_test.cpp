@@ -195,6 +195,56 @@ TEST_F(LayerFilesTest, BadHandlesMakeEveryFunctionFail)
     EXPECT_EQ(dir.Names(), Names({"f"}));
 }
 
+// Each function of a handle fails on a bad one and says so in the last error.
+TEST_F(LayerFilesTest, BadHandlesSetInvalidHandle)
+{
+    HANDLE closed = Open(path, GENERIC_WRITE, CREATE_NEW);
+    ASSERT_NE(closed, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(CloseHandle(closed));
+    int local = 0;
+    char buffer[4];
+    DWORD count = 0;
+    BY_HANDLE_FILE_INFORMATION info;
+    WIN32_FIND_DATAA found;
+    const DWORD kFinalPathFlags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+    // Each call answers whether it failed.
+    const struct {
+        const char *name;
+        std::function<bool(HANDLE)> fails;
+    } calls[] = {
+        {"GetFileSize", [](HANDLE h) { return GetFileSize(h, nullptr) == INVALID_FILE_SIZE; }},
+        {"ReadFile", [&](HANDLE h) { return !ReadFile(h, buffer, sizeof buffer, &count, nullptr); }},
+        {"WriteFile", [&](HANDLE h) { return !WriteFile(h, "abcd", 4, &count, nullptr); }},
+        {"FlushFileBuffers", [](HANDLE h) { return !FlushFileBuffers(h); }},
+        {"GetFileType", [](HANDLE h) { return GetFileType(h) == FILE_TYPE_UNKNOWN; }},
+        {"GetFileInformationByHandle", [&](HANDLE h) { return !GetFileInformationByHandle(h, &info); }},
+        {"GetFinalPathNameByHandleA",
+         [&](HANDLE h) { return GetFinalPathNameByHandleA(h, buffer, sizeof buffer, kFinalPathFlags) == 0; }},
+        {"SetFilePointer",
+         [](HANDLE h) { return SetFilePointer(h, 0, nullptr, FILE_BEGIN) == INVALID_SET_FILE_POINTER; }},
+        {"SetEndOfFile", [](HANDLE h) { return !SetEndOfFile(h); }},
+        {"CloseHandle", [](HANDLE h) { return !CloseHandle(h); }},
+        {"FindNextFileA", [&](HANDLE h) { return !FindNextFileA(h, &found); }},
+        {"FindClose", [](HANDLE h) { return !FindClose(h); }},
+    };
+    const HANDLE bad[] = {nullptr, INVALID_HANDLE_VALUE, closed, &local};
+    for (const auto &call : calls) {
+        for (HANDLE handle : bad) {
+            SetLastError(ERROR_SUCCESS);
+            EXPECT_TRUE(call.fails(handle)) << call.name;
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE)) << call.name;
+        }
+    }
+    // A template of null or INVALID_HANDLE_VALUE is no template; any other bad one fails the open.
+    for (HANDLE templateFile : {closed, static_cast<HANDLE>(&local)}) {
+        SetLastError(ERROR_SUCCESS);
+        EXPECT_EQ(Open(dir.File("new"), GENERIC_WRITE, CREATE_NEW, templateFile), INVALID_HANDLE_VALUE);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_HANDLE)) << "CreateFileA's template";
+    }
+    EXPECT_EQ(local, 0);
+    EXPECT_EQ(dir.Names(), Names({"f"}));
+}
+
 // A new file made under a template is private, umask or not, and takes
 // nothing from the template (ReplaceFileA gives it the replaced file's
 // metadata); an existing one keeps its own.
