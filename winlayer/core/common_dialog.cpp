@@ -37,28 +37,28 @@ bool IsExistingFile(const std::string &path)
 // Whether a chosen name satisfies the request: on success `path` is the name
 // in ANSI with the default extension added where it had none. On failure
 // `reason` says why, for the box that refuses it.
-bool CheckChosenFile(const layer::FileRequest &request, const std::string &utf8, std::string &path, std::string &reason)
+bool CheckChosenFile(const layer::FileRequest &request, const std::string &utf8, std::string *path, std::string *reason)
 {
-    path = layer::Utf8ToAnsi(utf8);
-    if (layer::AnsiToUtf8(path) != utf8) {
-        reason = "The name of this file has characters that cannot be used here.\n"
-                 "Rename the file, or choose another one.";
+    *path = layer::Utf8ToAnsi(utf8);
+    if (layer::AnsiToUtf8(*path) != utf8) {
+        *reason = "The name of this file has characters that cannot be used here.\n"
+                  "Rename the file, or choose another one.";
         return false;
     }
-    if (path.empty() || path.back() == '/') {
-        reason = "Type a file name.";
+    if (path->empty() || path->back() == '/') {
+        *reason = "Type a file name.";
         return false;
     }
-    size_t nameStart = path.rfind('/');
+    size_t nameStart = path->rfind('/');
     nameStart = nameStart == std::string::npos ? 0 : nameStart + 1;
-    if (!request.defaultExtension.empty() && path.find('.', nameStart) == std::string::npos)
-        path += "." + request.defaultExtension;
-    if (path.size() > request.maxPath) {
-        reason = "The file name is too long.";
+    if (!request.defaultExtension.empty() && path->find('.', nameStart) == std::string::npos)
+        *path += "." + request.defaultExtension;
+    if (path->size() > request.maxPath) {
+        *reason = "The file name is too long.";
         return false;
     }
-    if (request.fileMustExist && !IsExistingFile(path)) {
-        reason = "File not found.\nCheck the file name and try again.";
+    if (request.fileMustExist && !IsExistingFile(*path)) {
+        *reason = "File not found.\nCheck the file name and try again.";
         return false;
     }
     return true;
@@ -89,7 +89,7 @@ BOOL GetSaveFileNameA(LPOPENFILENAMEA ofn)
             return FALSE;
         if (answer.filterIndex >= 0 && answer.filterIndex < static_cast<int>(request.filters.size()))
             request.filterIndex = answer.filterIndex;
-        if (CheckChosenFile(request, answer.name, path, reason))
+        if (CheckChosenFile(request, answer.name, &path, &reason))
             break;
         // The refusal names the form it comes from, as Windows does.
         MessageBoxA(request.owner, reason.c_str(), "Save As", MB_OK | MB_ICONWARNING);

@@ -15,7 +15,7 @@ namespace {
 layer::Backend *gBackend = nullptr;
 std::vector<HWND__ *> gLive; // every window that exists, to check handles
 
-bool KindOfClass(const std::string &className, ControlKind &kind)
+bool KindOfClass(const std::string &className, ControlKind *kind)
 {
     static const struct {
         const char *name;
@@ -28,7 +28,7 @@ bool KindOfClass(const std::string &className, ControlKind &kind)
     };
     for (const auto &c : classes) {
         if (strcasecmp(className.c_str(), c.name) == 0) {
-            kind = c.kind;
+            *kind = c.kind;
             return true;
         }
     }
@@ -88,7 +88,7 @@ HWND BuildDialog(const DialogTemplate &t, DLGPROC proc)
     gLive.push_back(dialog);
     for (const auto &c : t.controls) {
         ControlKind kind;
-        if (!KindOfClass(c.className, kind)) {
+        if (!KindOfClass(c.className, &kind)) {
             fprintf(stderr, "dialog template %d: unknown control class \"%s\"\n", t.id, c.className.c_str());
             CloseDialog(dialog);
             return nullptr;

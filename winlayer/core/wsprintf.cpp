@@ -65,24 +65,24 @@ struct Directive {
 
 // Reads the directive after a '%' at p; returns where its conversion
 // character stands (which may be the terminating zero).
-const char *ReadDirective(const char *p, Directive &d)
+const char *ReadDirective(const char *p, Directive *d)
 {
     for (;; ++p) {
         if (*p == '-')
-            d.left = true;
+            d->left = true;
         else if (*p == '0')
-            d.zero = true;
+            d->zero = true;
         else
             break;
     }
     while (*p >= '0' && *p <= '9') {
-        if (d.width < kOutputLimit) // anything wider is cut anyway
-            d.width = d.width * 10 + (*p - '0');
+        if (d->width < kOutputLimit) // anything wider is cut anyway
+            d->width = d->width * 10 + (*p - '0');
         ++p;
     }
     if (*p == 'l' || *p == 'h')
-        d.size = *p++;
-    d.conversion = *p;
+        d->size = *p++;
+    d->conversion = *p;
     return p;
 }
 
@@ -98,47 +98,47 @@ struct Converted {
 };
 
 // A number's digits into c, its sign kept apart.
-void ConvertNumber(const Directive &d, va_list *args, Converted &c)
+void ConvertNumber(const Directive &d, va_list *args, Converted *c)
 {
     if (d.conversion == 'd' || d.conversion == 'i') {
         int value = va_arg(*args, int);
         if (d.size == 'h')
             value = short(value);
-        c.negative = value < 0;
-        unsigned magnitude = c.negative ? 0u - unsigned(value) : unsigned(value);
-        c.length = FormatDigits(magnitude, 10, false, c.digits);
+        c->negative = value < 0;
+        unsigned magnitude = c->negative ? 0u - unsigned(value) : unsigned(value);
+        c->length = FormatDigits(magnitude, 10, false, c->digits);
     } else {
         unsigned value = va_arg(*args, unsigned);
         if (d.size == 'h')
             value = (unsigned short)value;
-        c.length = FormatDigits(value, d.conversion == 'u' ? 10 : 16, d.conversion == 'X', c.digits);
+        c->length = FormatDigits(value, d.conversion == 'u' ? 10 : 16, d.conversion == 'X', c->digits);
     }
-    c.text = c.digits;
-    c.numeric = true;
+    c->text = c->digits;
+    c->numeric = true;
 }
 
 // Converts the directive's argument, taken from args, into c. False, with no
 // argument taken, when the directive is not one this function knows.
-bool Convert(const Directive &d, va_list *args, Converted &c)
+bool Convert(const Directive &d, va_list *args, Converted *c)
 {
     switch (d.conversion) {
     case '%':
         if (d.size != 0)
             return false;
-        c.ch = '%';
+        c->ch = '%';
         break;
     case 'c':
         if (d.size == 'l') // a wide character, which this layer has no use for
             return false;
-        c.ch = char(va_arg(*args, int));
+        c->ch = char(va_arg(*args, int));
         break;
     case 's':
         if (d.size == 'l') // a wide string
             return false;
-        c.text = va_arg(*args, const char *);
-        if (c.text == nullptr)
-            c.text = "(null)";
-        c.length = std::strlen(c.text);
+        c->text = va_arg(*args, const char *);
+        if (c->text == nullptr)
+            c->text = "(null)";
+        c->length = std::strlen(c->text);
         return true;
     case 'd':
     case 'i':
@@ -150,34 +150,34 @@ bool Convert(const Directive &d, va_list *args, Converted &c)
     default:
         return false;
     }
-    c.text = &c.ch;
-    c.length = 1;
+    c->text = &c->ch;
+    c->length = 1;
     return true;
 }
 
 // Puts the converted text out within the directive's width: padded on the
 // right for '-', with zeros after the sign for '0' and a number, else on the
 // left with blanks.
-void PutPadded(Output &out, const Directive &d, const Converted &c)
+void PutPadded(Output *out, const Directive &d, const Converted &c)
 {
     int fill = d.width - int(c.length) - (c.negative ? 1 : 0);
     if (fill < 0)
         fill = 0;
     if (d.left) {
         if (c.negative)
-            out.Put('-');
-        out.Put(c.text, c.length);
-        out.Pad(' ', fill);
+            out->Put('-');
+        out->Put(c.text, c.length);
+        out->Pad(' ', fill);
     } else if (d.zero && c.numeric) {
         if (c.negative)
-            out.Put('-');
-        out.Pad('0', fill);
-        out.Put(c.text, c.length);
+            out->Put('-');
+        out->Pad('0', fill);
+        out->Put(c.text, c.length);
     } else {
-        out.Pad(' ', fill);
+        out->Pad(' ', fill);
         if (c.negative)
-            out.Put('-');
-        out.Put(c.text, c.length);
+            out->Put('-');
+        out->Put(c.text, c.length);
     }
 }
 
@@ -197,12 +197,12 @@ int wsprintfA(LPSTR buffer, LPCSTR format, ...)
         }
         const char *directive = p++; // from '%' to the conversion, copied whole if unknown
         Directive d;
-        p = ReadDirective(p, d);
+        p = ReadDirective(p, &d);
         // A directive this function does not know goes out as written, and
         // no argument is taken.
         Converted c;
-        if (Convert(d, &args, c)) {
-            PutPadded(out, d, c);
+        if (Convert(d, &args, &c)) {
+            PutPadded(&out, d, c);
         } else if (d.conversion == '\0') {
             out.Put(directive, size_t(p - directive));
             continue;
