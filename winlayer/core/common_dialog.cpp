@@ -85,7 +85,7 @@ BOOL GetSaveFileNameA(LPOPENFILENAMEA ofn)
     for (;;) {
         layer::FileAnswer answer;
         answer.filterIndex = request.filterIndex;
-        if (!backend->ChooseFile(request, answer))
+        if (!backend->ChooseFile(request, &answer))
             return FALSE;
         if (answer.filterIndex >= 0 && answer.filterIndex < static_cast<int>(request.filters.size()))
             request.filterIndex = answer.filterIndex;

@@ -53,7 +53,7 @@ public:
     // lines split at line feeds, tabs at every eighth average character.
     virtual UnitSize TextSize(const std::string &ansi) = 0;
     // Asks the user for one file name; false when the user cancels.
-    virtual bool ChooseFile(const FileRequest &request, FileAnswer &answer) = 0;
+    virtual bool ChooseFile(const FileRequest &request, FileAnswer *answer) = 0;
 };
 
 // The backend that DialogBoxParamA, MessageBoxA and GetSaveFileNameA use.

@@ -85,7 +85,7 @@ std::string ChooserFilter(const std::vector<std::pair<std::string, std::string>>
     return out;
 }
 
-bool ChooseFile(const layer::FileRequest &request, layer::FileAnswer &answer)
+bool ChooseFile(const layer::FileRequest &request, layer::FileAnswer *answer)
 {
     Fl_Native_File_Chooser chooser(Fl_Native_File_Chooser::BROWSE_SAVE_FILE);
     bool gtk = GtkChooserLoaded(); // known once a chooser exists
@@ -106,8 +106,8 @@ bool ChooseFile(const layer::FileRequest &request, layer::FileAnswer &answer)
         chooser.directory(directory.c_str());
     if (chooser.show() != 0) // 1: cancelled; -1: the chooser failed
         return false;
-    answer.name = chooser.filename() ? chooser.filename() : "";
-    answer.filterIndex = chooser.filter_value();
+    answer->name = chooser.filename() ? chooser.filename() : "";
+    answer->filterIndex = chooser.filter_value();
     return true;
 }
 

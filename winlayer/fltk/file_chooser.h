@@ -20,6 +20,6 @@ std::string ChooserFilter(const std::vector<std::pair<std::string, std::string>>
 
 // Shows the chooser once: false when the user cancels, else the name as the
 // chooser gives it (UTF-8) and the filter then shown. The core checks it.
-bool ChooseFile(const layer::FileRequest &request, layer::FileAnswer &answer);
+bool ChooseFile(const layer::FileRequest &request, layer::FileAnswer *answer);
 
 } // namespace fltkwin

@@ -109,7 +109,7 @@ layer::UnitSize FltkBackend::TextSize(const std::string &ansi)
     return {(widest * 4 + units_.x - 1) / units_.x + 1, (height * 8 + units_.y - 1) / units_.y};
 }
 
-bool FltkBackend::ChooseFile(const layer::FileRequest &request, layer::FileAnswer &answer)
+bool FltkBackend::ChooseFile(const layer::FileRequest &request, layer::FileAnswer *answer)
 {
     if (!StartToolkit(units_))
         return false;

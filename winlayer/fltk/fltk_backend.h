@@ -36,7 +36,7 @@ public:
     void Changed(HWND window, layer::Change what) override;
     int RowsInView(HWND list) override;
     layer::UnitSize TextSize(const std::string &ansi) override;
-    bool ChooseFile(const layer::FileRequest &request, layer::FileAnswer &answer) override;
+    bool ChooseFile(const layer::FileRequest &request, layer::FileAnswer *answer) override;
 
     // Shows the dialog's window without running its loop (RunModal does both).
     void Show(HWND dialog);

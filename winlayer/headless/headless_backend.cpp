@@ -216,16 +216,16 @@ layer::UnitSize Driver::TextSize(const std::string &ansi)
     return {widest * 4, lines * 8};
 }
 
-bool Driver::ChooseFile(const layer::FileRequest &request, layer::FileAnswer &answer)
+bool Driver::ChooseFile(const layer::FileRequest &request, layer::FileAnswer *answer)
 {
     fileRequests_.push_back(request);
     if (fileAnswers_.empty())
         return false;
     ScriptedFile next = fileAnswers_.front();
     fileAnswers_.pop_front();
-    answer.name = next.utf8;
+    answer->name = next.utf8;
     if (next.filterIndex >= 0)
-        answer.filterIndex = next.filterIndex;
+        answer->filterIndex = next.filterIndex;
     return next.chosen;
 }
 
