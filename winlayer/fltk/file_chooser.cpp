@@ -14,30 +14,30 @@ namespace {
 
 // The chooser's filter text gives '\' the meaning "take the next character
 // as it is", and ends a name at a tab and a filter at a line feed.
-void AppendFilterText(std::string &out, const std::string &text, bool menuNames)
+void AppendFilterText(std::string *out, const std::string &text, bool menuNames)
 {
     for (char c : text) {
         switch (c) {
         case '\t':
         case '\n':
         case '\r':
-            out += ' ';
+            *out += ' ';
             break;
         case '(': // the choosers read the pattern from the first parenthesis
-            out += '[';
+            *out += '[';
             break;
         case ')':
-            out += ']';
+            *out += ']';
             break;
         case '\\':
-            out += "\\\\";
+            *out += "\\\\";
             break;
         case '&':
         case '@':
-            out += menuNames ? std::string(2, c) : std::string(1, c);
+            *out += menuNames ? std::string(2, c) : std::string(1, c);
             break;
         default:
-            out += c;
+            *out += c;
         }
     }
 }
@@ -72,7 +72,7 @@ std::string ChooserFilter(const std::vector<std::pair<std::string, std::string>>
             text.resize(text.size() - ending.size());
         if (!out.empty())
             out += '\n';
-        AppendFilterText(out, text, menuNames);
+        AppendFilterText(&out, text, menuNames);
         out += '\t';
         for (char c : chooserPattern) {
             if (c == '\t' || c == '\n' || c == '\r')

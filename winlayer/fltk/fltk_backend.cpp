@@ -24,13 +24,13 @@ DialogWindow *WindowOf(HWND window)
 }
 
 // The display and the look, once per process; false without a display.
-bool StartToolkit(BaseUnits &units)
+bool StartToolkit(BaseUnits *units)
 {
     if (!OpenDisplay())
         return false;
     SetUpLook();
-    if (units.x == 0)
-        units = MeasureBaseUnits();
+    if (units->x == 0)
+        *units = MeasureBaseUnits();
     return true;
 }
 
@@ -38,7 +38,7 @@ bool StartToolkit(BaseUnits &units)
 
 bool FltkBackend::Create(HWND dialog)
 {
-    if (!StartToolkit(units_)) {
+    if (!StartToolkit(&units_)) {
         const char *name = DisplayName();
         if (*name) {
             fputs("lexivane: cannot open the display \"", stderr);
@@ -95,7 +95,7 @@ int FltkBackend::RowsInView(HWND list)
 // Rounded up, so that the text fits the static made from the size.
 layer::UnitSize FltkBackend::TextSize(const std::string &ansi)
 {
-    if (!StartToolkit(units_))
+    if (!StartToolkit(&units_))
         return {};
     std::string shown = ScreenText(ansi, true);
     fl_font(kDialogFont, kDialogFontSize);
@@ -111,7 +111,7 @@ layer::UnitSize FltkBackend::TextSize(const std::string &ansi)
 
 bool FltkBackend::ChooseFile(const layer::FileRequest &request, layer::FileAnswer *answer)
 {
-    if (!StartToolkit(units_))
+    if (!StartToolkit(&units_))
         return false;
     return fltkwin::ChooseFile(request, answer);
 }
