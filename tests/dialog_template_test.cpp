@@ -16,7 +16,7 @@ TEST(DialogTemplate, EditorTemplateAsEmbedded)
 {
     DialogTemplate d;
     std::string error;
-    ASSERT_TRUE(layer::LoadEmbeddedDialogTemplate(IDD_EDITOR, d, error)) << error;
+    ASSERT_TRUE(layer::LoadEmbeddedDialogTemplate(IDD_EDITOR, &d, &error)) << error;
 
     EXPECT_EQ(d.id, 101);
     EXPECT_EQ(d.x, 0);
@@ -80,7 +80,7 @@ TEST(DialogTemplate, EmbeddedScriptHasNoOtherDialog)
 {
     DialogTemplate d;
     std::string error;
-    EXPECT_FALSE(layer::LoadEmbeddedDialogTemplate(102, d, error));
+    EXPECT_FALSE(layer::LoadEmbeddedDialogTemplate(102, &d, &error));
     EXPECT_NE(error.find("102"), std::string::npos) << error;
 }
 
@@ -102,7 +102,7 @@ const std::map<std::string, std::string> Headers = {
 
 bool Parse(const std::string &script, int id, DialogTemplate &d, std::string &error)
 {
-    return ParseDialogTemplate(script, Headers, id, d, error);
+    return ParseDialogTemplate(script, Headers, id, &d, &error);
 }
 
 } // namespace
@@ -271,7 +271,7 @@ TEST(DialogTemplate, MalformedHeadersAreRejectedWithTheirNameAndLine)
         SCOPED_TRACE(c.name);
         DialogTemplate d;
         std::string error;
-        ASSERT_FALSE(ParseDialogTemplate(script, {{"bad.h", c.header}}, 1, d, error));
+        ASSERT_FALSE(ParseDialogTemplate(script, {{"bad.h", c.header}}, 1, &d, &error));
         EXPECT_NE(error.find(c.expected), std::string::npos) << error;
     }
 }
@@ -281,6 +281,6 @@ TEST(DialogTemplate, SameValueRedefinitionIsAccepted)
     const std::string script = "#include \"a.h\"\n#define A 5\nA DIALOG 0, 0, 1, 1\nSTYLE 0\nBEGIN\nEND\n";
     DialogTemplate d;
     std::string error;
-    ASSERT_TRUE(ParseDialogTemplate(script, {{"a.h", "#define A 5\n"}}, 5, d, error)) << error;
+    ASSERT_TRUE(ParseDialogTemplate(script, {{"a.h", "#define A 5\n"}}, 5, &d, &error)) << error;
     EXPECT_EQ(d.id, 5);
 }

@@ -14,7 +14,7 @@ inline layer::DialogTemplate EditorTemplate()
 {
     layer::DialogTemplate dialog;
     std::string error;
-    if (!layer::LoadEmbeddedDialogTemplate(IDD_EDITOR, dialog, error))
+    if (!layer::LoadEmbeddedDialogTemplate(IDD_EDITOR, &dialog, &error))
         dialog.controls.clear();
     return dialog;
 }

@@ -143,7 +143,7 @@ HWND OpenDialog(int templateId, DLGPROC proc, LPARAM param)
         return nullptr;
     DialogTemplate t;
     std::string error;
-    if (!LoadEmbeddedDialogTemplate(templateId, t, error)) {
+    if (!LoadEmbeddedDialogTemplate(templateId, &t, &error)) {
         fprintf(stderr, "dialog template %d: %s\n", templateId, error.c_str());
         return nullptr;
     }

@@ -54,7 +54,7 @@ int main(int argc, char **argv)
     const char *script = argc > 1 + dump ? argv[1 + dump] : "editor.rc";
     layer::DialogTemplate dialog;
     std::string error;
-    if (!layer::LoadEmbeddedDialogTemplate(IDD_EDITOR, dialog, error)) {
+    if (!layer::LoadEmbeddedDialogTemplate(IDD_EDITOR, &dialog, &error)) {
         std::fprintf(stderr, "%s: error: dialog template %d: %s\n", script, IDD_EDITOR, error.c_str());
         return 1;
     }

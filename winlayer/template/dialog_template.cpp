@@ -56,7 +56,7 @@ class Parser {
 public:
     explicit Parser(const std::map<std::string, std::string> &headers) : headers_(headers) {}
 
-    bool Parse(std::string_view script, int dialogId, DialogTemplate &out)
+    bool Parse(std::string_view script, int dialogId, DialogTemplate *out)
     {
         Lexer lexer(script, "line ");
         lexer_ = &lexer;
@@ -67,14 +67,14 @@ public:
         while (tok_.kind != Token::End) {
             const int line = tok_.line;
             DialogTemplate dialog;
-            if (!Dialog(dialog))
+            if (!Dialog(&dialog))
                 return false;
             auto [it, added] = dialogLines.emplace(dialog.id, line);
             if (!added)
                 return Fail(ErrorAt("line ", line) + "second definition of dialog " + std::to_string(dialog.id) +
                             " (first on line " + std::to_string(it->second) + ")");
             if (dialog.id == dialogId) {
-                out = std::move(dialog);
+                *out = std::move(dialog);
                 found = true;
             }
         }
@@ -102,7 +102,7 @@ private:
     bool Advance()
     {
         for (;;) {
-            if (!lexer_->Next(tok_, error))
+            if (!lexer_->Next(&tok_, &error))
                 return false;
             if (tok_.kind != Token::Directive)
                 return true;
@@ -132,7 +132,7 @@ private:
         Lexer lexer(t.text, where, t.line);
         for (;;) {
             Token word;
-            if (!lexer.Next(word, error))
+            if (!lexer.Next(&word, &error))
                 return false;
             if (word.kind == Token::End)
                 break;
@@ -186,7 +186,7 @@ private:
         Lexer lexer(it->second, name + " line ");
         Token t;
         for (;;) {
-            if (!lexer.Next(t, error))
+            if (!lexer.Next(&t, &error))
                 return false;
             if (t.kind == Token::End)
                 return true;
@@ -209,25 +209,25 @@ private:
         return true;
     }
 
-    bool LookUp(const std::string &name, DWORD &value) const
+    bool LookUp(const std::string &name, DWORD *value) const
     {
         auto it = names_.find(name);
         if (it != names_.end()) {
-            value = it->second.value;
+            *value = it->second.value;
             return true;
         }
         for (const auto &known : kKnownNames)
             if (name == known.name) {
-                value = known.value;
+                *value = known.value;
                 return true;
             }
         return false;
     }
 
     // A number, -number or name, or several joined by '|'.
-    bool Expression(const char *what, DWORD &value)
+    bool Expression(const char *what, DWORD *value)
     {
-        value = 0;
+        *value = 0;
         for (;;) {
             DWORD term;
             if (tok_.kind == Token::Minus) {
@@ -239,12 +239,12 @@ private:
             } else if (tok_.kind == Token::Number) {
                 term = tok_.number;
             } else if (tok_.kind == Token::Name) {
-                if (!LookUp(tok_.text, term))
+                if (!LookUp(tok_.text, &term))
                     return Fail(ErrorAt(lexer_->Where(), tok_.line) + "unknown name '" + tok_.text + "' in " + what);
             } else {
                 return Expected(what);
             }
-            value |= term;
+            *value |= term;
             if (!Advance())
                 return false;
             if (tok_.kind != Token::Pipe)
@@ -256,31 +256,31 @@ private:
 
     // An expression whose value, read as a signed 32-bit number, lies in
     // [low, high].
-    bool Integer(const char *what, int low, int high, int &value)
+    bool Integer(const char *what, int low, int high, int *value)
     {
         const Token start = tok_;
         DWORD raw;
-        if (!Expression(what, raw))
+        if (!Expression(what, &raw))
             return false;
-        value = int(int32_t(raw));
-        if (value < low || value > high)
-            return Fail(ErrorAt(lexer_->Where(), start.line) + what + " " + std::to_string(value) +
+        *value = int(int32_t(raw));
+        if (*value < low || *value > high)
+            return Fail(ErrorAt(lexer_->Where(), start.line) + what + " " + std::to_string(*value) +
                         " is out of range, at " + Describe(start));
         return true;
     }
 
-    bool Text(const char *what, std::string &text)
+    bool Text(const char *what, std::string *text)
     {
         if (tok_.kind != Token::String)
             return Expected(what);
-        text = tok_.text;
+        *text = tok_.text;
         return Advance();
     }
 
     bool Comma(const char *after) { return Expect(Token::Comma, (std::string("',' after ") + after).c_str()); }
 
     // x, y, cx, cy in dialog units.
-    bool Rectangle(int &x, int &y, int &cx, int &cy)
+    bool Rectangle(int *x, int *y, int *cx, int *cy)
     {
         return Integer("the x position", -32768, 32767, x) && Comma("the x position") &&
                Integer("the y position", -32768, 32767, y) && Comma("the y position") &&
@@ -288,13 +288,13 @@ private:
     }
 
     // NAME DIALOG x, y, cx, cy  [STYLE|EXSTYLE|CAPTION|FONT ...]  BEGIN controls END
-    bool Dialog(DialogTemplate &d)
+    bool Dialog(DialogTemplate *d)
     {
-        if (!Integer("the dialog id", 1, 65535, d.id))
+        if (!Integer("the dialog id", 1, 65535, &d->id))
             return false;
         if (!IsWord("DIALOG"))
             return Expected("DIALOG (the only resource read here)");
-        if (!Advance() || !Rectangle(d.x, d.y, d.cx, d.cy))
+        if (!Advance() || !Rectangle(&d->x, &d->y, &d->cx, &d->cy))
             return false;
 
         std::map<std::string, int> seen; // statement -> its line
@@ -304,30 +304,30 @@ private:
                 return Expected("STYLE, EXSTYLE, CAPTION, FONT or BEGIN");
             if (!seen.emplace(statement.text, statement.line).second)
                 return Fail(ErrorAt(lexer_->Where(), statement.line) + "second " + statement.text +
-                            " statement for dialog " + std::to_string(d.id));
+                            " statement for dialog " + std::to_string(d->id));
             if (!Advance())
                 return false;
             bool ok;
             if (statement.text == "STYLE")
-                ok = Expression("the dialog style", d.style);
+                ok = Expression("the dialog style", &d->style);
             else if (statement.text == "EXSTYLE")
-                ok = Expression("the dialog's extended style", d.exStyle);
+                ok = Expression("the dialog's extended style", &d->exStyle);
             else if (statement.text == "CAPTION")
-                ok = Text("the caption in quotes", d.caption);
+                ok = Text("the caption in quotes", &d->caption);
             else
-                ok = Integer("the font size", 1, 32767, d.fontPoints) && Comma("the font size") &&
-                     Text("the font name in quotes", d.fontName);
+                ok = Integer("the font size", 1, 32767, &d->fontPoints) && Comma("the font size") &&
+                     Text("the font name in quotes", &d->fontName);
             if (!ok)
                 return false;
         }
         // The Windows resource compiler supplies a style when none is given
         // and sets DS_SETFONT for a FONT statement; here both must be written
         // out, so the two builds agree on every bit.
-        const std::string dialogName = "dialog " + std::to_string(d.id);
+        const std::string dialogName = "dialog " + std::to_string(d->id);
         if (!seen.count("STYLE"))
             return Fail(ErrorAt(lexer_->Where(), tok_.line) + dialogName + " has no STYLE statement before " +
                         Describe(tok_));
-        const bool setFont = (d.style & DS_SETFONT) != 0;
+        const bool setFont = (d->style & DS_SETFONT) != 0;
         if (seen.count("FONT") && !setFont)
             return Fail(ErrorAt(lexer_->Where(), seen["FONT"]) + "FONT of " + dialogName +
                         " without DS_SETFONT in its STYLE");
@@ -345,35 +345,35 @@ private:
             if (!IsWord("CONTROL"))
                 return Expected("CONTROL or END");
             ControlTemplate c;
-            if (!Control(c))
+            if (!Control(&c))
                 return false;
-            d.controls.push_back(std::move(c));
+            d->controls.push_back(std::move(c));
         }
         return Advance();
     }
 
     // CONTROL "text", id, "class", style, x, y, cx, cy [, exstyle]
-    bool Control(ControlTemplate &c)
+    bool Control(ControlTemplate *c)
     {
         const int line = tok_.line;
-        if (!Advance() || !Text("the control text in quotes", c.text) || !Comma("the control text") ||
-            !Integer("the control id", -32768, 65535, c.id) || !Comma("the control id") ||
-            !Text("the class name in quotes", c.className))
+        if (!Advance() || !Text("the control text in quotes", &c->text) || !Comma("the control text") ||
+            !Integer("the control id", -32768, 65535, &c->id) || !Comma("the control id") ||
+            !Text("the class name in quotes", &c->className))
             return false;
-        if (c.className.empty())
-            return Fail(ErrorAt(lexer_->Where(), line) + "control " + std::to_string(c.id) +
+        if (c->className.empty())
+            return Fail(ErrorAt(lexer_->Where(), line) + "control " + std::to_string(c->id) +
                         " has an empty class name");
-        if (!Comma("the class name") || !Expression("the control style", c.style) || !Comma("the control style") ||
-            !Rectangle(c.x, c.y, c.cx, c.cy))
+        if (!Comma("the class name") || !Expression("the control style", &c->style) || !Comma("the control style") ||
+            !Rectangle(&c->x, &c->y, &c->cx, &c->cy))
             return false;
         if (tok_.kind == Token::Comma) {
-            if (!Advance() || !Expression("the control's extended style", c.exStyle))
+            if (!Advance() || !Expression("the control's extended style", &c->exStyle))
                 return false;
         }
         // The resource compiler adds these two to every CONTROL; they must be
         // written so that this reading holds the same bits.
-        if ((c.style & (WS_CHILD | WS_VISIBLE)) != (WS_CHILD | WS_VISIBLE))
-            return Fail(ErrorAt(lexer_->Where(), line) + "the style of CONTROL " + std::to_string(c.id) +
+        if ((c->style & (WS_CHILD | WS_VISIBLE)) != (WS_CHILD | WS_VISIBLE))
+            return Fail(ErrorAt(lexer_->Where(), line) + "the style of CONTROL " + std::to_string(c->id) +
                         " must include WS_CHILD | WS_VISIBLE");
         return true;
     }
@@ -388,19 +388,19 @@ private:
 } // namespace
 
 bool ParseDialogTemplate(std::string_view script, const std::map<std::string, std::string> &headers, int dialogId,
-                         DialogTemplate &out, std::string &error)
+                         DialogTemplate *out, std::string *error)
 {
     Parser parser(headers);
     DialogTemplate dialog;
-    if (!parser.Parse(script, dialogId, dialog)) {
-        error = parser.error;
+    if (!parser.Parse(script, dialogId, &dialog)) {
+        *error = parser.error;
         return false;
     }
-    out = std::move(dialog);
+    *out = std::move(dialog);
     return true;
 }
 
-bool LoadEmbeddedDialogTemplate(int dialogId, DialogTemplate &out, std::string &error)
+bool LoadEmbeddedDialogTemplate(int dialogId, DialogTemplate *out, std::string *error)
 {
     const std::map<std::string, std::string> headers = {
         {EmbeddedHeaderName, std::string(reinterpret_cast<const char *>(EmbeddedHeader), EmbeddedHeaderSize)}};

@@ -36,9 +36,9 @@ struct DialogTemplate {
 // lines give identifiers. `#include <...>` lines are skipped. Anything the
 // reader does not understand is an error: false, with `error` naming the line.
 bool ParseDialogTemplate(std::string_view script, const std::map<std::string, std::string> &headers, int dialogId,
-                         DialogTemplate &out, std::string &error);
+                         DialogTemplate *out, std::string *error);
 
 // Reads dialog `dialogId` from the script compiled into the program.
-bool LoadEmbeddedDialogTemplate(int dialogId, DialogTemplate &out, std::string &error);
+bool LoadEmbeddedDialogTemplate(int dialogId, DialogTemplate *out, std::string *error);
 
 } // namespace layer

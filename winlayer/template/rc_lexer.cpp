@@ -32,11 +32,13 @@ int HexValue(char c)
     return -1;
 }
 
-// Reads a decimal or 0x-hex number with an optional L suffix at `pos`.
-// Returns false when the digits are malformed or the value needs more than
-// 32 bits; `pos` then points past the offending characters.
-bool ReadNumber(std::string_view s, size_t &pos, uint32_t &value)
+// Reads a decimal or 0x-hex number with an optional L suffix at `*at` and
+// moves `*at` past it. Returns false when the digits are malformed or the
+// value needs more than 32 bits; `*at` then points past the offending
+// characters.
+bool ReadNumber(std::string_view s, size_t *at, uint32_t *value)
 {
+    size_t pos = *at;
     uint64_t v = 0;
     bool ok = true;
     if (pos + 1 < s.size() && s[pos] == '0' && (s[pos + 1] == 'x' || s[pos + 1] == 'X')) {
@@ -60,7 +62,8 @@ bool ReadNumber(std::string_view s, size_t &pos, uint32_t &value)
         while (pos < s.size() && IsNameChar(s[pos]))
             ++pos;
     }
-    value = uint32_t(v);
+    *at = pos;
+    *value = uint32_t(v);
     return ok;
 }
 
@@ -85,15 +88,15 @@ std::string Describe(const Token &t)
     }
 }
 
-bool Lexer::Next(Token &t, std::string &error)
+bool Lexer::Next(Token *t, std::string *error)
 {
     if (!SkipBlanksAndComments(error))
         return false;
-    t = Token();
-    t.line = line_;
+    *t = Token();
+    t->line = line_;
     if (pos_ >= text_.size()) {
         if (pos_ > 0 && text_[pos_ - 1] == '\n')
-            --t.line; // the end of file belongs to the last line
+            --t->line; // the end of file belongs to the last line
         return true;
     }
     const char c = text_[pos_];
@@ -101,8 +104,8 @@ bool Lexer::Next(Token &t, std::string &error)
         size_t end = text_.find('\n', pos_);
         if (end == std::string_view::npos)
             end = text_.size();
-        t.kind = Token::Directive;
-        t.text = std::string(text_.substr(pos_ + 1, end - pos_ - 1));
+        t->kind = Token::Directive;
+        t->text = std::string(text_.substr(pos_ + 1, end - pos_ - 1));
         pos_ = end;
         return true;
     }
@@ -111,30 +114,30 @@ bool Lexer::Next(Token &t, std::string &error)
         size_t start = pos_;
         while (pos_ < text_.size() && IsNameChar(text_[pos_]))
             ++pos_;
-        t.kind = Token::Name;
-        t.text = std::string(text_.substr(start, pos_ - start));
+        t->kind = Token::Name;
+        t->text = std::string(text_.substr(start, pos_ - start));
         return true;
     }
     if (IsDigit(c)) {
         size_t start = pos_;
-        bool ok = ReadNumber(text_, pos_, t.number);
-        t.kind = Token::Number;
-        t.text = std::string(text_.substr(start, pos_ - start));
+        bool ok = ReadNumber(text_, &pos_, &t->number);
+        t->kind = Token::Number;
+        t->text = std::string(text_.substr(start, pos_ - start));
         if (!ok) {
-            error = ErrorAt(Where(), line_) + "malformed number '" + t.text + "'";
+            *error = ErrorAt(Where(), line_) + "malformed number '" + t->text + "'";
             return false;
         }
         return true;
     }
     if (c == '"')
         return ReadString(t, error);
-    t.text = std::string(1, c);
-    t.kind = c == ',' ? Token::Comma : c == '|' ? Token::Pipe : c == '-' ? Token::Minus : Token::Other;
+    t->text = std::string(1, c);
+    t->kind = c == ',' ? Token::Comma : c == '|' ? Token::Pipe : c == '-' ? Token::Minus : Token::Other;
     ++pos_;
     return true;
 }
 
-bool Lexer::SkipBlanksAndComments(std::string &error)
+bool Lexer::SkipBlanksAndComments(std::string *error)
 {
     while (pos_ < text_.size()) {
         const char c = text_[pos_];
@@ -151,7 +154,7 @@ bool Lexer::SkipBlanksAndComments(std::string &error)
             const int startLine = line_;
             size_t end = text_.find("*/", pos_ + 2);
             if (end == std::string_view::npos) {
-                error = ErrorAt(Where(), startLine) + "unterminated comment '/*'";
+                *error = ErrorAt(Where(), startLine) + "unterminated comment '/*'";
                 return false;
             }
             for (size_t i = pos_; i < end; ++i)
@@ -164,49 +167,49 @@ bool Lexer::SkipBlanksAndComments(std::string &error)
     return true;
 }
 
-bool Lexer::ReadString(Token &t, std::string &error)
+bool Lexer::ReadString(Token *t, std::string *error)
 {
-    t.kind = Token::String;
+    t->kind = Token::String;
     ++pos_;
     for (;;) {
         if (pos_ >= text_.size() || text_[pos_] == '\n') {
-            error = ErrorAt(Where(), t.line) + "unterminated string \"" +
-                    (t.text.size() > 24 ? t.text.substr(0, 24) + "..." : t.text) + "\"";
+            *error = ErrorAt(Where(), t->line) + "unterminated string \"" +
+                     (t->text.size() > 24 ? t->text.substr(0, 24) + "..." : t->text) + "\"";
             return false;
         }
         const char c = text_[pos_++];
         if (c == '"') {
             if (pos_ < text_.size() && text_[pos_] == '"') {
-                t.text.push_back('"');
+                t->text.push_back('"');
                 ++pos_;
                 continue;
             }
             return true;
         }
         if (c != '\\') {
-            t.text.push_back(c);
+            t->text.push_back(c);
             continue;
         }
         const char e = pos_ < text_.size() ? text_[pos_] : '\0';
         switch (e) {
         case 'n':
-            t.text.push_back('\n');
+            t->text.push_back('\n');
             break;
         case 't':
-            t.text.push_back('\t');
+            t->text.push_back('\t');
             break;
         case 'r':
-            t.text.push_back('\r');
+            t->text.push_back('\r');
             break;
         case '\\':
-            t.text.push_back('\\');
+            t->text.push_back('\\');
             break;
         case '"':
-            t.text.push_back('"');
+            t->text.push_back('"');
             break;
         default:
-            error = ErrorAt(Where(), t.line) + "unknown escape '\\" +
-                    (e == '\n' || e == '\0' ? std::string() : std::string(1, e)) + "' in a string";
+            *error = ErrorAt(Where(), t->line) + "unknown escape '\\" +
+                     (e == '\n' || e == '\0' ? std::string() : std::string(1, e)) + "' in a string";
             return false;
         }
         ++pos_;

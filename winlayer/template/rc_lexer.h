@@ -36,13 +36,13 @@ public:
 
     // The next token into t; false, with error naming the line, when the
     // text does not split.
-    bool Next(Token &t, std::string &error);
+    bool Next(Token *t, std::string *error);
 
 private:
-    bool SkipBlanksAndComments(std::string &error);
+    bool SkipBlanksAndComments(std::string *error);
     // A string in double quotes: "" stands for one quote, and \n \t \r \\ \"
     // are the only escapes. A string ends on its line.
-    bool ReadString(Token &t, std::string &error);
+    bool ReadString(Token *t, std::string *error);
 
     std::string_view text_;
     std::string where_; // "line " or "name.h line ", for messages
