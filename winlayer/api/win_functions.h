@@ -5,8 +5,14 @@
 #include "win_types.h"
 
 // Files (over POSIX). Where a function departs from Windows, the line above
-// it says how.
+// it says how. Names are in the ANSI code page and reach the system as UTF-8.
+// A handle that is not open (null, INVALID_HANDLE_VALUE, closed, or any other
+// value) makes a call fail with ERROR_INVALID_HANDLE.
 
+// Only GENERIC_READ, GENERIC_WRITE or both for the access, and only
+// OPEN_EXISTING, CREATE_NEW and CREATE_ALWAYS for the creation: any other is
+// ERROR_INVALID_PARAMETER. Of the flags and attributes only
+// FILE_FLAG_OPEN_REPARSE_POINT counts; the rest are ignored.
 // Share modes hold between handles and processes for regular files only,
 // and only where the file system keeps open file description locks;
 // FILE_SHARE_DELETE is not checked (renaming and deleting are never refused
@@ -29,11 +35,16 @@ BOOL FlushFileBuffers(HANDLE file);
 // File handles only.
 BOOL CloseHandle(HANDLE object);
 // Within one file system only (no copying across volumes); with
-// MOVEFILE_WRITE_THROUGH the directory is synced after the rename.
+// MOVEFILE_WRITE_THROUGH the directory is synced after the rename, and a
+// failed sync is ERROR_WRITE_FAULT with the file moved all the same. Without
+// MOVEFILE_REPLACE_EXISTING, on a file system that cannot refuse to replace
+// in the rename itself, a target that appears between the check and the
+// rename is replaced.
 BOOL MoveFileExA(LPCSTR existingName, LPCSTR newName, DWORD flags);
 // Removes a read-only file too, as the folder's permissions allow.
 BOOL DeleteFileA(LPCSTR fileName);
-// Only DIRECTORY, READONLY (no write bit for the owner) and NORMAL.
+// Only DIRECTORY, READONLY (no write bit for the owner) and NORMAL, of what
+// a link leads to rather than of the link itself.
 DWORD GetFileAttributesA(LPCSTR fileName);
 // A regular file is a disk file, a character device a character file, a FIFO
 // or socket a pipe; anything else (a block device too) is unknown.
@@ -48,11 +59,13 @@ DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD metho
 // Past the file size limit, ERROR_DISK_FULL; SIGXFSZ is not raised.
 BOOL SetEndOfFile(HANDLE file);
 // rename() over the replaced file, then a sync of its directory; the replaced
-// file must exist and no backup name is taken. Before the rename the
-// replacement takes the replaced file's owner, group, extended attributes
-// (ACL and security labels too) and mode; where that is not allowed,
-// ERROR_ACCESS_DENIED and nothing is renamed. A link at either name is
-// refused (ERROR_UNABLE_TO_REMOVE_REPLACED).
+// file must exist, a backup name is refused (ERROR_INVALID_PARAMETER) and the
+// flags are ignored. Before the rename the replacement takes the replaced
+// file's owner, group, extended attributes (ACL and security labels too) and
+// mode; where that is not allowed, ERROR_ACCESS_DENIED and nothing is
+// renamed. A link at either name is refused (ERROR_UNABLE_TO_REMOVE_REPLACED).
+// On any failure before the rename both files stay under their names; after
+// it only the sync can fail, ERROR_WRITE_FAULT with the replacement in place.
 BOOL ReplaceFileA(LPCSTR replacedName, LPCSTR replacementName, LPCSTR backupName, DWORD flags, LPVOID exclude,
                   LPVOID reserved);
 // Only `*` and `?` in the last part of the pattern, matched case for case;

@@ -117,7 +117,7 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, 
 }
 
 // Writes until the count is done or an error; the bytes written before an
-// error are counted. Past the file size limit it fails as a full disk does.
+// error are counted.
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten, LPOVERLAPPED overlapped)
 {
     if (bytesWritten != nullptr)

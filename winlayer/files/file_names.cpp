@@ -71,8 +71,8 @@ bool GiveMetadata(const char *replaced, const char *replacement)
 
 } // namespace
 
-// rename(); without MOVEFILE_REPLACE_EXISTING an existing target, a link
-// too, makes it fail, in one step with the rename where the file system can.
+// Without MOVEFILE_REPLACE_EXISTING, RENAME_NOREPLACE where the file system
+// has it, else a check of the target (a link counts) and then the rename.
 // With MOVEFILE_WRITE_THROUGH the directory is opened before the rename, so
 // that only its sync can fail after the file has moved.
 BOOL MoveFileExA(LPCSTR existingName, LPCSTR newName, DWORD flags)
@@ -127,11 +127,8 @@ DWORD GetFileAttributesA(LPCSTR fileName)
     return Attributes(st);
 }
 
-// The replacement first takes the replaced file's owner, group, extended
-// attributes and mode; when it cannot, or when either name is a link, both
-// files stay under their names, as they do when the rename is refused
-// (ERROR_UNABLE_TO_REMOVE_REPLACED). After the rename only the directory's
-// sync can fail, and then the replacement has taken the place all the same.
+// Every step that can fail, the metadata given to the replacement and the
+// directory opened, comes before the rename; only the sync follows it.
 BOOL ReplaceFileA(LPCSTR replacedName, LPCSTR replacementName, LPCSTR backupName, DWORD flags, LPVOID exclude,
                   LPVOID reserved)
 {
@@ -157,7 +154,6 @@ BOOL ReplaceFileA(LPCSTR replacedName, LPCSTR replacementName, LPCSTR backupName
     return synced || Failed(ERROR_WRITE_FAULT);
 }
 
-// Security attributes are ignored; the folder gets 0777 less the umask.
 BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES security)
 {
     (void)security;

@@ -167,12 +167,9 @@ bool Share(int fd, const struct stat &st, DWORD access, DWORD shareMode, int *lo
 
 } // namespace
 
-// Security attributes and the attribute flags mean nothing here and are
-// ignored; a template, when given, must be a valid handle, and makes a new
-// file private. Links are
-// followed, unless FILE_FLAG_OPEN_REPARSE_POINT asks for none anywhere in
-// the name; a directory is refused, any other kind of file opened. An
-// existing file is emptied only once the share modes let the handle stay.
+// The template is checked before anything is opened. An existing file is
+// emptied only once the share modes let the handle stay, and a file made here
+// is removed again when the handle cannot stay.
 HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES security, DWORD creation,
                    DWORD flagsAndAttributes, HANDLE templateFile)
 {
