@@ -17,6 +17,33 @@ layer::PixelRect Pixels(const HWND__ *w, BaseUnits units)
     return layer::DialogUnitsToPixels(w->x, w->y, w->cx, w->cy, units.x, units.y);
 }
 
+// The widget that draws control c in the rectangle r.
+Fl_Widget *MakeWidget(HWND c, layer::PixelRect r, BaseUnits units, int tabWidth)
+{
+    switch (c->kind) {
+    case ControlKind::Button: {
+        auto *button = new PushButton(r.x, r.y, r.cx, r.cy);
+        button->SetText(ScreenText(c->text, false));
+        button->tabWidth = tabWidth;
+        button->onPress = [c] { layer::UserFocus(c); };
+        button->onClick = [c] { layer::UserClick(c); };
+        button->hasFocus = [c] { return layer::HasFocus(c); };
+        button->isDefault = [c] { return c->parent->defButton == c; };
+        return button;
+    }
+    case ControlKind::Edit:
+        return new EditBox(r.x, r.y, r.cx, r.cy, c);
+    case ControlKind::ListBox:
+        return new ListView(r.x, r.y, r.cx, r.cy, c, units.y, tabWidth);
+    case ControlKind::Static:
+    case ControlKind::Dialog:
+        break;
+    }
+    if (c->icon != IconKind::NoIcon)
+        return new IconView(r.x, r.y, r.cx, r.cy, c);
+    return new StaticText(r.x, r.y, r.cx, r.cy, c, tabWidth);
+}
+
 } // namespace
 
 DialogWindow::DialogWindow(HWND dialog, BaseUnits units)
@@ -34,34 +61,7 @@ DialogWindow::DialogWindow(HWND dialog, BaseUnits units)
     int tabWidth = 8 * units.x; // tab stops every eight average characters
     begin();
     for (HWND c : dialog->controls) {
-        layer::PixelRect r = Pixels(c, units);
-        Fl_Widget *widget = nullptr;
-        switch (c->kind) {
-        case ControlKind::Button: {
-            auto *button = new PushButton(r.x, r.y, r.cx, r.cy);
-            button->SetText(ScreenText(c->text, false));
-            button->tabWidth = tabWidth;
-            button->onPress = [c] { layer::UserFocus(c); };
-            button->onClick = [c] { layer::UserClick(c); };
-            button->hasFocus = [c] { return layer::HasFocus(c); };
-            button->isDefault = [c] { return c->parent->defButton == c; };
-            widget = button;
-            break;
-        }
-        case ControlKind::Edit:
-            widget = new EditBox(r.x, r.y, r.cx, r.cy, c);
-            break;
-        case ControlKind::ListBox:
-            widget = new ListView(r.x, r.y, r.cx, r.cy, c, units.y, tabWidth);
-            break;
-        case ControlKind::Static:
-        case ControlKind::Dialog:
-            if (c->icon != IconKind::NoIcon)
-                widget = new IconView(r.x, r.y, r.cx, r.cy, c);
-            else
-                widget = new StaticText(r.x, r.y, r.cx, r.cy, c, tabWidth);
-            break;
-        }
+        Fl_Widget *widget = MakeWidget(c, Pixels(c, units), units, tabWidth);
         if (!c->enabled)
             widget->deactivate();
         if (!(c->style & WS_VISIBLE))

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <set>
 
-#include "embedded_template.h"
 #include "rc_lexer.h"
 
 namespace layer {
@@ -398,14 +397,6 @@ bool ParseDialogTemplate(std::string_view script, const std::map<std::string, st
     }
     *out = std::move(dialog);
     return true;
-}
-
-bool LoadEmbeddedDialogTemplate(int dialogId, DialogTemplate *out, std::string *error)
-{
-    const std::map<std::string, std::string> headers = {
-        {EmbeddedHeaderName, std::string(reinterpret_cast<const char *>(EmbeddedHeader), EmbeddedHeaderSize)}};
-    const std::string_view script(reinterpret_cast<const char *>(EmbeddedScript), EmbeddedScriptSize);
-    return ParseDialogTemplate(script, headers, dialogId, out, error);
 }
 
 } // namespace layer
