@@ -70,7 +70,8 @@ BOOL ReplaceFileA(LPCSTR replacedName, LPCSTR replacementName, LPCSTR backupName
                   LPVOID reserved);
 // Only `*` and `?` in the last part of the pattern, matched case for case;
 // `.` and `..` are never listed; a link is listed as itself
-// (FILE_ATTRIBUTE_REPARSE_POINT), not what it leads to.
+// (FILE_ATTRIBUTE_REPARSE_POINT), not what it leads to; a name whose ANSI form
+// does not fit cFileName is left out.
 HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findData);
 BOOL FindNextFileA(HANDLE findFile, LPWIN32_FIND_DATAA findData);
 BOOL FindClose(HANDLE findFile);
