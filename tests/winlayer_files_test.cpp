@@ -274,9 +274,12 @@ TEST_F(LayerFilesTest, TemplateMakesANewFilePrivate)
     EXPECT_EQ(Permissions(always), 0600);
     EXPECT_EQ(Permissions(existing), 0640);
     EXPECT_EQ(ReadBytes(existing), "x") << "truncated all the same";
-    struct stat st;
-    ASSERT_EQ(stat(made.c_str(), &st), 0);
-    EXPECT_EQ(st.st_uid, geteuid()) << "the template's owner is not copied";
+    // Only a template of another owner tells a copied owner from the creator's.
+    if (testfiles::Privileged()) {
+        struct stat st;
+        ASSERT_EQ(stat(made.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 0u) << "the template's owner is not copied";
+    }
 
     // Under a folder's default ACL, no one but the creator gets in: the mask is empty.
     const std::string shared = dir.File("shared");
@@ -294,6 +297,9 @@ TEST_F(LayerFilesTest, TemplateMakesANewFilePrivate)
     testfiles::ScopedUmask plainMask(022);
     EXPECT_TRUE(Put(dir.File("plain"), "", CREATE_NEW));
     EXPECT_EQ(Permissions(dir.File("plain")), 0644) << "without a template the umask decides";
+    if (!testfiles::Privileged())
+        GTEST_SKIP() << "that the template's owner is not copied was not checked: only the superuser can give the "
+                        "template another owner";
 }
 
 TEST_F(LayerFilesTest, MoveDeleteAndAttributes)
