@@ -18,12 +18,6 @@
 
 namespace {
 
-bool SameFile(const LoadedFile &loaded, const BY_HANDLE_FILE_INFORMATION &info)
-{
-    return loaded.volume == info.dwVolumeSerialNumber && loaded.indexHigh == info.nFileIndexHigh &&
-           loaded.indexLow == info.nFileIndexLow;
-}
-
 // Saves into the open regular file `target`, whose links-resolved path is
 // finalPath (null when unknown).
 SaveResult SaveIntoOpenFile(HANDLE target, const char *finalPath, const unsigned char *image, DWORD size,
@@ -87,7 +81,7 @@ SaveResult SaveAtLoadedPlace(const LoadedFile &loaded, SaveOver over, const unsi
             return SaveResult::FileChanged;
         return engsave::CreateNewFile(loaded.finalPath, engsave::NewFileAt::LoadedPlace, image, size, written);
     }
-    if (onlyLoaded && !SameFile(loaded, info)) {
+    if (onlyLoaded && !SameFile(loaded.identity, info)) {
         CloseHandle(target);
         return SaveResult::FileChanged;
     }

@@ -38,6 +38,12 @@ void RememberLoadedFile(const char *path, HANDLE file)
     RememberSavedFile(info);
 }
 
+bool SameFile(const BY_HANDLE_FILE_INFORMATION &a, const BY_HANDLE_FILE_INFORMATION &b)
+{
+    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+           a.nFileIndexLow == b.nFileIndexLow;
+}
+
 void ForgetLoadedFile()
 {
     loaded.known = false;
@@ -45,9 +51,7 @@ void ForgetLoadedFile()
 
 void RememberSavedFile(const BY_HANDLE_FILE_INFORMATION &info)
 {
-    loaded.volume = info.dwVolumeSerialNumber;
-    loaded.indexHigh = info.nFileIndexHigh;
-    loaded.indexLow = info.nFileIndexLow;
+    loaded.identity = info;
     loaded.known = true;
 }
 

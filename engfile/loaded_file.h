@@ -7,10 +7,13 @@
 
 struct LoadedFile {
     bool known;
-    char path[MAX_PATH];      // as Load was given it
-    char finalPath[MAX_PATH]; // where it led
-    DWORD volume, indexHigh, indexLow;
+    char path[MAX_PATH];                 // as Load was given it
+    char finalPath[MAX_PATH];            // where it led
+    BY_HANDLE_FILE_INFORMATION identity; // its volume and file index count
 };
+
+// Whether two records are of one file: the same volume and file index.
+bool SameFile(const BY_HANDLE_FILE_INFORMATION &a, const BY_HANDLE_FILE_INFORMATION &b);
 
 // Remembers `file`, open for reading, as the file read from path; forgets
 // instead when its final path or identity cannot be had.

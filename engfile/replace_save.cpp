@@ -1,6 +1,7 @@
 // The crash-safe way: a temporary file beside the target, written, flushed
 // and closed, then put in the target's place with everything the target had
 // (owner, group, mode, ACL, extended attributes).
+#include "loaded_file.h"
 #include "save_steps.h"
 #include "waiting_open.h"
 
@@ -32,12 +33,6 @@ bool ReplaceRefused(DWORD error)
 bool Exists(const char *name)
 {
     return GetFileAttributesA(name) != INVALID_FILE_ATTRIBUTES;
-}
-
-bool SameFile(const BY_HANDLE_FILE_INFORMATION &a, const BY_HANDLE_FILE_INFORMATION &b)
-{
-    return a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
-           a.nFileIndexLow == b.nFileIndexLow;
 }
 
 // After a refused replace: the target again, opened without following a

@@ -47,24 +47,9 @@ std::string Name(SaveResult result)
     return names[static_cast<int>(result)];
 }
 
-// What a shell command prints on stdout.
-std::string Output(const std::string &command)
-{
-    std::string out;
-    FILE *pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return out;
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, got);
-    pclose(pipe);
-    return out;
-}
-
 std::string Acl(const std::string &path)
 {
-    return Output("getfacl -p --omit-header '" + path + "' 2>&1");
+    return testfiles::CommandOutput("getfacl -p --omit-header '" + path + "' 2>&1");
 }
 
 class SaveRedirectTest : public ::testing::Test {
@@ -273,7 +258,8 @@ TEST_F(SaveRedirectTest, TheNewFileHasEveryAccessRuleAndAttributeOfTheOld)
         ASSERT_EQ(system(command.c_str()), 0) << command;
         const struct stat before = Lstat(file);
         const std::string acl = Acl(file);
-        const std::string attributes = Output("getfattr -d -m - --absolute-names '" + file + "' 2>/dev/null");
+        const std::string attributes =
+            testfiles::CommandOutput("getfattr -d -m - --absolute-names '" + file + "' 2>/dev/null");
 
         SetTable(kNewTexts);
         auto save = [&] { EXPECT_EQ(Name(SaveEngFile(file.c_str())), "Saved"); };
@@ -291,7 +277,8 @@ TEST_F(SaveRedirectTest, TheNewFileHasEveryAccessRuleAndAttributeOfTheOld)
         EXPECT_EQ(Acl(file), acl);
         // A write clears a file's capabilities, by the kernel's rule.
         if (!c.inPlace) {
-            EXPECT_EQ(Output("getfattr -d -m - --absolute-names '" + file + "' 2>/dev/null"), attributes);
+            EXPECT_EQ(testfiles::CommandOutput("getfattr -d -m - --absolute-names '" + file + "' 2>/dev/null"),
+                      attributes);
         }
         EXPECT_EQ(folder.Names(), Texts{"t.eng"});
     }

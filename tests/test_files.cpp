@@ -101,6 +101,20 @@ std::optional<std::string> ReadBytes(const std::string &path)
     return bytes;
 }
 
+std::string CommandOutput(const std::string &command)
+{
+    std::string out;
+    FILE *pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return out;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, got);
+    pclose(pipe);
+    return out;
+}
+
 int Permissions(const std::string &path)
 {
     struct stat st;

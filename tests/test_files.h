@@ -66,6 +66,9 @@ bool WriteBytes(const std::string &path, const std::string &bytes);
 // The file's contents, or nothing when it cannot be read.
 std::optional<std::string> ReadBytes(const std::string &path);
 
+// What a shell command prints on stdout.
+std::string CommandOutput(const std::string &command);
+
 // The file's permission bits (mode & 07777), or -1 when it does not exist.
 int Permissions(const std::string &path);
 

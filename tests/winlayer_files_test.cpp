@@ -36,16 +36,7 @@ namespace {
 // The file's ACL as getfacl prints it, without the header or effective rights.
 std::string Acl(const std::string &path)
 {
-    std::string out;
-    FILE *pipe = popen(("getfacl -cpE '" + path + "' 2>/dev/null").c_str(), "r");
-    if (pipe == nullptr)
-        return out;
-    char buffer[256];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, got);
-    pclose(pipe);
-    return out;
+    return testfiles::CommandOutput("getfacl -cpE '" + path + "' 2>/dev/null");
 }
 
 class LayerFilesTest : public ::testing::Test {
