@@ -173,6 +173,7 @@ TEST_F(EditorTest, AfterCloseTheKeysWorkOnLoad)
          [](headless::Driver &d) {
              d.Focus(IDC_CLOSE);
              d.Key(Key::Space);
+             d.KeyUp(Key::Space);
          }},
     };
     for (const Way &way : ways) {

@@ -18,8 +18,10 @@ using Steps = std::function<void(headless::Driver &)>;
 Steps Keys(std::vector<std::pair<Key, bool>> keys)
 {
     return [keys](headless::Driver &d) {
-        for (auto [key, shift] : keys)
+        for (auto [key, shift] : keys) {
             d.Key(key, shift);
+            d.KeyUp(key);
+        }
     };
 }
 
@@ -62,6 +64,12 @@ TEST(MessageBox, EachKeyAndClickGivesTheWindowsAnswer)
         {"Yes/No: Esc", MB_YESNO, Keys({{Key::Escape, false}}), up},
         {"Yes/No: the close box", MB_YESNO, [](headless::Driver &d) { d.CloseBox(); }, up},
         {"Yes/No: Esc, then Enter", MB_YESNO, Keys({{Key::Escape, false}, {Key::Enter, false}}), IDYES},
+        // The mnemonics of "&Yes" and "&No", either case, with or without Alt.
+        {"Yes/No: y", MB_YESNO, [](headless::Driver &d) { d.Char('y'); }, IDYES},
+        {"Yes/No: N", MB_YESNO, [](headless::Driver &d) { d.Char('N'); }, IDNO},
+        {"Yes/No: Alt+Y", MB_YESNO, [](headless::Driver &d) { d.Char('Y', true); }, IDYES},
+        {"Yes/No: another letter", MB_YESNO, [](headless::Driver &d) { d.Char('o'); }, up},
+        {"OK: O, which is no mnemonic", MB_OK, [](headless::Driver &d) { d.Char('o'); }, up},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -94,8 +102,8 @@ TEST(MessageBox, IsLaidOutFromItsTextsSize)
         EXPECT_LE(icon->x + icon->cx, text->x);
         HWND yes = GetDlgItem(box, IDYES), no = GetDlgItem(box, IDNO);
         ASSERT_TRUE(yes && no);
-        EXPECT_EQ(yes->text, "Yes");
-        EXPECT_EQ(no->text, "No");
+        EXPECT_EQ(yes->text, "&Yes");
+        EXPECT_EQ(no->text, "&No");
         EXPECT_GT(yes->y, text->y + text->cy);
         EXPECT_EQ(yes->y, no->y);
         EXPECT_LT(yes->x + yes->cx, no->x);

@@ -252,6 +252,8 @@ protected:
         bool enter = Chance(50);
         Log(enter ? "  by Enter" : "  by Space");
         ui.Key(enter ? Key::Enter : Key::Space);
+        if (!enter)
+            ui.KeyUp(Key::Space);
         return true;
     }
 
@@ -334,9 +336,12 @@ protected:
             Command(m.focus, true);
             return;
         }
-        bool enter = Chance(50);
+        // Space on the list is a typed space (a type-ahead the model leaves out).
+        bool enter = m.focus == IDC_ENTRY_LIST || Chance(50);
         Log(enter ? "Enter off the buttons" : "Space off the buttons");
         ui.Key(enter ? Key::Enter : Key::Space);
+        if (!enter)
+            ui.KeyUp(Key::Space);
     }
 
     void SetText()

@@ -93,7 +93,9 @@ void SetLastError(DWORD error);
 
 // Only numbered templates, and only those compiled into the program (its
 // editor.rc); the instance and the owner are ignored; -1 also when the
-// backend cannot show a window (no display).
+// backend cannot show a window (no display). In its dialogs, mnemonics are
+// read from push buttons' captions only, never from a static's text (which
+// may show the program's data), and a static's '&' is drawn as it is.
 INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND owner, DLGPROC dialogProc, LPARAM initParam);
 BOOL EndDialog(HWND dialog, INT_PTR result);
 HWND GetDlgItem(HWND dialog, int id);
@@ -116,7 +118,8 @@ BOOL SetWindowTextA(HWND window, LPCSTR text);
 // Message box
 // OK, OK/Cancel and Yes/No boxes only (any other button set shows OK);
 // modality, help and foreground flags are ignored; the text is not wrapped
-// and "Yes" and "No" have no mnemonic; 0 when the backend cannot show it.
+// and "&Yes" and "&No" carry mnemonics (Y and N answer, with or without
+// Alt); 0 when the backend cannot show it.
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
 // Common file dialog

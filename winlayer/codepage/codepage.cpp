@@ -203,4 +203,20 @@ std::string Utf8ToAnsi(std::string_view utf8)
     return out;
 }
 
+unsigned char LowerAnsi(unsigned char byte)
+{
+    if ((byte >= 'A' && byte <= 'Z') || (byte >= 0xC0 && byte <= 0xDE && byte != 0xD7))
+        return static_cast<unsigned char>(byte + 0x20);
+    switch (byte) {
+    case 0x8A: // S, Z and OE with their marks
+    case 0x8C:
+    case 0x8E:
+        return static_cast<unsigned char>(byte + 0x10);
+    case 0x9F: // Y with diaeresis
+        return 0xFF;
+    default:
+        return byte;
+    }
+}
+
 } // namespace layer

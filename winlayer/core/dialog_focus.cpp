@@ -1,5 +1,5 @@
-// Focus, the tab order and the dialog keys, and the user's input on buttons,
-// edit boxes and the window frame.
+// Focus, the tab order, and the user's clicks on controls and the window
+// frame.
 #include "backend_api.h"
 #include "dialog_parts.h"
 
@@ -7,17 +7,13 @@
 
 #include "win_functions.h"
 
-namespace {
+namespace layer::core {
 
 bool IsPushButton(const HWND__ *w)
 {
     DWORD type = w->style & 0xF;
     return w->kind == ControlKind::Button && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON);
 }
-
-} // namespace
-
-namespace layer::core {
 
 // Only moves the focus. The one move made this way is the first focus that a
 // TRUE answer to WM_INITDIALOG asks for, which leaves the default push button
@@ -26,6 +22,11 @@ void SetFocusTo(HWND__ *dialog, HWND__ *control)
 {
     if (dialog->focus == control)
         return;
+    // A button held down with Space comes back up, unpressed, when the focus leaves it.
+    if (HWND__ *old = dialog->focus; old && old->pushed) {
+        old->pushed = false;
+        Notify(old, Change::Pushed);
+    }
     dialog->focus = control;
     Notify(dialog, Change::Focus);
 }
@@ -143,81 +144,6 @@ void UserFocus(HWND control)
     HWND__ *c = InputControl(control);
     if (c && c->kind != ControlKind::Static)
         MoveFocus(c->parent, c);
-}
-
-namespace {
-
-// Tab, Enter, Esc and Space, which the dialog takes whatever control has the
-// focus; false for any other key.
-bool DialogKey(HWND__ *d, HWND__ *focus, Key key, bool shift)
-{
-    switch (key) {
-    case Key::Tab:
-        if (HWND next = NextTabStop(d, d->focus, shift))
-            MoveFocus(d, next);
-        return true;
-    case Key::Enter: {
-        // A focused push button takes Enter only while it is the default one;
-        // otherwise Enter means the template's default button, else IDOK.
-        if (focus && focus == d->defButton) {
-            SendCommand(d, focus->id, BN_CLICKED, focus);
-            return true;
-        }
-        int id = d->defId ? d->defId : IDOK;
-        SendCommand(d, id, BN_CLICKED, GetDlgItem(d, id));
-        return true;
-    }
-    case Key::Escape:
-        SendCommand(d, IDCANCEL, BN_CLICKED, GetDlgItem(d, IDCANCEL));
-        return true;
-    case Key::Space:
-        if (focus && focus->kind == ControlKind::Button)
-            UserClick(focus);
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
-void UserKey(HWND dialog, Key key, bool shift)
-{
-    HWND__ *d = LiveWindow(dialog);
-    if (!d || d->kind != ControlKind::Dialog || d->ended)
-        return;
-    // Keys go to the focused control, and a disabled one takes none: with the
-    // focus left on a disabled control, not even Tab or Esc does anything.
-    HWND__ *focus = d->focus;
-    if (focus && !focus->enabled)
-        return;
-    if (DialogKey(d, focus, key, shift) || !focus)
-        return;
-    // A list takes its navigation keys and an edit box its arrows. On any
-    // other control the arrows move the focus within its group, as the
-    // Windows dialog manager does for controls that do not want them.
-    if (focus->kind == ControlKind::ListBox) {
-        ListKey(focus, key);
-    } else if (focus->kind != ControlKind::Edit) {
-        bool back = key == Key::Up || key == Key::Left;
-        if (key == Key::Up || key == Key::Down || key == Key::Left || key == Key::Right)
-            if (HWND next = NextGroupItem(d, focus, back); next != focus)
-                MoveFocus(d, next);
-    }
-}
-
-bool UserEditText(HWND edit, const std::string &text)
-{
-    HWND__ *e = InputControl(edit);
-    if (!e || e->kind != ControlKind::Edit)
-        return false;
-    std::string value = text.substr(0, text.find('\0'));
-    // Typing may not take the text past the limit; text set by the program may.
-    if (value.size() > static_cast<size_t>(e->limit) && value.size() > e->text.size())
-        return false;
-    e->text = std::move(value);
-    SendCommand(e->parent, e->id, 0x0300 /* EN_CHANGE */, e);
-    return true;
 }
 
 // The close box and Alt+F4 belong to the window frame, not to a control, so

@@ -1,5 +1,6 @@
 // Inside the dialog manager: what its files share (dialog_life.cpp,
-// dialog_focus.cpp, list_box.cpp, window_functions.cpp).
+// dialog_focus.cpp, dialog_keys.cpp, edit_box.cpp, list_box.cpp,
+// window_functions.cpp).
 //
 // Where Windows documents a behaviour the editor relies on, the core does the
 // same; where it documents none, the core does what Wine does. It is never
@@ -20,6 +21,8 @@ void Notify(HWND__ *window, Change what);
 // The newest dialog that exists, the one that takes input; null for none.
 HWND__ *NewestDialog();
 
+bool IsPushButton(const HWND__ *window);
+
 // Moves only the focus (see dialog_focus.cpp).
 void SetFocusTo(HWND__ *dialog, HWND__ *control);
 // A focus move by the user or by WM_NEXTDLGCTL, which also sets the default
@@ -36,6 +39,8 @@ void NextDialogControl(HWND__ *dialog, WPARAM wParam, LPARAM lParam);
 LRESULT ListMessage(HWND__ *list, UINT message, WPARAM wParam, LPARAM lParam);
 // A navigation key on a focused list box.
 void ListKey(HWND__ *list, Key key);
+// A character typed on a focused list box: the type-ahead.
+void ListChar(HWND__ *list, char ansi);
 // Shows a list's rows again once painting is switched back on (WM_SETREDRAW).
 void ListRedrawOn(HWND__ *list);
 

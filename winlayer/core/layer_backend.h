@@ -11,7 +11,7 @@
 
 namespace layer {
 
-enum class Change { Text, Enabled, Rows, Selection, Focus };
+enum class Change { Text, Enabled, Rows, Selection, Focus, Pushed };
 
 // What the common file dialog asks of a backend, read from the caller's
 // OPENFILENAMEA.

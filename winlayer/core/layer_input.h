@@ -15,12 +15,30 @@ enum class Key { Tab, Enter, Escape, Space, Up, Down, Left, Right, PageUp, PageD
 
 void UserClick(HWND control);                   // a push button pressed
 void UserFocus(HWND control);                   // a control clicked
-void UserKey(HWND dialog, Key key, bool shift); // a key pressed in the dialog
-void UserSelectRow(HWND list, int row);         // a row clicked in a list
+void UserKey(HWND dialog, Key key, bool shift); // a key pressed (or repeated) in the dialog
+void UserKeyUp(HWND dialog, Key key);           // a key released
+// A character typed in the dialog that the focused control did not take (an
+// edit box takes its own), or any character typed with Alt held: a list's
+// type-ahead, or a button's mnemonic.
+void UserChar(HWND dialog, char ansi, bool alt);
+void UserSelectRow(HWND list, int row); // a row clicked in a list
 // The box's text after an edit, cut at its first zero. False when the core
 // refused it and left the box's text as it was: not a live, enabled edit box
 // of an open dialog, or typing that would take the text past the box's limit.
 bool UserEditText(HWND edit, const std::string &text);
+// What a paste of the clipboard's text puts in the edit box in place of its
+// selection, the bytes [start, end) of its text: the text up to its first
+// line break, cut to the room the box's limit leaves. The backend then puts
+// it in and hands the core the new text (UserEditText).
+std::string PastedText(HWND edit, int start, int end, const std::string &ansi);
+
+// Which items of an edit box's context menu can act, for a selection
+// [start, end) of its text.
+struct EditMenu {
+    bool undo = false, cut = false, copy = false, paste = false, clear = false, selectAll = false;
+};
+EditMenu EditMenuFor(HWND edit, int start, int end, bool canUndo, bool clipboardHasText);
+
 void UserClose(HWND dialog);              // the close box or Alt+F4
 void UserScroll(HWND list, int topIndex); // a list scrolled by its bar or the wheel
 

@@ -1,6 +1,7 @@
 // The list box: its rows, selection and view, its messages and the user's
 // input on it.
 #include "backend_api.h"
+#include "codepage.h"
 #include "dialog_parts.h"
 
 #include <algorithm>
@@ -128,6 +129,23 @@ void ListKey(HWND__ *list, Key key)
         SelectByUser(list, row);
 }
 
+// As a Windows list box: the next row after the selected one (wrapping, the
+// selected one last) whose text starts with the character, ignoring case; a
+// row found is selected as by the user, even when it is the selected one.
+void ListChar(HWND__ *list, char ansi)
+{
+    int n = static_cast<int>(list->rows.size());
+    unsigned char wanted = LowerAnsi(static_cast<unsigned char>(ansi));
+    for (int step = 1; step <= n; ++step) {
+        int row = ((list->curSel < 0 ? -1 : list->curSel) + step) % n;
+        const std::string &text = list->rows[row];
+        if (!text.empty() && LowerAnsi(static_cast<unsigned char>(text[0])) == wanted) {
+            SelectByUser(list, row);
+            return;
+        }
+    }
+}
+
 void ListRedrawOn(HWND__ *list)
 {
     if (!list->redraw && list->rowsChanged) {
@@ -146,7 +164,7 @@ void UserSelectRow(HWND list, int row)
     HWND__ *l = InputControl(list);
     if (!l || l->kind != ControlKind::ListBox || row < 0 || row >= static_cast<int>(l->rows.size()))
         return;
-    SetFocusTo(l->parent, l);
+    MoveFocus(l->parent, l);
     SelectByUser(l, row);
 }
 

@@ -44,7 +44,7 @@ std::vector<BoxButton> ButtonsOf(UINT type)
     case MB_OKCANCEL:
         return {{IDOK, "OK"}, {IDCANCEL, "Cancel"}};
     case MB_YESNO:
-        return {{IDYES, "Yes"}, {IDNO, "No"}};
+        return {{IDYES, "&Yes"}, {IDNO, "&No"}}; // Y and N answer, as on Windows
     default:
         return {{IDOK, "OK"}};
     }

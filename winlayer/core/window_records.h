@@ -27,6 +27,9 @@ struct HWND__ {
     // Static
     IconKind icon = IconKind::NoIcon; // an icon instead of the text
 
+    // Button
+    bool pushed = false; // Space is held down on it: drawn pushed until released
+
     // List box
     std::vector<std::string> rows;
     int curSel = -1;
@@ -57,6 +60,14 @@ namespace layer {
 
 // The identifier of a message box's text static.
 constexpr int kMessageBoxTextId = 0xFFFF;
+
+// A button's caption as shown: an '&' marks the next character as the
+// mnemonic, drawn underlined, and "&&" stands for one '&'.
+struct Caption {
+    std::string text;   // without the marks
+    int underline = -1; // the byte of text drawn underlined; -1 for none
+};
+Caption CaptionOf(const std::string &text);
 
 // Whether a window handle names a live window of the layer.
 HWND__ *LiveWindow(HWND window);

@@ -23,12 +23,13 @@ Fl_Widget *MakeWidget(HWND c, layer::PixelRect r, BaseUnits units, int tabWidth)
     switch (c->kind) {
     case ControlKind::Button: {
         auto *button = new PushButton(r.x, r.y, r.cx, r.cy);
-        button->SetText(ScreenText(c->text, false));
+        button->SetCaption(c->text);
         button->tabWidth = tabWidth;
         button->onPress = [c] { layer::UserFocus(c); };
         button->onClick = [c] { layer::UserClick(c); };
         button->hasFocus = [c] { return layer::HasFocus(c); };
         button->isDefault = [c] { return c->parent->defButton == c; };
+        button->isPushed = [c] { return c->pushed; };
         return button;
     }
     case ControlKind::Edit:
@@ -133,7 +134,7 @@ void DialogWindow::Changed(HWND window, layer::Change what)
         if (window->kind == ControlKind::Edit)
             static_cast<EditBox *>(widget)->ShowCoreText();
         else if (window->kind == ControlKind::Button)
-            static_cast<PushButton *>(widget)->SetText(ScreenText(window->text, false));
+            static_cast<PushButton *>(widget)->SetCaption(window->text);
         else
             widget->redraw();
         break;
@@ -151,6 +152,9 @@ void DialogWindow::Changed(HWND window, layer::Change what)
     case layer::Change::Selection:
         if (window->kind == ControlKind::ListBox)
             static_cast<ListView *>(widget)->SelectionChanged();
+        break;
+    case layer::Change::Pushed:
+        widget->redraw();
         break;
     case layer::Change::Focus:
         break;
@@ -191,18 +195,33 @@ int DialogWindow::handle(int event)
 {
     if ((event == FL_KEYBOARD || event == FL_SHORTCUT) && DialogKey())
         return 1;
+    if (event == FL_KEYUP) {
+        if (std::optional<DialogKeyPress> press = DialogKeyOf(Fl::event_key(), false))
+            layer::UserKeyUp(dialog_, press->key);
+        return 1;
+    }
     return Fl_Double_Window::handle(event);
 }
 
 // Keys come here when the focused widget did not use them (the edit box keeps
-// its caret keys and characters). This only names the key; the core decides
-// what it does, and FLTK's own navigation never sees it.
+// its caret keys and characters). This only names the key, or the character
+// typed; the core decides what it does, and FLTK's own navigation never sees
+// it.
 int DialogWindow::DialogKey()
 {
-    std::optional<DialogKeyPress> press = DialogKeyOf(Fl::event_key(), Fl::event_state(FL_SHIFT) != 0);
-    if (!press)
+    bool alt = Fl::event_state(FL_ALT) != 0;
+    if (std::optional<DialogKeyPress> press = DialogKeyOf(Fl::event_key(), Fl::event_state(FL_SHIFT) != 0)) {
+        if (alt && press->key == layer::Key::Space)
+            return 0; // Alt+Space belongs to the window manager
+        layer::UserKey(dialog_, press->key, press->shift);
+        return 1;
+    }
+    if (Fl::event_state(FL_CTRL | FL_META) || Fl::event_length() == 0)
         return 0;
-    layer::UserKey(dialog_, press->key, press->shift);
+    std::string ansi = layer::Utf8ToAnsi(std::string_view(Fl::event_text(), Fl::event_length()));
+    if (ansi.size() != 1)
+        return 0;
+    layer::UserChar(dialog_, ansi[0], alt);
     return 1;
 }
 

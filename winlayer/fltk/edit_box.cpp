@@ -1,3 +1,5 @@
+#include <FL/Fl.H>
+#include <FL/Fl_Menu_Item.H>
 #include <FL/fl_utf8.h>
 
 #include <algorithm>
@@ -29,6 +31,77 @@ void EditBox::ShowCoreText()
     std::string shown = layer::AnsiToUtf8(control_->text);
     value(shown.c_str(), static_cast<int>(shown.size()));
     position(0);
+    edited_ = false;
+}
+
+void EditBox::Selection(int *start, int *end) const
+{
+    auto chars = [this](int bytes) { return fl_utf_nb_char(reinterpret_cast<const unsigned char *>(value()), bytes); };
+    *start = chars(std::min(position(), mark()));
+    *end = chars(std::max(position(), mark()));
+}
+
+// A paste (Ctrl+V, the menu, the middle button) puts in what the core allows,
+// through FLTK's own replace, so that Undo takes it back.
+int EditBox::Paste()
+{
+    int start, end;
+    Selection(&start, &end);
+    std::string pasted =
+        layer::PastedText(control_, start, end, layer::Utf8ToAnsi({Fl::event_text(), size_t(Fl::event_length())}));
+    std::string utf8 = layer::AnsiToUtf8(pasted);
+    replace(position(), mark(), utf8.c_str(), static_cast<int>(utf8.size()));
+    return 1;
+}
+
+void EditBox::ShowMenu(int x, int y)
+{
+    int start, end;
+    Selection(&start, &end);
+    layer::EditMenu can =
+        layer::EditMenuFor(control_, start, end, edited_, Fl::clipboard_contains(Fl::clipboard_plain_text));
+    enum { kUndo, kCut, kCopy, kPaste, kDelete, kSelectAll };
+    auto item = [](const char *label, intptr_t id, bool on, bool divider = false) {
+        int flags = (on ? 0 : FL_MENU_INACTIVE) | (divider ? FL_MENU_DIVIDER : 0);
+        return Fl_Menu_Item{label,        0,
+                            nullptr,      reinterpret_cast<void *>(id),
+                            flags,        FL_NORMAL_LABEL,
+                            kDialogFont,  kDialogFontSize,
+                            colour::kText};
+    };
+    const Fl_Menu_Item items[] = {
+        item("&Undo", kUndo, can.undo, true),
+        item("Cu&t", kCut, can.cut),
+        item("&Copy", kCopy, can.copy),
+        item("&Paste", kPaste, can.paste),
+        item("&Delete", kDelete, can.clear, true),
+        item("Select &All", kSelectAll, can.selectAll),
+        Fl_Menu_Item{nullptr, 0, nullptr, nullptr, 0, 0, 0, 0, 0},
+    };
+    const Fl_Menu_Item *picked = items->popup(x, y);
+    if (!picked || !layer::HasFocus(control_))
+        return;
+    switch (reinterpret_cast<intptr_t>(picked->user_data())) {
+    case kUndo:
+        undo();
+        break;
+    case kCut:
+        copy(1);
+        cut();
+        break;
+    case kCopy:
+        copy(1);
+        break;
+    case kPaste:
+        Fl::paste(*this, 1);
+        break;
+    case kDelete:
+        cut();
+        break;
+    case kSelectAll:
+        position(size(), 0);
+        break;
+    }
 }
 
 // Runs for each event FLTK sends the box, before Fl_Input sees it: the box
@@ -49,7 +122,29 @@ int EditBox::handle(int event)
         layer::UserFocus(control_);
         if (!layer::HasFocus(control_))
             return 1;
+        if (Fl::event_button() == FL_RIGHT_MOUSE) {
+            take_focus();
+            ShowMenu(Fl::event_x(), Fl::event_y());
+            return 1;
+        }
         break;
+    case FL_PASTE:
+        return Paste();
+    case FL_KEYBOARD: {
+        int key = Fl::event_key();
+        if (key == FL_Menu || (key == FL_F + 10 && Fl::event_state(FL_SHIFT))) {
+            ShowMenu(x() + w() / 2, y() + h() / 2);
+            return 1;
+        }
+        // In a one-line box Up and Down move the caret as Left and Right do.
+        if ((key == FL_Up || key == FL_Down) && !Fl::event_state(FL_CTRL | FL_ALT | FL_META)) {
+            Fl::e_keysym = key == FL_Up ? FL_Left : FL_Right;
+            int used = Fl_Input::handle(event);
+            Fl::e_keysym = key;
+            return used;
+        }
+        break;
+    }
     }
     return Fl_Input::handle(event);
 }
@@ -58,6 +153,7 @@ int EditBox::handle(int event)
 void EditBox::UserChanged(Fl_Widget *widget, void *)
 {
     auto *box = static_cast<EditBox *>(widget);
+    box->edited_ = true;
     std::string typed(box->value(), static_cast<size_t>(box->size()));
     layer::UserEditText(box->control_, layer::Utf8ToAnsi(typed)); // a refused text leaves the core's
     std::string shown = layer::AnsiToUtf8(box->control_->text);

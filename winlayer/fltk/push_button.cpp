@@ -12,9 +12,16 @@ PushButton::PushButton(int x, int y, int w, int h) : Fl_Widget(x, y, w, h)
 }
 
 // Runs when the button is made and whenever the program sets a new text.
-void PushButton::SetText(std::string utf8)
+void PushButton::SetCaption(const std::string &ansi)
 {
-    text_ = std::move(utf8);
+    layer::Caption caption = layer::CaptionOf(ansi);
+    text_ = ScreenText(caption.text, false);
+    underlineAt_ = underlineEnd_ = 0;
+    if (caption.underline >= 0) {
+        // One ANSI byte a character, so the byte index counts characters.
+        underlineAt_ = Utf8PrefixBytes(text_, static_cast<size_t>(caption.underline));
+        underlineEnd_ = Utf8PrefixBytes(text_, static_cast<size_t>(caption.underline) + 1);
+    }
     redraw();
 }
 
@@ -74,7 +81,8 @@ void PushButton::draw()
         fl_rect(X, Y, W, H);
         ++bx, ++by, bw -= 2, bh -= 2;
     }
-    if (sunk_) {
+    bool sunk = sunk_ || (isPushed && isPushed());
+    if (sunk) {
         fl_color(colour::kShadow);
         fl_rect(bx, by, bw, bh);
     } else {
@@ -82,15 +90,24 @@ void PushButton::draw()
     }
 
     fl_font(kDialogFont, kDialogFontSize);
-    int shift = sunk_ ? 1 : 0;
+    int shift = sunk ? 1 : 0;
     int textX = X + (W - TextLineWidth(text_, tabWidth)) / 2 + shift;
     int baseline = Y + (H - fl_height()) / 2 + fl_height() - fl_descent() + shift;
     fl_push_clip(bx + 2, by + 2, bw - 4, bh - 4);
+    std::string_view text(text_);
+    int underX = textX + TextLineWidth(text.substr(0, underlineAt_), tabWidth);
+    int underW = TextLineWidth(text.substr(underlineAt_, underlineEnd_ - underlineAt_), tabWidth);
+    auto underline = [&](int dx, int dy) {
+        if (underW > 0)
+            fl_xyline(underX + dx, baseline + 1 + dy, underX + underW - 1 + dx);
+    };
     if (active_r()) {
         fl_color(colour::kText);
         DrawTextLine(text_, textX, textX, baseline, tabWidth, bx + bw - 2);
+        underline(0, 0);
     } else {
         DrawEngravedLine(text_, textX, baseline, tabWidth, bx + bw - 2);
+        DrawEngraved(underline);
     }
     fl_pop_clip();
     if (focused)

@@ -17,24 +17,28 @@
 namespace fltkwin {
 
 // A push button in the classic look. The owner says what a press and a click
-// do, whether the button has the focus (a dotted mark) and whether Enter
-// would press it (a dark frame; without isDefault, while it has the focus).
+// do, whether the button has the focus (a dotted mark), whether Enter would
+// press it (a dark frame; without isDefault, while it has the focus) and
+// whether it is held down from the keyboard (drawn pushed, as by the mouse).
 class PushButton : public Fl_Widget {
 public:
     PushButton(int x, int y, int w, int h);
-    void SetText(std::string utf8);
+    void SetCaption(const std::string &ansi); // its mnemonic, if any, underlined
 
     std::function<void()> onPress; // the mouse went down on it
     std::function<void()> onClick; // ... and came up over it
     std::function<bool()> hasFocus;
     std::function<bool()> isDefault;
+    std::function<bool()> isPushed;
     int tabWidth = 48;
 
     int handle(int event) override;
     void draw() override;
 
 private:
-    std::string text_;
+    std::string text_;       // UTF-8, without the mnemonic's mark
+    size_t underlineAt_ = 0; // the underlined character's bytes in text_: [at, end)
+    size_t underlineEnd_ = 0;
     bool tracking_ = false; // the mouse went down here and is still held
     bool sunk_ = false;     // drawn pressed: held and over the button
 };
@@ -64,7 +68,9 @@ private:
 
 // The one-line edit box. What the user types goes to the core; the box then
 // shows the core's text, so a character the code page cannot hold turns into
-// '?' on the spot, as in an ANSI edit control.
+// '?' on the spot, as in an ANSI edit control. A paste puts in what the core
+// says (one line, within the limit); a right-click, Shift+F10 or the menu
+// key opens the context menu, its items enabled as the core says.
 class EditBox : public Fl_Input {
 public:
     EditBox(int x, int y, int w, int h, HWND control);
@@ -73,7 +79,11 @@ public:
 
 private:
     static void UserChanged(Fl_Widget *widget, void *);
+    int Paste();
+    void ShowMenu(int x, int y);
+    void Selection(int *start, int *end) const; // in characters, as the core counts them
     HWND control_;
+    bool edited_ = false; // the user changed the text since the program set it: Undo can act
 };
 
 // A vertical scroll bar in the classic look. FLTK's scroll bar does the

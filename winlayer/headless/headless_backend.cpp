@@ -53,6 +53,14 @@ void Driver::Key(layer::Key key, bool shift)
 {
     layer::UserKey(Dialog(), key, shift);
 }
+void Driver::KeyUp(layer::Key key)
+{
+    layer::UserKeyUp(Dialog(), key);
+}
+void Driver::Char(char ansi, bool alt)
+{
+    layer::UserChar(Dialog(), ansi, alt);
+}
 void Driver::PickRow(int listId, int row)
 {
     layer::UserSelectRow(Control(listId), row);
@@ -75,6 +83,18 @@ void Driver::SetText(int editId, const std::string &ansi)
     layer::UserFocus(edit);
     if (Dialog() && Dialog()->focus == edit)
         layer::UserEditText(edit, ansi);
+}
+
+void Driver::Paste(const std::string &ansi, int start, int end)
+{
+    HWND focus = Dialog() ? Dialog()->focus : nullptr;
+    if (!focus || focus->kind != ControlKind::Edit)
+        return;
+    int size = static_cast<int>(focus->text.size());
+    start = start < 0 ? size : std::min(start, size);
+    end = end < 0 ? start : std::clamp(end, start, size);
+    std::string line = layer::PastedText(focus, start, end, ansi);
+    layer::UserEditText(focus, focus->text.substr(0, start) + line + focus->text.substr(end));
 }
 
 void Driver::AnswerMessageBox(int answer)
@@ -135,6 +155,12 @@ int Driver::FocusId() const
 int Driver::DefaultId() const
 {
     return Dialog() && Dialog()->defButton ? Dialog()->defButton->id : 0;
+}
+
+bool Driver::Pushed(int id) const
+{
+    HWND c = Control(id);
+    return c && c->pushed;
 }
 
 int Driver::Paints(int id) const

@@ -16,7 +16,10 @@
 // [ ] the core's decisions: none are taken here. A message box is answered
 //     with input into the box itself (a click on a button, or scripted keys),
 //     so the core's own rules give the answer
-// [ ] keyboard accelerators, menus, a system menu, and a greyed-out close box
+// [ ] keyboard accelerators, menus (an edit box's context menu too: the core's
+//     EditMenuFor says what its items may do), a system menu, and a greyed-out
+//     close box; the caret of an edit box (typing and pastes go at the end
+//     unless told otherwise)
 #pragma once
 
 #include <deque>
@@ -62,10 +65,15 @@ public:
     // A user's input, to the dialog that takes it.
     void Click(int id);
     void Focus(int id);
-    void Key(layer::Key key, bool shift = false);
+    void Key(layer::Key key, bool shift = false); // goes down (or repeats)
+    void KeyUp(layer::Key key);
+    void Char(char ansi, bool alt = false); // a typed character the focused control does not take itself
     void PickRow(int listId, int row);
     void Type(const std::string &ansi);                // at the end of the focused edit box
     void SetText(int editId, const std::string &ansi); // select all in the box, then type
+    // A paste into the focused edit box over the bytes [start, end) of its
+    // text; by default at its end.
+    void Paste(const std::string &ansi, int start = -1, int end = -1);
     void CloseBox();
 
     // Answers for what the program will ask, in order. A message box is
@@ -85,8 +93,9 @@ public:
     int Selection(int id) const;
     int TopIndex(int id) const;
     bool Enabled(int id) const;
-    int FocusId() const;   // 0 when nothing has the focus
-    int DefaultId() const; // the push button Enter would press; 0 for none
+    int FocusId() const;       // 0 when nothing has the focus
+    int DefaultId() const;     // the push button Enter would press; 0 for none
+    bool Pushed(int id) const; // a button drawn pushed (Space held on it)
     const std::vector<MessageBoxRecord> &MessageBoxes() const { return boxes_; }
     const std::vector<layer::FileRequest> &FileRequests() const { return fileRequests_; }
     int Paints(int id) const; // how often a list's rows were drawn
