@@ -5,6 +5,7 @@ LEXIVANE_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libfltk1.3-dev libx11-dev
   xvfb xdotool x11-utils imagemagick fonts-dejavu-core
+  xclip
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64
   python3 clang-format

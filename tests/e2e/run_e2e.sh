@@ -22,9 +22,11 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/lexivane-e2e.XXXXXX")
 pid=""
 main=""
 holder=""
+clipboard=""
 
 cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null
+  [ -n "$clipboard" ] && kill "$clipboard" 2>/dev/null
   [ -n "$holder" ] && kill "$holder" 2>/dev/null
   rm -rf "$work"
 }
@@ -198,6 +200,39 @@ load() { # load FILE: Load..., then the chooser
 save_and_confirm() { # save_and_confirm [STEP [KEY]]: Save, and answer its box
   click_save
   answer_box "${1:-saved}" "${2:-Return}"
+}
+
+# Puts the pointer on the middle of control NAME (dialog_places.sh's names).
+pointer_on() {
+  local geometry w h x y cx cy
+  geometry=$(xdotool getwindowgeometry "$main" | awk '/Geometry/ {print $2}')
+  w=${geometry%x*} h=${geometry#*x}
+  read -r x y cx cy <<<"${control_rect[$1]}"
+  xdotool mousemove --window "$main" $(((2 * x + cx) * w / (2 * dialog_cx))) $(((2 * y + cy) * h / (2 * dialog_cy)))
+}
+
+# Gives button NAME the focus without pressing it: the mouse goes down on it
+# and comes up off it.
+focus_button() {
+  pointer_on "$1"
+  xdotool mousedown 1
+  sleep 0.2
+  xdotool mousemove --window "$main" 3 3
+  sleep 0.2
+  xdotool mouseup 1
+  sleep 0.1
+}
+
+no_other_window() { # fails if a message box or a chooser is up now
+  local id geometry w h
+  for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+    [ "$id" = "$main" ] && continue
+    geometry=$(xdotool getwindowgeometry "$id" 2>/dev/null | awk '/Geometry/ {print $2}')
+    w=${geometry%x*} h=${geometry#*x}
+    if [ -n "$geometry" ] && ((w >= 150 && h >= 60)); then
+      fail "a window \"$(xdotool getwindowname "$id")\" is up"
+    fi
+  done
 }
 
 quit_and_expect() { # Esc ends the program with this exit code
@@ -383,6 +418,75 @@ test_bytes_round_trip() {
   shot
   save_and_confirm
   expect_bytes "$work/bytes.eng" "$(hex_of "$work/original.eng")"
+  quit_and_expect 0
+}
+
+# Space held on Add presses it once, when it comes up, however long the key
+# repeats; the question then takes Y, its mnemonic.
+test_space_held() {
+  make_eng "$work/two.eng" 'A' 'B'
+  start_program
+  load two.eng
+  focus_button Add
+  no_other_window
+  timeout 10 xdotool windowfocus --sync "$main" || fail "the dialog took no keyboard focus"
+  xdotool keydown space
+  sleep 1.5
+  shot held
+  no_other_window
+  xdotool keyup space
+  answer_box asked y
+  sleep 0.5
+  no_other_window
+  save_and_confirm
+  expect_bytes "$work/two.eng" 060008000a004100420000
+  quit_and_expect 0
+}
+
+# A letter typed in the list selects the next row starting with it, and the
+# edit box follows as after a click.
+test_type_ahead() {
+  make_eng "$work/fruit.eng" 'apple' 'Banana' 'berry'
+  start_program
+  load fruit.eng
+  click_row 0
+  type_to "$main" b
+  click_edit
+  keys_to "$main" End
+  type_to "$main" X
+  click_set
+  shot
+  save_and_confirm
+  expect_bytes "$work/fruit.eng" 06000c0014006170706c650042616e616e615800626572727900
+  quit_and_expect 0
+}
+
+# The edit box's context menu pastes one line of a two-line clipboard; Down
+# moves the caret as Right does.
+test_paste_one_line() {
+  command -v xclip >/dev/null || fail "xclip is missing"
+  make_eng "$work/one.eng" 'old text'
+  start_program
+  load one.eng
+  click_row 0
+  click_edit
+  keys_to "$main" Home shift+End
+  # xclip serves the clipboard until the test ends
+  printf 'first line\nsecond line' | xclip -selection clipboard -i -quiet >/dev/null 2>&1 &
+  clipboard=$!
+  sleep 0.3
+  pointer_on Edit
+  xdotool click 3
+  sleep 0.5
+  shot menu
+  xdotool key p # the mnemonic of Paste
+  sleep 0.3
+  keys_to "$main" Home Down
+  type_to "$main" X
+  click_set
+  shot
+  save_and_confirm
+  expect_bytes "$work/one.eng" 0200665869727374206c696e6500
   quit_and_expect 0
 }
 

@@ -4,6 +4,7 @@
 
 #include <FL/Fl.H>
 #include <FL/x.H>
+#include <X11/XKBlib.h>
 
 namespace fltkwin {
 
@@ -15,6 +16,10 @@ bool OpenDisplay()
     if (!display)
         return false;
     fl_open_display(display);
+    // A held key repeats as presses alone, without a release before each, so
+    // that a key's release (Space on a button) comes once, when it really
+    // comes up.
+    XkbSetDetectableAutoRepeat(display, True, nullptr);
     return true;
 }
 
