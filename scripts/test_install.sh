@@ -34,15 +34,17 @@ export LC_ALL=C.UTF-8
 # What an install puts under its prefix, and so what the package holds under
 # /usr.
 expected_files() {
-  printf '%s\n' bin/engtool bin/lexivane \
-    share/applications/lexivane.desktop \
-    share/bash-completion/completions/engtool \
-    share/doc/lexivane/README.md share/doc/lexivane/changelog.gz share/doc/lexivane/copyright \
-    share/icons/hicolor/scalable/apps/lexivane.svg \
-    share/man/man1/engtool.1.gz share/man/man1/lexivane.1.gz
-  for size in 16 24 32 48 64 128 256; do
-    echo "share/icons/hicolor/${size}x$size/apps/lexivane.png"
-  done
+  {
+    printf '%s\n' bin/engtool bin/lexivane \
+      share/applications/lexivane.desktop \
+      share/bash-completion/completions/engtool \
+      share/doc/lexivane/README.md share/doc/lexivane/changelog.gz share/doc/lexivane/copyright \
+      share/icons/hicolor/scalable/apps/lexivane.svg \
+      share/man/man1/engtool.1.gz share/man/man1/lexivane.1.gz
+    for size in 16 24 32 48 64 128 256; do
+      echo "share/icons/hicolor/${size}x$size/apps/lexivane.png"
+    done
+  } | sort
 }
 
 # The programs at PREFIX: every library they need is found; engtool's --help
@@ -190,7 +192,7 @@ for case in "${fields[@]}"; do
 done
 # dpkg-shlibdeps found what the programs link.
 for library in libc6 libstdc++6 libfltk1.3 libgettextpo0 libx11-6; do
-  [[ ", $(field Depends)" == *", $library "* ]] || fail "the package does not depend on $library: $(field Depends)"
+  [[ ", $(field Depends)," =~ ", $library"[\ ,] ]] || fail "the package does not depend on $library: $(field Depends)"
 done
 [[ "$(field Maintainer)" == *"<"*"@"*">" ]] || fail "the package's maintainer has no address: $(field Maintainer)"
 [ "$(field Description | wc -l)" -gt 2 ] || fail "the package has no long description"
@@ -199,12 +201,14 @@ diff <(expected_files | sed 's|^|usr/|') \
   <(awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' "$work/contents.txt" | sort) ||
   fail "the package holds other files than these (< expected, > packaged)"
 awk '$2 != "root/root" { exit 1 }' "$work/contents.txt" || fail "the package has files not owned by root"
-awk '$6 ~ /usr\/bin\// && $1 != "-rwxr-xr-x" { exit 1 } $6 !~ /usr\/bin\// && $1 ~ /^-/ && $1 != "-rw-r--r--" { exit 1 } $1 ~ /^d/ && $1 != "drwxr-xr-x" { exit 1 }' \
-  "$work/contents.txt" || fail "the package has files or folders with unusual modes: $(cat "$work/contents.txt")"
+# Programs rwxr-xr-x, other files rw-r--r--, folders rwxr-xr-x.
+awk '{ want = $1 ~ /^d/ || $6 ~ /\/bin\/[^/]+$/ ? "rwxr-xr-x" : "rw-r--r--" }
+     substr($1, 2) != want { print "  " $1 " " $6; bad = 1 } END { exit bad }' "$work/contents.txt" >"$work/modes.txt" ||
+  fail "the package has files or folders with other modes: $(cat "$work/modes.txt")"
 echo "passed: the package's control fields, dependencies and contents"
 
 # lintian: no errors; the warnings and notes that remain are shown.
-lintian --fail-on error --no-tag-display-limit "$deb" >"$work/lintian.txt" 2>&1 ||
+lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1 ||
   fail "lintian: $(cat "$work/lintian.txt")"
 if [ -s "$work/lintian.txt" ]; then
   echo "lintian's remaining tags:"
