@@ -208,8 +208,10 @@ awk '{ want = $1 ~ /^d/ || $6 ~ /\/bin\/[^/]+$/ ? "rwxr-xr-x" : "rw-r--r--" }
 echo "passed: the package's control fields, dependencies and contents"
 
 # lintian: no errors; the warnings and notes that remain are shown.
-lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1 ||
-  fail "lintian: $(cat "$work/lintian.txt")"
+lintian_status=0
+lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || lintian_status=$?
+grep -v 'running with root privileges' "$work/lintian.log" >"$work/lintian.txt" || true
+[ "$lintian_status" -eq 0 ] || fail "lintian: $(cat "$work/lintian.txt")"
 if [ -s "$work/lintian.txt" ]; then
   echo "lintian's remaining tags:"
   sed 's/^/  /' "$work/lintian.txt"
