@@ -127,11 +127,14 @@ for page in lexivane engtool; do
   [ ! -s "$work/$page.err" ] || fail "man warns about $page.1: $(cat "$work/$page.err")"
   grep -q "Lexivane $version" "$work/$page.txt" || fail "$page.1 does not show the version $version"
   if grep -q '@[A-Z_]*@' "$work/$page.txt"; then fail "$page.1 keeps an unreplaced @NAME@"; fi
+  # man finds the page from the programs' folder on PATH, as for ~/.local.
+  found=$(env -u MANPATH PATH="$prefix/bin:/usr/bin:/bin" man -w "$page") || fail "man -w $page found nothing"
+  [ "$found" = "$file" ] || fail "man -w $page found $found, not the installed page"
 done
 while read -r command; do
   grep -q "engtool $command" "$work/engtool.txt" || fail "engtool.1 does not show the command $command"
 done < <(help_commands "$work/road-installed/help.txt")
-echo "passed: man --warnings -l renders both pages cleanly, with the version and every command"
+echo "passed: man --warnings -l renders both pages cleanly, with the version and every command; man finds them from PATH"
 
 # The completion, found where bash-completion looks for it under the install
 # prefix, completes commands and file names.
