@@ -10,6 +10,7 @@ LEXIVANE_PACKAGES=(
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64
   python3 clang-format
   gettext libgettextpo-dev git acl attr
+  dpkg-dev desktop-file-utils lintian man-db bash-completion unzip
 )
 
 install_missing_packages() {

@@ -63,8 +63,14 @@ cmake --build build-win -j"$jobs"
 # which also places the controls for the Wine run.
 check_template=build/winlayer/check_template
 "$check_template" --dump resources/editor.rc >build-win/template.json
-/usr/bin/python3 tools/check_windows_program.py build-win/lexivane.exe build-win/template.json
-/usr/bin/python3 tools/check_console_program.py build-win/engtool/engtool.exe
+# The zip that Windows users get; the programs are checked as it holds them.
+(cd build-win && cpack -G ZIP >/dev/null)
+win_version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-win/CMakeCache.txt)
+rm -rf build-win/zip-contents
+unzip -q "build-win/lexivane-$win_version-win32.zip" -d build-win/zip-contents
+win_programs=build-win/zip-contents/lexivane-$win_version-win32
+/usr/bin/python3 tools/check_windows_program.py "$win_programs/lexivane.exe" build-win/template.json
+/usr/bin/python3 tools/check_console_program.py "$win_programs/engtool.exe"
 
 echo "== The Windows program under Wine"
 wine_started=$SECONDS
@@ -74,5 +80,8 @@ cmake -S . -B build-win64 -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake -DCMAK
   -DLEXIVANE_WERROR=ON >/dev/null
 cmake --build build-win64 -j"$jobs"
 LEXIVANE_CHECK_TEMPLATE=$check_template bash tests/e2e/run_wine_e2e.sh build/e2e-screens build-win64/lexivane.exe \
-  build-win/lexivane.exe
+  "$win_programs/lexivane.exe"
 echo "the Wine part took $((SECONDS - wine_started)) s"
+
+echo "== Installed programs, the Debian package and the Windows zip"
+bash scripts/test_install.sh build build-win
