@@ -319,7 +319,7 @@ TEST_F(FltkWindowTest, MessageBoxFitsItsTextOverItsOwner)
                         HWND boxDialog = GetFocus()->parent;
                         HWND label = GetDlgItem(boxDialog, layer::kMessageBoxTextId);
                         auto *widget = static_cast<Fl_Widget *>(label->backendData);
-                        fl_font(fltkwin::kDialogFont, fltkwin::kDialogFontSize);
+                        fl_font(fltkwin::kDialogFont, fltkwin::DialogFontSize());
                         EXPECT_GE(widget->w(),
                                   static_cast<int>(fl_width("A first line that is rather long, to be measured")));
                         EXPECT_GE(widget->h(), 2 * fl_height());

@@ -15,7 +15,7 @@ EditBox::EditBox(int x, int y, int w, int h, HWND control) : Fl_Input(x, y, w, h
     color(colour::kField);
     selection_color(colour::kSelection);
     textfont(kDialogFont);
-    textsize(kDialogFontSize);
+    textsize(DialogFontSize());
     textcolor(colour::kText);
     cursor_color(colour::kText);
     when(FL_WHEN_CHANGED);
