@@ -19,9 +19,9 @@ void SyncDisplay();
 double DesktopScale();
 
 // The factor those settings give (either may be null): GDK_SCALE, a whole
-// number as GTK reads it; else Xft.dpi / 96, to the nearest quarter. Never
-// below 1 (a desktop under 96 DPI keeps the 96-DPI size) nor above 4; a value
-// that is no number is ignored.
+// number from 1 up; else Xft.dpi / 96, to the nearest quarter. Never below 1
+// (a desktop under 96 DPI keeps the 96-DPI size) nor above 4. A value that is
+// not such a number is ignored, as if unset.
 double ScaleFromSettings(const char *xftDpi, const char *gdkScale);
 
 } // namespace fltkwin
