@@ -95,9 +95,11 @@ int LinePx()
     return std::max(1, Scaled(1));
 }
 
+// Halves round down here: a text a little smaller than the grown layout
+// still fits it, where one a little larger might be cut off.
 int DialogFontSize()
 {
-    return Scaled(kDialogFontSize96);
+    return static_cast<int>(std::ceil(kDialogFontSize96 * g_scale - 0.5));
 }
 
 BaseUnits MeasureBaseUnits()
