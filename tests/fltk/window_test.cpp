@@ -75,6 +75,8 @@ protected:
         while (!fltkwin::OpenDisplay() && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         ASSERT_TRUE(fltkwin::OpenDisplay());
+        // The layout below is checked at 96 DPI, whatever the desktop's scale.
+        setenv("GDK_SCALE", "1", 1);
         layer::SetBackend(&backend);
         g_commands.clear();
         dialog = layer::OpenDialog(IDD_EDITOR, PlainProc, 0);
