@@ -25,6 +25,8 @@ Fl_Boxtype SunkenFieldBox = FL_FREE_BOXTYPE;
 
 namespace {
 
+double g_scale = 1.0; // the desktop's, from SetUpLook
+
 void HLine(int x, int y, int w)
 {
     fl_xyline(x, y, x + w - 1);
@@ -48,8 +50,6 @@ void Ring(int x, int y, int w, int h, Fl_Color lit, Fl_Color dark)
         VLine(x + w - 1, y, h);
     }
 }
-
-double g_scale = 1.0;
 
 // The edit box's frame and background; a disabled box shows the face colour.
 void SunkenFieldBoxDraw(int x, int y, int w, int h, Fl_Color fill)
@@ -77,7 +77,7 @@ void SetUpLook(double scale)
     // our width; they are laid out at 96 DPI and grown as they come up
     // (fltk_own_windows.h).
     FL_NORMAL_SIZE = kDialogFontSize96;
-    Fl::scrollbar_size(Scaled(16));
+    Fl::scrollbar_size(Scaled(16)); // FLTK's and the classic width at 96 DPI
 }
 
 double LookScale()

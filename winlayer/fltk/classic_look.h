@@ -49,8 +49,7 @@ int LinePx();
 // The dialog font's base units: the average width of the 52 letters and the
 // line height, as the Windows dialog manager measures them, in the font at 96
 // dots per inch. The layout made from them is then scaled as a whole, edge by
-// edge, so that it keeps its proportions at any factor. Needs the
-// display.
+// edge, so that it keeps its proportions at any factor. Needs the display.
 struct BaseUnits {
     int x = 0, y = 0;
 };
