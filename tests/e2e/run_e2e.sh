@@ -456,7 +456,7 @@ test_window_scales() {
     near "$w" "$w96" "$factor" 2 && near "$h" "$h96" "$factor" 2 ||
       fail "the window is ${w}x$h at $kind $value, not $factor times ${w96}x$h96"
     read -r iw ih <<<"$(caption_ink Load "$(awk -v f="$factor" 'BEGIN { print int(f + 0.5) }')")"
-    shot "$kind-$value"
+    cp "$work/dialog.png" "$screens/$name-$kind-$value.png" # the window as caption_ink saw it
     # Glyphs are hinted at each size, so widths grow by the factor only roughly.
     near "$ih" "$ih96" "$factor" 2 && near "$iw" "$iw96" "$factor" 6 ||
       fail "the caption is ${iw}x$ih pixels at $kind $value, ${iw96}x$ih96 at 96 DPI"
