@@ -23,10 +23,12 @@ pid=""
 main=""
 holder=""
 clipboard=""
+set_resources="" # set when this test gave the display its X resources
 
 cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null
   [ -n "$clipboard" ] && kill "$clipboard" 2>/dev/null
+  [ -n "$set_resources" ] && xprop -root -remove RESOURCE_MANAGER 2>/dev/null
   [ -n "$holder" ] && kill "$holder" 2>/dev/null
   rm -rf "$work"
 }
@@ -37,6 +39,7 @@ trap cleanup EXIT
 # the whole test, so the program never meets such a moment.
 hold_display() {
   local try
+  [ -n "$holder" ] && kill -0 "$holder" 2>/dev/null && return 0
   for try in $(seq 50); do
     xprop -root -spy >"$work/holder" 2>/dev/null &
     holder=$!
@@ -488,6 +491,79 @@ test_paste_one_line() {
   save_and_confirm
   expect_bytes "$work/one.eng" 0200665869727374206c696e6500
   quit_and_expect 0
+# use_xft_dpi DPI: the next program started finds Xft.dpi as a desktop sets
+# it, in the display's X resources (what xrdb writes); they are removed when
+# the test ends. A display with resources of its own (a desktop named by
+# LEXIVANE_TEST_DISPLAY) keeps them: the program then reads the value from an
+# XENVIRONMENT file, which Xlib merges over them.
+use_xft_dpi() {
+  printf 'Xft.dpi:\t%s\n' "$1" >"$work/resources"
+  if [ -n "$set_resources" ] || xprop -root RESOURCE_MANAGER | grep -q 'not found'; then
+    set_resources=yes
+    xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "$(cat "$work/resources")" ||
+      fail "cannot set the display's X resources"
+  else
+    export XENVIRONMENT="$work/resources"
+  fi
+}
+
+window_size() { # "W H" of the dialog
+  xdotool getwindowgeometry "$main" | awk '/Geometry/ {sub("x", " ", $2); print $2}'
+}
+
+# caption_ink NAME LINE: "W H", the box around the dark pixels of a button's
+# caption: across the middle three fifths of the button, between the rows of
+# its focus mark, whose dots lie four to five lines (LINE pixels each) inside
+# its edges.
+caption_ink() {
+  local r w h x0 y0 cx cy inset=$((5 * $2 + 1))
+  read -r -a r <<<"${control_rect[$1]}"
+  read -r w h <<<"$(window_size)"
+  x0=$(((r[0] + r[2] / 5) * w / dialog_cx)) y0=$((r[1] * h / dialog_cy + inset))
+  cx=$((r[2] * 3 / 5 * w / dialog_cx)) cy=$(((r[1] + r[3]) * h / dialog_cy - inset - y0))
+  import -window "$main" "$work/dialog.png" 2>/dev/null || fail "no screenshot of the dialog"
+  convert "$work/dialog.png" -crop "${cx}x$cy+$x0+$y0" +repage -colorspace Gray -threshold 50% \
+    -bordercolor white -border 1 -format '%@' info: | sed 's/x/ /; s/+.*//'
+}
+
+# near GOT BASE FACTOR SLACK: whether GOT is BASE times FACTOR, give or take
+# SLACK.
+near() { awk -v g="$1" -v b="$2" -v f="$3" -v s="$4" 'BEGIN { d = g - b * f; exit !(d <= s && -d <= s) }'; }
+
+# The window follows the desktop's scale factor: at Xft.dpi 192, and with
+# GDK_SCALE=2, it is twice its 96-DPI size and the Load button's caption is
+# drawn twice as large; at Xft.dpi 144, one and a half times. At 96 DPI it
+# keeps its size of old (the font is DejaVu Sans, as the test machine has it).
+test_window_scales() {
+  local size96 ink96 setting kind value factor w96 h96 iw96 ih96 w h iw ih
+  unset GDK_SCALE
+  use_xft_dpi 96
+  start_program
+  size96=$(window_size)
+  [ "$size96" = "721 333" ] || fail "the window is $size96 at 96 DPI, expected 721 333"
+  ink96=$(caption_ink Load 1)
+  read -r w96 h96 <<<"$size96"
+  read -r iw96 ih96 <<<"$ink96"
+  ((ih96 >= 6)) || fail "the caption's ink is $ink96 at 96 DPI"
+  quit_and_expect 0
+  for setting in "gdk 2 2" "dpi 192 2" "dpi 144 1.5"; do
+    read -r kind value factor <<<"$setting"
+    if [ "$kind" = dpi ]; then
+      use_xft_dpi "$value"
+      start_program
+    else
+      start_program GDK_SCALE="$value"
+    fi
+    read -r w h <<<"$(window_size)"
+    near "$w" "$w96" "$factor" 2 && near "$h" "$h96" "$factor" 2 ||
+      fail "the window is ${w}x$h at $kind $value, not $factor times ${w96}x$h96"
+    read -r iw ih <<<"$(caption_ink Load "$(awk -v f="$factor" 'BEGIN { print int(f + 0.5) }')")"
+    cp "$work/dialog.png" "$screens/$name-$kind-$value.png" # the window as caption_ink saw it
+    # Glyphs are hinted at each size, so widths grow by the factor only roughly.
+    near "$ih" "$ih96" "$factor" 2 && near "$iw" "$iw96" "$factor" 6 ||
+      fail "the caption is ${iw}x$ih pixels at $kind $value, ${iw96}x$ih96 at 96 DPI"
+    quit_and_expect 0
+  done
 }
 
 # Without a display the program says so in one line and ends with -1.

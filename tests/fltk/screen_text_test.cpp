@@ -14,10 +14,12 @@
 #include "classic_look.h"
 #include "codepage.h"
 #include "dialog_keys.h"
+#include "display.h"
 #include "file_chooser.h"
 
 using fltkwin::ChooserFilter;
 using fltkwin::DialogKeyOf;
+using fltkwin::ScaleFromSettings;
 using fltkwin::ScreenText;
 using fltkwin::Utf8PrefixBytes;
 
@@ -80,6 +82,46 @@ TEST(Utf8PrefixBytes, CountsWholeCharacters)
         SCOPED_TRACE(testing::PrintToString(c.text) + " chars " + std::to_string(c.chars));
         EXPECT_EQ(Utf8PrefixBytes(c.text, c.chars), c.bytes);
     }
+}
+
+// The desktop's scale factor from Xft.dpi and GDK_SCALE, either possibly unset.
+TEST(ScaleFromSettings, GdkScaleWhereSetElseXftDpiInQuarters)
+{
+    const struct {
+        const char *xftDpi, *gdkScale;
+        double scale;
+    } cases[] = {
+        {nullptr, nullptr, 1.0},
+        {"96", nullptr, 1.0},
+        {"192", nullptr, 2.0},
+        {"144", nullptr, 1.5},
+        {"120", nullptr, 1.25},
+        {"168.5", nullptr, 1.75},
+        {"100", nullptr, 1.0}, // close to 96 keeps the 96-DPI size
+        {"110", nullptr, 1.25},
+        {"72", nullptr, 1.0}, // never smaller than at 96
+        {"9600", nullptr, 4.0},
+        {"", nullptr, 1.0}, // no number: as if unset
+        {"abc", nullptr, 1.0},
+        {"192dpi", nullptr, 1.0},
+        {"-192", nullptr, 1.0},
+        {"nan", nullptr, 1.0},
+        {"inf", nullptr, 1.0},
+        {nullptr, "2", 2.0},
+        {"96", "2", 2.0}, // GDK_SCALE, where set, decides
+        {"192", "1", 1.0},
+        {"192", "3", 3.0},
+        {nullptr, "9", 4.0},
+        {"192", "", 2.0}, // a GDK_SCALE that is no whole number from 1 up is ignored
+        {"192", "0", 2.0},
+        {"192", "1.5", 2.0},
+        {"192", "-2", 2.0},
+        {"192", "2x", 2.0},
+        {"192", "99999999999999999999", 2.0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ScaleFromSettings(c.xftDpi, c.gdkScale), c.scale)
+            << (c.xftDpi ? c.xftDpi : "(unset)") << ", " << (c.gdkScale ? c.gdkScale : "(unset)");
 }
 
 TEST(ChooserFilter, NamesShowAsWrittenInBothChoosers)

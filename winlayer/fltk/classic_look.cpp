@@ -25,6 +25,8 @@ Fl_Boxtype SunkenFieldBox = FL_FREE_BOXTYPE;
 
 namespace {
 
+double g_scale = 1.0; // the desktop's, from SetUpLook
+
 void HLine(int x, int y, int w)
 {
     fl_xyline(x, y, x + w - 1);
@@ -34,17 +36,19 @@ void VLine(int x, int y, int h)
     fl_yxline(x, y, y + h - 1);
 }
 
-// One bevel ring: `lit` along the top and left, `dark` along the bottom and right.
+// One bevel ring, LinePx() wide: `lit` along the top and left, `dark` along
+// the bottom and right, drawn as nested one-pixel rings so the corners meet
+// on the diagonal.
 void Ring(int x, int y, int w, int h, Fl_Color lit, Fl_Color dark)
 {
-    if (w <= 0 || h <= 0)
-        return;
-    fl_color(lit);
-    HLine(x, y, w - 1);
-    VLine(x, y, h - 1);
-    fl_color(dark);
-    HLine(x, y + h - 1, w);
-    VLine(x + w - 1, y, h);
+    for (int i = 0; i < LinePx() && w > 0 && h > 0; ++i, ++x, ++y, w -= 2, h -= 2) {
+        fl_color(lit);
+        HLine(x, y, w - 1);
+        VLine(x, y, h - 1);
+        fl_color(dark);
+        HLine(x, y + h - 1, w);
+        VLine(x + w - 1, y, h);
+    }
 }
 
 // The edit box's frame and background; a disabled box shows the face colour.
@@ -55,25 +59,52 @@ void SunkenFieldBoxDraw(int x, int y, int w, int h, Fl_Color fill)
 
 } // namespace
 
-void SetUpLook()
+void SetUpLook(double scale)
 {
     static bool done = false;
     if (done)
         return;
     done = true;
+    g_scale = scale;
     Fl::scheme("none");
     Fl::background(192, 192, 192);
     Fl::background2(255, 255, 255);
     Fl::foreground(0, 0, 0);
     Fl::set_color(FL_SELECTION_COLOR, 0, 0, 128);
-    Fl::set_boxtype(SunkenFieldBox, SunkenFieldBoxDraw, 2, 2, 4, 4);
-    // FLTK's own choosers and boxes take the same font.
-    FL_NORMAL_SIZE = kDialogFontSize;
+    int edge = 2 * LinePx(); // the field's two rings
+    Fl::set_boxtype(SunkenFieldBox, SunkenFieldBoxDraw, edge, edge, 2 * edge, 2 * edge);
+    // FLTK's own choosers and boxes take the same font, and its scroll bars
+    // our width; they are laid out at 96 DPI and grown as they come up
+    // (fltk_own_windows.h).
+    FL_NORMAL_SIZE = kDialogFontSize96;
+    Fl::scrollbar_size(Scaled(16)); // FLTK's and the classic width at 96 DPI
+}
+
+double LookScale()
+{
+    return g_scale;
+}
+
+int Scaled(int pixels96)
+{
+    return static_cast<int>(std::lround(pixels96 * g_scale));
+}
+
+int LinePx()
+{
+    return std::max(1, Scaled(1));
+}
+
+// Halves round down here: a text a little smaller than the grown layout
+// still fits it, where one a little larger might be cut off.
+int DialogFontSize()
+{
+    return static_cast<int>(std::ceil(kDialogFontSize96 * g_scale - 0.5));
 }
 
 BaseUnits MeasureBaseUnits()
 {
-    fl_font(kDialogFont, kDialogFontSize);
+    fl_font(kDialogFont, kDialogFontSize96);
     const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
     BaseUnits units;
     units.x = static_cast<int>(std::lround(fl_width(letters) / 52.0));
@@ -85,17 +116,19 @@ BaseUnits MeasureBaseUnits()
 
 void DrawRaisedEdge(int x, int y, int w, int h)
 {
+    int t = LinePx();
     Ring(x, y, w, h, colour::kHighlight, colour::kDarkShadow);
-    Ring(x + 1, y + 1, w - 2, h - 2, colour::kFace, colour::kShadow);
+    Ring(x + t, y + t, w - 2 * t, h - 2 * t, colour::kFace, colour::kShadow);
 }
 
 void DrawSunkenField(int x, int y, int w, int h, Fl_Color fill)
 {
+    int t = LinePx();
     Ring(x, y, w, h, colour::kShadow, colour::kHighlight);
-    Ring(x + 1, y + 1, w - 2, h - 2, colour::kDarkShadow, colour::kFace);
-    if (w > 4 && h > 4) {
+    Ring(x + t, y + t, w - 2 * t, h - 2 * t, colour::kDarkShadow, colour::kFace);
+    if (w > 4 * t && h > 4 * t) {
         fl_color(fill);
-        fl_rectf(x + 2, y + 2, w - 4, h - 4);
+        fl_rectf(x + 2 * t, y + 2 * t, w - 4 * t, h - 4 * t);
     }
 }
 
@@ -103,14 +136,15 @@ void DrawFocusRect(int x, int y, int w, int h, Fl_Color dots)
 {
     if (w <= 0 || h <= 0)
         return;
+    int t = LinePx(); // a dot is t pixels square, and so is the gap
     fl_color(dots);
-    for (int i = 0; i < w; i += 2) {
-        fl_point(x + i, y);
-        fl_point(x + i, y + h - 1);
+    for (int i = 0; i < w; i += 2 * t) {
+        fl_rectf(x + i, y, std::min(t, w - i), std::min(t, h));
+        fl_rectf(x + i, y + h - std::min(t, h), std::min(t, w - i), std::min(t, h));
     }
-    for (int j = 0; j < h; j += 2) {
-        fl_point(x, y + j);
-        fl_point(x + w - 1, y + j);
+    for (int j = 0; j < h; j += 2 * t) {
+        fl_rectf(x, y + j, std::min(t, w), std::min(t, h - j));
+        fl_rectf(x + w - std::min(t, w), y + j, std::min(t, w), std::min(t, h - j));
     }
 }
 
@@ -181,7 +215,7 @@ int TextLineWidth(std::string_view utf8, int tabWidth)
 void DrawEngraved(const std::function<void(int dx, int dy)> &draw)
 {
     fl_color(colour::kHighlight);
-    draw(1, 1);
+    draw(LinePx(), LinePx());
     fl_color(colour::kShadow);
     draw(0, 0);
 }

@@ -25,26 +25,41 @@ extern const Fl_Color kSelectionText;
 } // namespace colour
 
 // The dialog font: a small sans-serif face, close to 8-point MS Sans Serif.
+// Its pixel size is kDialogFontSize96 at 96 dots per inch and DialogFontSize()
+// on this desktop.
 constexpr Fl_Font kDialogFont = FL_HELVETICA;
-constexpr int kDialogFontSize = 11;
+constexpr int kDialogFontSize96 = 11;
+int DialogFontSize();
 
 // Box types for FLTK widgets that draw their own frame (the edit box).
 extern Fl_Boxtype SunkenFieldBox;
 
-// Sets the scheme, the colours and the box types once per process.
-void SetUpLook();
+// Sets the scheme, the colours, the box types and the desktop's scale factor
+// (1.0 at 96 dots per inch) once per process; later calls change nothing.
+void SetUpLook(double scale);
+
+// The scale factor SetUpLook took, and a length given in pixels at 96 dots
+// per inch on this desktop, rounded to the nearest pixel.
+double LookScale();
+int Scaled(int pixels96);
+// The width of the look's lines: every edge, bevel ring, dot and engraved
+// offset is a whole number of these, so lines stay crisp at any factor.
+int LinePx();
 
 // The dialog font's base units: the average width of the 52 letters and the
-// line height, as the Windows dialog manager measures them. Needs the display.
+// line height, as the Windows dialog manager measures them, in the font at 96
+// dots per inch. The layout made from them is then scaled as a whole, edge by
+// edge, so that it keeps its proportions at any factor. Needs the display.
 struct BaseUnits {
     int x = 0, y = 0;
 };
 BaseUnits MeasureBaseUnits();
 
-// Frames, outside in. Each covers exactly the given rectangle.
+// Frames, outside in, each ring LinePx() wide. Each covers exactly the given
+// rectangle.
 void DrawRaisedEdge(int x, int y, int w, int h);                 // a button at rest
 void DrawSunkenField(int x, int y, int w, int h, Fl_Color fill); // list, edit box
-void DrawFocusRect(int x, int y, int w, int h, Fl_Color dots);   // dotted, one pixel apart
+void DrawFocusRect(int x, int y, int w, int h, Fl_Color dots);   // dotted, one line apart
 
 // UTF-8 for the screen from an ANSI text. Control characters other than tab
 // (and line feed, when `multiLine`) become an open box instead of nothing or
@@ -59,7 +74,7 @@ int DrawTextLine(std::string_view utf8, int left, int x, int baseline, int tabWi
 int TextLineWidth(std::string_view utf8, int tabWidth);
 
 // Draws what `draw(dx, dy)` draws at an offset, engraved in the face as a
-// disabled control shows it: a lit copy one pixel down and right, grey on top.
+// disabled control shows it: a lit copy one line down and right, grey on top.
 void DrawEngraved(const std::function<void(int dx, int dy)> &draw);
 // DrawTextLine's line, engraved, with tabs counted from `x`.
 void DrawEngravedLine(std::string_view utf8, int x, int baseline, int tabWidth, int right);

@@ -14,19 +14,21 @@ void DrawArrowButton(int x, int y, int w, int h, bool up, bool pressed, bool act
 {
     fl_color(colour::kFace);
     fl_rectf(x, y, w, h);
+    int t = LinePx();
     if (pressed) {
         fl_color(colour::kShadow);
-        fl_rect(x, y, w, h);
+        for (int i = 0; i < t; ++i)
+            fl_rect(x + i, y + i, w - 2 * i, h - 2 * i);
     } else {
         DrawRaisedEdge(x, y, w, h);
     }
-    // A triangle four rows high, seven pixels at its base.
-    int shift = pressed ? 1 : 0;
-    int cx = x + (w - 1) / 2 + shift, top = y + (h - 4) / 2 + shift;
+    // A triangle four lines high, seven at its base.
+    int shift = pressed ? t : 0;
+    int cx = x + (w - t) / 2 + shift, top = y + (h - 4 * t) / 2 + shift;
     auto triangle = [&](int dx, int dy) {
         for (int i = 0; i < 4; ++i) {
             int half = up ? i : 3 - i;
-            fl_xyline(cx - half + dx, top + i + dy, cx + half + dx);
+            fl_rectf(cx - half * t + dx, top + i * t + dy, (2 * half + 1) * t, t);
         }
     };
     if (active) {
@@ -90,13 +92,14 @@ void ClassicScrollbar::draw()
         DrawArrowButton(X, Y + H - arrow, W, arrow, false, pressedArrow_ == 2, active);
     }
     int trackY = Y + arrow, trackH = H - 2 * arrow;
-    // The track: a pixel checker of the face and white.
+    // The track: a checker of the face and white, in squares a line wide.
+    int t = LinePx();
     fl_color(colour::kFace);
     fl_rectf(X, trackY, W, trackH);
     fl_color(colour::kHighlight);
-    for (int j = 0; j < trackH; ++j)
-        for (int i = (j & 1); i < W; i += 2)
-            fl_point(X + i, trackY + j);
+    for (int j = 0; j < trackH; j += t)
+        for (int i = (j / t & 1) * t; i < W; i += 2 * t)
+            fl_rectf(X + i, trackY + j, std::min(t, W - i), std::min(t, trackH - j));
     if (!active || slider_size() >= 1.0 || trackH <= 0)
         return;
     // The thumb, placed as FLTK's scroll bar places it for its input.

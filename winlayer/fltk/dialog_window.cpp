@@ -12,9 +12,13 @@ namespace fltkwin {
 
 namespace {
 
+// The window's rectangle as laid out at 96 DPI, then scaled edge by edge, so
+// that controls that met still meet.
 layer::PixelRect Pixels(const HWND__ *w, BaseUnits units)
 {
-    return layer::DialogUnitsToPixels(w->x, w->y, w->cx, w->cy, units.x, units.y);
+    layer::PixelRect r = layer::DialogUnitsToPixels(w->x, w->y, w->cx, w->cy, units.x, units.y);
+    int left = Scaled(r.x), top = Scaled(r.y);
+    return {left, top, Scaled(r.x + r.cx) - left, Scaled(r.y + r.cy) - top};
 }
 
 // The widget that draws control c in the rectangle r.
@@ -35,7 +39,7 @@ Fl_Widget *MakeWidget(HWND c, layer::PixelRect r, BaseUnits units, int tabWidth)
     case ControlKind::Edit:
         return new EditBox(r.x, r.y, r.cx, r.cy, c);
     case ControlKind::ListBox:
-        return new ListView(r.x, r.y, r.cx, r.cy, c, units.y, tabWidth);
+        return new ListView(r.x, r.y, r.cx, r.cy, c, Scaled(units.y), tabWidth);
     case ControlKind::Static:
     case ControlKind::Dialog:
         break;
@@ -59,7 +63,7 @@ DialogWindow::DialogWindow(HWND dialog, BaseUnits units)
     callback(CloseRequested);
 
     // Dialog units count from the client area's corner, as the window's do.
-    int tabWidth = 8 * units.x; // tab stops every eight average characters
+    int tabWidth = Scaled(8 * units.x); // tab stops every eight average characters
     begin();
     for (HWND c : dialog->controls) {
         Fl_Widget *widget = MakeWidget(c, Pixels(c, units), units, tabWidth);

@@ -17,7 +17,7 @@ EditBox::EditBox(int x, int y, int w, int h, HWND control) : Fl_Input(x, y, w, h
     color(colour::kField);
     selection_color(colour::kSelection);
     textfont(kDialogFont);
-    textsize(kDialogFontSize);
+    textsize(DialogFontSize());
     textcolor(colour::kText);
     cursor_color(colour::kText);
     when(FL_WHEN_CHANGED);
@@ -66,7 +66,7 @@ void EditBox::ShowMenu(int x, int y)
         return Fl_Menu_Item{label,        0,
                             nullptr,      reinterpret_cast<void *>(id),
                             flags,        FL_NORMAL_LABEL,
-                            kDialogFont,  kDialogFontSize,
+                            kDialogFont,  DialogFontSize(),
                             colour::kText};
     };
     const Fl_Menu_Item items[] = {

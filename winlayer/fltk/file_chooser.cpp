@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "codepage.h"
+#include "fltk_own_windows.h"
 
 namespace fltkwin {
 
@@ -104,6 +105,7 @@ bool ChooseFile(const layer::FileRequest &request, layer::FileAnswer *answer)
     std::string directory = std::filesystem::current_path(error).string();
     if (request.initialName.find('/') == std::string::npos && !directory.empty())
         chooser.directory(directory.c_str());
+    GrowFltkWindows grow;    // FLTK's own chooser, where it is the one shown
     if (chooser.show() != 0) // 1: cancelled; -1: the chooser failed
         return false;
     answer->name = chooser.filename() ? chooser.filename() : "";

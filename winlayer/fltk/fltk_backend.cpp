@@ -4,6 +4,7 @@
 #include <FL/fl_draw.H>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "dialog_window.h"
@@ -28,7 +29,7 @@ bool StartToolkit(BaseUnits *units)
 {
     if (!OpenDisplay())
         return false;
-    SetUpLook();
+    SetUpLook(DesktopScale());
     if (units->x == 0)
         *units = MeasureBaseUnits();
     return true;
@@ -92,20 +93,24 @@ int FltkBackend::RowsInView(HWND list)
     return view ? view->PageRows() : 1;
 }
 
-// Rounded up, so that the text fits the static made from the size.
+// Rounded up, so that the text fits the static made from the size. The text
+// is measured in the font on the screen and taken back to 96 DPI, where the
+// units count.
 layer::UnitSize FltkBackend::TextSize(const std::string &ansi)
 {
     if (!StartToolkit(&units_))
         return {};
     std::string shown = ScreenText(ansi, true);
-    fl_font(kDialogFont, kDialogFontSize);
+    fl_font(kDialogFont, DialogFontSize());
     int widest = 0, lines = 0;
     for (size_t pos = 0; pos <= shown.size(); ++lines) {
         size_t end = std::min(shown.find('\n', pos), shown.size());
-        widest = std::max(widest, TextLineWidth(std::string_view(shown).substr(pos, end - pos), 8 * units_.x));
+        widest = std::max(widest, TextLineWidth(std::string_view(shown).substr(pos, end - pos), Scaled(8 * units_.x)));
         pos = end + 1;
     }
     int height = lines * fl_height();
+    widest = static_cast<int>(std::ceil(widest / LookScale()));
+    height = static_cast<int>(std::ceil(height / LookScale()));
     return {(widest * 4 + units_.x - 1) / units_.x + 1, (height * 8 + units_.y - 1) / units_.y};
 }
 

@@ -5,7 +5,9 @@
 // header lists it:
 // [X] dialogs: a window per dialog (the program's and its message boxes),
 //     laid out from the core's dialog units in the measured dialog font,
-//     centred over its owner (modal to it) or by DS_CENTER
+//     grown as a whole by the desktop's scale factor (GDK_SCALE where set,
+//     else Xft.dpi over 96; FLTK's own chooser too), centred over its owner
+//     (modal to it) or by DS_CENTER
 // [X] text size: a text's size in the measured dialog font
 // [X] list rows: the whole rows of the dialog font a list shows
 // [X] file chooser: FLTK's native chooser (GTK's where GTK is installed), for

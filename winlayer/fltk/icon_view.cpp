@@ -17,7 +17,8 @@ void IconView::draw()
 {
     fl_color(colour::kFace);
     fl_rectf(x(), y(), w(), h());
-    DrawIcon(control_->icon, x() + (w() - kIconPixels) / 2, y() + (h() - kIconPixels) / 2);
+    int size = Scaled(kIconPixels96);
+    DrawIcon(control_->icon, x() + (w() - size) / 2, y() + (h() - size) / 2);
 }
 
 } // namespace fltkwin

@@ -5,9 +5,10 @@
 
 namespace fltkwin {
 
-constexpr int kIconPixels = 32; // every icon is this many pixels square
+constexpr int kIconPixels96 = 32; // every icon is this many pixels square at 96 DPI
 
-// Draws `icon` with its top-left corner at (x, y); NoIcon draws nothing.
+// Draws `icon` with its top-left corner at (x, y), Scaled(kIconPixels96)
+// pixels square; NoIcon draws nothing.
 void DrawIcon(IconKind icon, int x, int y);
 
 } // namespace fltkwin

@@ -17,7 +17,8 @@ ListView::ListView(int x, int y, int w, int h, HWND control, int rowHeight, int 
     : Fl_Group(x, y, w, h), control_(control), rowHeight_(std::max(1, rowHeight)), tabWidth_(tabWidth)
 {
     box(FL_NO_BOX);
-    bar_ = new ClassicScrollbar(x + w - 2 - kScrollbarWidth, y + 2, kScrollbarWidth, std::max(0, h - 4));
+    int frame = 2 * LinePx(), barWidth = Scaled(kScrollbarWidth);
+    bar_ = new ClassicScrollbar(x + w - frame - barWidth, y + frame, barWidth, std::max(0, h - 2 * frame));
     bar_->callback(Scrolled, this);
     end();
     SyncBar();
@@ -25,7 +26,7 @@ ListView::ListView(int x, int y, int w, int h, HWND control, int rowHeight, int 
 
 int ListView::PageRows() const
 {
-    return std::max(1, (h() - 4) / rowHeight_);
+    return std::max(1, (h() - 4 * LinePx()) / rowHeight_);
 }
 
 void ListView::SyncBar()
@@ -66,8 +67,8 @@ void ListView::Scrolled(Fl_Widget *, void *data)
 
 int ListView::RowAt(int y) const
 {
-    int top = this->y() + 2;
-    if (y < top || y >= this->y() + h() - 2)
+    int top = this->y() + 2 * LinePx();
+    if (y < top || y >= this->y() + h() - 2 * LinePx())
         return -1;
     int row = control_->topIndex + (y - top) / rowHeight_;
     return row < static_cast<int>(control_->rows.size()) ? row : -1;
@@ -95,7 +96,7 @@ int ListView::handle(int event)
     case FL_RELEASE: { // the selection follows the held button over the rows in view
         if (Fl::event_button() != FL_LEFT_MOUSE)
             return 1;
-        int row = RowAt(std::clamp(Fl::event_y(), y() + 2, y() + h() - 3));
+        int row = RowAt(std::clamp(Fl::event_y(), y() + 2 * LinePx(), y() + h() - 2 * LinePx() - 1));
         if (row >= 0 && row != control_->curSel)
             layer::UserSelectRow(control_, row);
         return 1;
@@ -130,12 +131,14 @@ void ListView::draw()
     }
     int X = x(), Y = y(), W = w(), H = h();
     DrawSunkenField(X, Y, W, H, colour::kField);
-    int innerX = X + 2, innerY = Y + 2, innerW = W - 4 - (bar_->visible() ? bar_->w() : 0), innerH = H - 4;
+    int frame = 2 * LinePx();
+    int innerX = X + frame, innerY = Y + frame, innerW = W - 2 * frame - (bar_->visible() ? bar_->w() : 0),
+        innerH = H - 2 * frame;
     fl_push_clip(innerX, innerY, innerW, innerH);
-    fl_font(kDialogFont, kDialogFontSize);
+    fl_font(kDialogFont, DialogFontSize());
     const auto &rows = control_->rows;
     int count = static_cast<int>(rows.size());
-    int textX = innerX + 2;
+    int textX = innerX + Scaled(2);
     int first = std::clamp(control_->topIndex, 0, std::max(0, count - 1));
     for (int row = first, rowY = innerY; row < count && rowY < innerY + innerH; ++row, rowY += rowHeight_) {
         bool selected = row == control_->curSel;

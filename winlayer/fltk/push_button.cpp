@@ -76,42 +76,45 @@ void PushButton::draw()
     fl_color(colour::kFace);
     fl_rectf(X, Y, W, H);
     int bx = X, by = Y, bw = W, bh = H;
+    int t = LinePx();
     if (isDef) { // the button Enter would press wears a dark frame
         fl_color(colour::kDarkShadow);
-        fl_rect(X, Y, W, H);
-        ++bx, ++by, bw -= 2, bh -= 2;
+        for (int i = 0; i < t; ++i)
+            fl_rect(X + i, Y + i, W - 2 * i, H - 2 * i);
+        bx += t, by += t, bw -= 2 * t, bh -= 2 * t;
     }
     bool sunk = sunk_ || (isPushed && isPushed());
     if (sunk) {
         fl_color(colour::kShadow);
-        fl_rect(bx, by, bw, bh);
+        for (int i = 0; i < t; ++i)
+            fl_rect(bx + i, by + i, bw - 2 * i, bh - 2 * i);
     } else {
         DrawRaisedEdge(bx, by, bw, bh);
     }
 
-    fl_font(kDialogFont, kDialogFontSize);
-    int shift = sunk ? 1 : 0;
+    fl_font(kDialogFont, DialogFontSize());
+    int shift = sunk ? t : 0;
     int textX = X + (W - TextLineWidth(text_, tabWidth)) / 2 + shift;
     int baseline = Y + (H - fl_height()) / 2 + fl_height() - fl_descent() + shift;
-    fl_push_clip(bx + 2, by + 2, bw - 4, bh - 4);
+    fl_push_clip(bx + 2 * t, by + 2 * t, bw - 4 * t, bh - 4 * t);
     std::string_view text(text_);
     int underX = textX + TextLineWidth(text.substr(0, underlineAt_), tabWidth);
     int underW = TextLineWidth(text.substr(underlineAt_, underlineEnd_ - underlineAt_), tabWidth);
     auto underline = [&](int dx, int dy) {
-        if (underW > 0)
-            fl_xyline(underX + dx, baseline + 1 + dy, underX + underW - 1 + dx);
+        for (int i = 0; underW > 0 && i < t; ++i)
+            fl_xyline(underX + dx, baseline + t + i + dy, underX + underW - 1 + dx);
     };
     if (active_r()) {
         fl_color(colour::kText);
-        DrawTextLine(text_, textX, textX, baseline, tabWidth, bx + bw - 2);
+        DrawTextLine(text_, textX, textX, baseline, tabWidth, bx + bw - 2 * t);
         underline(0, 0);
     } else {
-        DrawEngravedLine(text_, textX, baseline, tabWidth, bx + bw - 2);
+        DrawEngravedLine(text_, textX, baseline, tabWidth, bx + bw - 2 * t);
         DrawEngraved(underline);
     }
     fl_pop_clip();
     if (focused)
-        DrawFocusRect(X + 4, Y + 4, W - 8, H - 8, colour::kText);
+        DrawFocusRect(X + 4 * t, Y + 4 * t, W - 8 * t, H - 8 * t, colour::kText);
 }
 
 } // namespace fltkwin

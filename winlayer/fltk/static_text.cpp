@@ -17,7 +17,7 @@ void StaticText::draw()
 {
     fl_color(colour::kFace);
     fl_rectf(x(), y(), w(), h());
-    fl_font(kDialogFont, kDialogFontSize);
+    fl_font(kDialogFont, DialogFontSize());
     DrawTextBlock(ScreenText(control_->text, true), x(), y(), w(), h(), control_->enabled, tabWidth_);
 }
 
