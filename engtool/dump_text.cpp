@@ -244,6 +244,26 @@ void DumpTable(std::string &out)
     out.resize(used);
 }
 
+void DumpBytes(std::string_view bytes, std::string &out)
+{
+    const std::array<Form, 256> &forms = Forms();
+    const size_t kMostPerLine = 64;
+    size_t onLine = 0;
+    for (char c : bytes) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        if (byte == 0)
+            out += "\\x00";
+        else
+            out.append(forms[byte].bytes, forms[byte].length);
+        if (byte == 0 || ++onLine == kMostPerLine) {
+            out += '\n';
+            onLine = 0;
+        }
+    }
+    if (onLine > 0)
+        out += '\n';
+}
+
 bool ParseDump(std::string_view text, ParseError *error)
 {
     EntryTable::Clear();

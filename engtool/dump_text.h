@@ -14,6 +14,11 @@ std::string EntryId(size_t k);
 // Appends the lines of every entry of the EntryTable to out.
 void DumpTable(std::string &out);
 
+// Appends any bytes, zero included (as \x00), in the same escaped form:
+// a line after each zero byte and after every 64 bytes without one, so that
+// a diff of two such listings shows where they differ.
+void DumpBytes(std::string_view bytes, std::string &out);
+
 struct ParseError {
     size_t line = 0;   // 1-based
     size_t column = 0; // 1-based, in characters; 0 when the whole line is meant

@@ -2,14 +2,32 @@
 // already, and its text mode would turn "\n" into "\r\n".
 #include "host.h"
 
-#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <io.h>
 
-bool AnsiPath(const char *arg, std::string *ansi)
+InputAt LocateInput(const char *arg, std::string *path, FILE **stream)
 {
-    *ansi = arg;
+    if (strcmp(arg, "-") == 0) {
+        *stream = stdin;
+        return InputAt::Stream;
+    }
+    *path = arg;
+    return InputAt::Path;
+}
+
+bool LocateOutput(const char *arg, std::string *path, bool *created, std::string *)
+{
+    *path = arg;
+    *created = false;
     return true;
+}
+
+void DropCreatedOutput(const char *) {}
+
+FILE *OpenText(const char *arg)
+{
+    return fopen(arg, "rb");
 }
 
 void UseBinaryStdio()
