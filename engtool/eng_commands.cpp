@@ -120,6 +120,20 @@ std::string SaveProblem(SaveResult result, const char *tooLarge)
     return "cannot be saved";
 }
 
+// Too much text for an ENG file, and by how many bytes: the last entry must
+// begin at or below offset 65535.
+std::string TooMuchText()
+{
+    size_t n = EntryTable::Count(), last = 2 * n;
+    for (size_t k = 0; k + 1 < n; ++k)
+        last += strlen(EntryTable::At(k)) + 1;
+    std::string why = kTooMuchText;
+    if (n > 0 && last > 0xFFFF)
+        why += ": entry " + EntryId(n - 1) + " would begin at byte " + std::to_string(last) + ", " +
+               std::to_string(last - 0xFFFF) + " bytes past 65535";
+    return why;
+}
+
 // Saves through the file functions at the path they take for arg.
 bool SaveAt(const char *arg, const char *tooLarge, SaveResult (*save)(const char *path, const void *context),
             const void *context)
@@ -247,7 +261,7 @@ bool SaveForCommand(const char *arg)
         size_t size = 0;
         switch (BuildEngImage(&image, &size)) {
         case EngImage::TooLarge:
-            Report("<stdout>", SaveProblem(SaveResult::TooLarge, kTooMuchText));
+            Report("<stdout>", SaveProblem(SaveResult::TooLarge, TooMuchText().c_str()));
             return false;
         case EngImage::NoMemory:
             Report("<stdout>", SaveProblem(SaveResult::NoMemory, kTooMuchText));
@@ -260,7 +274,7 @@ bool SaveForCommand(const char *arg)
         return written;
     }
     return SaveAt(
-        arg, kTooMuchText, [](const char *path, const void *) { return SaveEngFile(path); }, nullptr);
+        arg, TooMuchText().c_str(), [](const char *path, const void *) { return SaveEngFile(path); }, nullptr);
 }
 
 bool SaveBytesForCommand(const char *arg, const std::string &bytes)

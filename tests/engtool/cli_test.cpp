@@ -232,6 +232,10 @@ TEST_F(EngtoolCliTest, BadInputFailsWithOneLineNamingThePlaceAndWritesNothing)
     Put("noctx.po", PoFile({{"", "Hello", "Hallo"}}));
     Put("latin1.po", PoFile({{"0000", "Hello", "Hall\xF6"}}, "ISO-8859-1"));
     Put("chinese.po", PoFile({{"0000", "Hello", "Ha\xE4\xB8\xAD"}}));
+    Put("zero.po", "msgctxt \"0000\"\nmsgid \"Hello\"\nmsgstr \"Zeile 1\\0Zeile 2\"\n");
+    Put("domain.po", PoFile({{"0000", "Hello", "Hallo"}}) + "\ndomain \"other\"\n\nmsgctxt \"0002\"\nmsgid " +
+                         "\"World\"\nmsgstr \"Welt\"\n");
+    Put("twochars.po", PoFile({{"0000", "Hello", "\u0141\u00F3d\u017A"}}));
     Put("plural.po", "msgctxt \"0000\"\nmsgid \"Hello\"\nmsgid_plural \"Hellos\"\nmsgstr[0] \"a\"\nmsgstr[1] \"b\"\n");
     std::string g = File("good.eng"), o = File("out.eng");
     struct Case {
@@ -254,7 +258,26 @@ TEST_F(EngtoolCliTest, BadInputFailsWithOneLineNamingThePlaceAndWritesNothing)
         {"build of too much text",
          {"build", File("large.txt"), o},
          "",
-         {"out.eng: Too much text to fit in an ENG file"}},
+         {"out.eng: Too much text to fit in an ENG file: entry 0001 would begin at byte 70005, 4470 bytes past "
+          "65535"}},
+        {"build of an endless input", {"build", "/dev/zero", o}, "", {"/dev/zero: more than 64 MiB", "refused"}},
+        {"po-import of an endless PO file", {"po-import", g, "/dev/zero", o}, "", {"/dev/zero: more than 64 MiB"}},
+        {"po-import with both inputs on stdin", {"po-import", "-", "-", o}, "", {"cannot both be stdin"}},
+        {"po-import of a zero byte in a msgstr",
+         {"po-import", g, File("zero.po"), o},
+         "",
+         {"zero.po:3: entry 0000: the msgstr holds a zero byte"}},
+        {"po-import of a domain directive",
+         {"po-import", g, File("domain.po"), o},
+         "",
+         {"domain.po: entry 0002: under the directive 'domain \"other\"'"}},
+        {"po-import of several characters outside Windows-1252",
+         {"po-import", g, File("twochars.po"), o},
+         "",
+         {"twochars.po: entry 0000: ", "character 1 '\u0141' (U+0141), character 4 '\u017A' (U+017A)"}},
+        {"check of a refused file", {"check", File("bad.eng")}, "", {"bad.eng: the reader refuses it: entry 0001"}},
+        {"check of a refused file on stdin", {"check", "-"}, Get("bad.eng"), {"<stdin>: the reader refuses it"}},
+        {"dump of a folder", {"dump", dir.Path()}, "", {"not a regular file"}},
         {"po-export of a missing file",
          {"po-export", File("missing.eng"), File("out.po")},
          "",
@@ -287,7 +310,7 @@ TEST_F(EngtoolCliTest, BadInputFailsWithOneLineNamingThePlaceAndWritesNothing)
         {"po-import of a stale msgid",
          {"po-import", g, File("mismatch.po"), o},
          "",
-         {"mismatch.po: entry 0002: the msgid no longer matches"}},
+         {"mismatch.po: entry 0002: the msgid \"Earth\" no longer matches", "now \"World\""}},
         {"po-import of a message without msgctxt",
          {"po-import", g, File("noctx.po"), o},
          "",
@@ -299,13 +322,16 @@ TEST_F(EngtoolCliTest, BadInputFailsWithOneLineNamingThePlaceAndWritesNothing)
         {"po-import of a translation outside Windows-1252",
          {"po-import", g, File("chinese.po"), o},
          "",
-         {"chinese.po: entry 0000: character 3 of the msgstr U+4E2D"}},
+         {"chinese.po: entry 0000: the msgstr holds what Windows-1252 cannot: character 3 '\u4E2D' (U+4E2D)"}},
         {"po-import of plural forms",
          {"po-import", g, File("plural.po"), o},
          "",
          {"plural.po: entry 0000: plural forms"}},
         {"no command", {}, "", {"engtool: no command"}},
-        {"unknown command", {"frob", g}, "", {"engtool: unknown command 'frob'"}},
+        {"unknown command", {"frob", g}, "", {"engtool: unknown command 'frob' (engtool --help"}},
+        {"mistyped command", {"po-inport", g}, "", {"engtool: unknown command 'po-inport'; did you mean 'po-import'?"}},
+        {"unknown option", {"dump", "--textconf", g}, "", {"engtool: unknown option '--textconf' for dump"}},
+        {"an option after --", {"dump", "--", "--textconv"}, "", {"engtool: --textconv: no such file"}},
         {"wrong number of arguments", {"build", g}, "", {"engtool: wrong number of arguments for build"}},
     };
     std::vector<std::string> before = dir.Names();
@@ -355,12 +381,14 @@ TEST_F(EngtoolCliTest, CheckExitsZeroOnlyForThePackedForm)
     r = Engtool(dir, {"check", File("shared.eng")});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out, File("shared.eng") + ": entry 0001 shares bytes with entry 0000\n");
+    // A file the reader refuses is no difference but unusable input: exit 2,
+    // the reason on stderr, as for every other command.
     r = Engtool(dir, {"check", File("refused.eng")});
-    EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.out, File("refused.eng") +
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, "engtool: " + File("refused.eng") +
                          ": the reader refuses it: entry 0001 begins at byte 9, at or past the end of the file "
                          "(6 bytes)\n");
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "");
 }
 
 // gettext's own tools check and fill the template; its reader takes back
@@ -372,8 +400,9 @@ TEST_F(EngtoolCliTest, EveryByteRoundTripsThroughPoExportAndImport)
     ASSERT_NO_FATAL_FAILURE(Export("every.eng", "every.pot"));
     std::string pot = Get("every.pot");
     EXPECT_NE(pot.find("charset=UTF-8"), std::string::npos);
-    EXPECT_EQ(pot.find("msgctxt \"0256\""), std::string::npos) << "the empty entry has no message";
-    EXPECT_NE(pot.find("msgctxt \"0255\""), std::string::npos);
+    // Every entry is a message, the empty one too, with its reference.
+    EXPECT_NE(pot.find("#: every.eng:0256\nmsgctxt \"0256\"\nmsgid \"\"\n"), std::string::npos);
+    EXPECT_NE(pot.find("#: every.eng:0255\nmsgctxt \"0255\"\n"), std::string::npos);
 
     // The same through stdout.
     Result r = Engtool(dir, {"po-export", File("every.eng")});
@@ -420,8 +449,19 @@ TEST_F(EngtoolCliTest, PoFilesEditedByMsgmergeAndMsgcatImport)
     Put("v2.eng", Packed({"Open", "Save as", "", "Quit"}));
     r = Engtool(dir, {"po-import", File("v2.eng"), File("de.po"), File("de2.eng")});
     EXPECT_EQ(r.code, 2);
-    EXPECT_EQ(r.err, File("de.po") + ": entry 0001: the msgid no longer matches the entry's text in " + File("v2.eng") +
-                         "; update the PO file from a fresh po-export with msgmerge\n");
+    EXPECT_EQ(r.err, "engtool: " + File("de.po") +
+                         ": entry 0001: the msgid \"Save\" no longer matches the entry's text in " + File("v2.eng") +
+                         ", now \"Save as\"; update the PO file from a fresh po-export with msgmerge, or import with "
+                         "--skip-stale\n");
+    // With --skip-stale the stale message is a warning and the rest is imported.
+    r = Engtool(dir, {"po-import", "--skip-stale", File("v2.eng"), File("de.po"), File("de2.eng")});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(Lines(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find("entry 0001: the msgid \"Save\" no longer matches"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("skipped, the entry keeps its text"), std::string::npos) << r.err;
+    EXPECT_EQ(Get("de2.eng"), Packed({"\xD6"
+                                      "ffnen",
+                                      "Save as", "", "Beenden"}));
 
     ASSERT_NO_FATAL_FAILURE(Export("v2.eng", "v2.pot"));
     r = RunProgram(dir, {"msgmerge", "--quiet", "-o", File("merged.po"), File("de.po"), File("v2.pot")});
@@ -431,7 +471,9 @@ TEST_F(EngtoolCliTest, PoFilesEditedByMsgmergeAndMsgcatImport)
     ASSERT_EQ(r.code, 0) << r.err;
     r = Engtool(dir, {"po-import", File("v2.eng"), File("cat.po"), File("v2.eng")});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, File("v2.eng") + ": 2 of 4 entries translated (1 fuzzy and 0 untranslated messages left out)\n");
+    // msgmerge takes the header, the other message with an empty msgid, as
+    // a fuzzy match of the new empty entry: fuzzy, it stays out.
+    EXPECT_EQ(r.out, File("v2.eng") + ": 2 of 4 entries translated (2 fuzzy and 0 untranslated messages left out)\n");
     EXPECT_EQ(Get("v2.eng"), Packed({"\xD6"
                                      "ffnen",
                                      "Save as", "", "Beenden"}));
@@ -548,7 +590,7 @@ TEST_F(EngtoolCliTest, PoExportWritesOnlyTheRegularFileItsOutputNames)
             EXPECT_EQ(r.err, "");
         } else {
             EXPECT_EQ(Lines(r.err), 1) << r.err;
-            EXPECT_EQ(r.err.rfind(File(c.out) + ": ", 0), 0u) << r.err;
+            EXPECT_EQ(r.err.rfind("engtool: " + File(c.out) + ": ", 0), 0u) << r.err;
         }
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(dir.Names(), before) << "a file was left or made beside the output";
@@ -677,7 +719,7 @@ TEST_F(EngtoolCliTest, PoImportWritesNothingOverAFileChangedSinceItWasRead)
                                   close(fifo);
                               });
         EXPECT_EQ(r.code, 2);
-        EXPECT_EQ(r.err, "strings.eng: was replaced or removed since engtool read it; nothing was written\n");
+        EXPECT_EQ(r.err, "engtool: strings.eng: was replaced or removed since engtool read it; nothing was written\n");
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(KindAt(File("strings.eng")), c.kind);
         if (c.kind != 0) {
