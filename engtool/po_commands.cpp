@@ -473,13 +473,11 @@ bool CheckDomains(po_file_t file, const std::string &shown)
     return ok;
 }
 
-// The reference to entry k in the template: "#: FILE.eng:NNNN", the ID as
-// the entry lists show it.
-std::string Reference(const char *engArg, size_t k)
+// The file the template's references name: FILE.eng without its folders.
+std::string ReferenceFile(const char *engArg)
 {
     const char *base = strrchr(engArg, '/');
-    std::string file = strcmp(engArg, "-") == 0 ? "stdin" : base != nullptr ? base + 1 : engArg;
-    return file + ":" + EntryId(k);
+    return strcmp(engArg, "-") == 0 ? "stdin" : base != nullptr ? base + 1 : engArg;
 }
 
 } // namespace
@@ -503,8 +501,10 @@ int RunPoExport(const char *engArg, const char *poArg)
         po_message_set_msgctxt(m, EntryId(k).c_str());
         po_message_set_msgid(m, PoText(EntryTable::At(k)).c_str());
         po_message_set_msgstr(m, "");
-        // No line number: the file name carries the ID, with its four digits.
-        po_message_add_filepos(m, Reference(engArg, k).c_str(), static_cast<size_t>(-1));
+        // The ID as the reference's line number, written as gettext's tools
+        // write it back, so that the references of a template and of a
+        // translation merged with it are the same.
+        po_message_add_filepos(m, ReferenceFile(engArg).c_str(), k);
         po_message_insert(it, m);
     }
     po_message_iterator_free(it);
