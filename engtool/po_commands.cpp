@@ -22,6 +22,7 @@
 #include "dump_text.h"
 #include "eng_input.h"
 #include "entry_table.h"
+#include "po_import.h"
 
 namespace {
 
@@ -61,6 +62,11 @@ bool EntryText(const char *po, std::string *bytes, size_t *badChar, long *badCp)
     return cp1252::FromUtf8(Replaced(po, kEotPicture, kEot), bytes, badChar, badCp);
 }
 
+void EndOnFatalError()
+{
+    exit(kExitFailed);
+}
+
 // Errors the library reported since the count was last reset.
 int libraryErrors = 0;
 
@@ -98,7 +104,7 @@ void OnProblem(int severity, po_message_t, const char *filename, size_t lineno, 
     ++libraryErrors;
     // The library must not get control back after a fatal error.
     if (severity == PO_SEVERITY_FATAL_ERROR)
-        exit(kExitFailed);
+        gOnFatalPoError();
 }
 
 // A problem at two places, as a duplicate message and its first definition:
@@ -328,10 +334,6 @@ struct Change {
     std::string bytes;
 };
 
-struct Tally {
-    size_t translated = 0, fuzzy = 0, untranslated = 0, stale = 0;
-};
-
 // The entry a message's msgctxt names, or -1 after reporting why there is none.
 long EntryOfMessage(const char *context, const char *msgid, size_t n, const char *engArg,
                     const std::function<void(const std::string &)> &fault)
@@ -516,6 +518,38 @@ int RunPoExport(const char *engArg, const char *poArg)
     return ok ? kExitOk : kExitFailed;
 }
 
+void (*gOnFatalPoError)() = EndOnFatalError;
+
+bool ImportPoText(const std::string &poText, const char *poArg, const char *engArg, bool skipStale, Tally *tally)
+{
+    const std::string shown = InputName(poArg);
+    if (!CheckZeroEscapes(poText, shown))
+        return false;
+    po_file_t file = ReadPoFile(poArg, poText);
+    if (file == nullptr)
+        return false;
+    std::string charset = HeaderCharset(file);
+    std::vector<Change> changes;
+    bool ok;
+    if (!charset.empty() && !IsUtf8Name(charset)) {
+        Report(shown, "the charset is " + charset + "; engtool reads UTF-8 (msgconv -t UTF-8 converts it)");
+        ok = false;
+    } else {
+        bool domains = CheckDomains(file, shown);
+        ok = CollectChanges(file, {shown, engArg, skipStale}, &changes, tally) && domains;
+    }
+    po_file_free(file);
+    for (size_t c = 0; ok && c < changes.size(); ++c) {
+        char *text = EntryTable::CopyText(changes[c].bytes.data(), changes[c].bytes.size());
+        if (text == nullptr) {
+            Report(engArg, "not enough memory for the translations");
+            return false;
+        }
+        EntryTable::Replace(changes[c].k, text);
+    }
+    return ok;
+}
+
 int RunPoImport(const char *engArg, const char *poArg, const char *outArg, bool skipStale)
 {
     if (strcmp(engArg, "-") == 0 && strcmp(poArg, "-") == 0) {
@@ -525,36 +559,9 @@ int RunPoImport(const char *engArg, const char *poArg, const char *outArg, bool 
     if (!LoadForCommand(engArg))
         return kExitFailed;
     std::string poText;
-    po_file_t file = nullptr;
-    if (ReadTextForCommand(poArg, &poText) && CheckZeroEscapes(poText, InputName(poArg)))
-        file = ReadPoFile(poArg, poText);
-    if (file == nullptr) {
-        EntryTable::Clear();
-        return kExitFailed;
-    }
-    const std::string shown = InputName(poArg);
-    std::string charset = HeaderCharset(file);
-    std::vector<Change> changes;
     Tally tally;
-    bool ok;
-    if (!charset.empty() && !IsUtf8Name(charset)) {
-        Report(shown, "the charset is " + charset + "; engtool reads UTF-8 (msgconv -t UTF-8 converts it)");
-        ok = false;
-    } else {
-        bool domains = CheckDomains(file, shown);
-        ok = CollectChanges(file, {shown, engArg, skipStale}, &changes, &tally) && domains;
-    }
-    po_file_free(file);
-    for (size_t c = 0; ok && c < changes.size(); ++c) {
-        char *text = EntryTable::CopyText(changes[c].bytes.data(), changes[c].bytes.size());
-        if (text == nullptr) {
-            Report(engArg, "not enough memory for the translations");
-            ok = false;
-            break;
-        }
-        EntryTable::Replace(changes[c].k, text);
-    }
-    ok = ok && SaveForCommand(outArg);
+    bool ok = ReadTextForCommand(poArg, &poText) && ImportPoText(poText, poArg, engArg, skipStale, &tally) &&
+              SaveForCommand(outArg);
     size_t n = EntryTable::Count();
     EntryTable::Clear();
     if (!ok)
