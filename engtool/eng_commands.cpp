@@ -86,6 +86,9 @@ EngAt FindEngInput(const char *arg, std::string *path, std::string *bytes)
     case InputAt::NotRegular:
         Report(arg, kNotRegular);
         return EngAt::Failed;
+    case InputAt::NoAnsiName:
+        Report(arg, "the name is not in the ANSI code page and the volume gives the file no short name that is");
+        return EngAt::Failed;
     case InputAt::Stream:
         break;
     }

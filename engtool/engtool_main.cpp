@@ -180,10 +180,18 @@ int Main(int argc, char **argv)
 
 } // namespace
 
-int main(int argc, char **argv)
+int EngtoolMain(int argc, char **argv)
 {
     UseBinaryStdio();
     int code = Main(argc, argv);
     ReportLeftOut();
     return code;
 }
+
+#ifndef _WIN32
+// On Windows the host's wmain() calls EngtoolMain, with the arguments in UTF-8.
+int main(int argc, char **argv)
+{
+    return EngtoolMain(argc, argv);
+}
+#endif

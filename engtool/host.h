@@ -8,10 +8,11 @@
 
 // How a file named on the command line is to be read.
 enum class InputAt {
-    Path,      // through the file functions, at *path
-    Stream,    // from *stream (stdin, a pipe or a device), to be read whole
-    Missing,   // no such file
-    NotRegular // a folder, or anything else that is neither a file nor a stream
+    Path,       // through the file functions, at *path
+    Stream,     // from *stream (stdin, a pipe or a device), to be read whole
+    Missing,    // no such file
+    NotRegular, // a folder, or anything else that is neither a file nor a stream
+    NoAnsiName  // Windows: a name the file functions cannot take, and no short form
 };
 
 // Finds the file arg names ("-" is stdin). A regular file whose name the
@@ -30,3 +31,7 @@ FILE *OpenText(const char *arg);
 
 // Puts stdin and stdout in binary mode, so that bytes pass unchanged.
 void UseBinaryStdio();
+
+// The program, called by the host's main() with the arguments in UTF-8 (on
+// Linux as they come: any bytes).
+int EngtoolMain(int argc, char **argv);
