@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +22,10 @@ const char kTooMuchText[] = "Too much text to fit in an ENG file";
 const char kNotRegular[] = "not a regular file, a pipe or a device";
 
 int gReports = 0;
+
+// The most bytes dump --textconv lists of a file the reader refuses: every
+// byte an ENG file's offsets can reach, and far more.
+const size_t kMostListed = 1024 * 1024;
 
 // What went wrong with a read, in a few words.
 const char *ImageReadProblem(ImageRead result)
@@ -176,7 +181,7 @@ int DumpRefused(const char *arg, const std::string &why)
         return kExitFailed;
     }
     std::string bytes;
-    StreamRead read = ReadStream(in, kInputLimit, &bytes);
+    StreamRead read = ReadStream(in, kMostListed, &bytes);
     fclose(in);
     if (read == StreamRead::Failed) {
         Report(arg, why);
@@ -308,7 +313,9 @@ int RunDump(const char *engArg, bool textconv)
         }
         if (at == EngAt::Path)
             return DumpRefused(engArg, why);
-        return WriteStdout(RefusedListing(InputName(engArg), why, bytes, true)) ? kExitOk : kExitFailed;
+        bool whole = bytes.size() <= kMostListed;
+        bytes.resize(std::min(bytes.size(), kMostListed));
+        return WriteStdout(RefusedListing(InputName(engArg), why, bytes, whole)) ? kExitOk : kExitFailed;
     }
     std::string out;
     DumpTable(out);

@@ -57,6 +57,10 @@ TEST_F(EngtoolPipelineTest, DashAndPipesAreInputs)
          Packed({"Hello", "", "Welt"})},
         {"po-import of an ENG file on stdin", "$E po-import - de.po - 2>/dev/null", eng, Packed({"Hello", "", "Welt"})},
         {"build from a pipe to stdout", "$E dump x.eng | $E build - -", "", eng},
+        {"dump --textconv of a refused file on stdin", "$E dump --textconv -", U16(4) + U16(9) + "A",
+         "# engtool: <stdin>: the reader refuses it: entry 0000: the text at byte 4 has no zero byte before the end "
+         "of the file; its 5 bytes follow, escaped as in a dump, a line after each zero byte (\\x00)\n"
+         "\\x04\\x00\n\\t\\x00\nA\n"},
         {"merge of three pipes into a file", "cp x.eng ours.eng && $E merge <(cat x.eng) ours.eng - && cat ours.eng",
          eng, eng},
     };
