@@ -208,35 +208,38 @@ po_file_t ReadPoFile(const char *poArg, const std::string &text)
     return file;
 }
 
-// A string's escapes that stand for a zero byte (\0, \000, \x00, ...),
-// which the library reads as the string's end: the rest would be lost.
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    c = static_cast<char>(c | 0x20);
+    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+// Whether a line of a PO file holds an escape that stands for a zero byte
+// (\0, \000, \x0, \x00, ...), which the library reads as the string's end:
+// the rest would be lost. Octal escapes take up to three digits, hex escapes
+// every hex digit that follows, as in C.
 bool HasZeroEscape(std::string_view line)
 {
-    for (size_t at = line.find('\\'); at != std::string_view::npos; at = line.find('\\', at)) {
-        size_t next = at + 1;
-        if (next >= line.size())
-            break;
-        char c = line[next];
-        if (c >= '0' && c <= '7') {
-            size_t end = next, value = 0;
-            while (end < line.size() && end < next + 3 && line[end] >= '0' && line[end] <= '7')
-                value = value * 8 + static_cast<size_t>(line[end++] - '0');
-            if (value == 0)
-                return true;
-            at = end;
-        } else if (c == 'x') {
-            size_t end = next + 1, value = 0;
-            while (end < line.size() && isxdigit(static_cast<unsigned char>(line[end])))
-                value = (value * 16 + static_cast<size_t>(isdigit(static_cast<unsigned char>(line[end]))
-                                                              ? line[end] - '0'
-                                                              : (line[end] | 0x20) - 'a' + 10)) &
-                        0xFF;
-            if (end > next + 1 && value == 0)
-                return true;
-            at = std::max(end, next + 1);
+    size_t at = 0;
+    while ((at = line.find('\\', at)) != std::string_view::npos && at + 1 < line.size()) {
+        size_t end = at + 1;
+        unsigned value = 1;
+        if (line[end] >= '0' && line[end] <= '7') {
+            value = 0;
+            for (size_t digits = 0; digits < 3 && end < line.size() && line[end] >= '0' && line[end] <= '7'; ++digits)
+                value = value * 8 + static_cast<unsigned>(line[end++] - '0');
+        } else if (line[end] == 'x' && end + 1 < line.size() && HexDigit(line[end + 1]) >= 0) {
+            value = 0;
+            for (++end; end < line.size() && HexDigit(line[end]) >= 0; ++end)
+                value = (value * 16 + static_cast<unsigned>(HexDigit(line[end]))) & 0xFF;
         } else {
-            at = next + 1;
+            ++end; // any other escape: the backslash and its letter
         }
+        if (value == 0)
+            return true;
+        at = end;
     }
     return false;
 }
