@@ -32,4 +32,17 @@ bool FromUtf8(std::string_view utf8, std::string *ansi, size_t *badChar, long *b
     return true;
 }
 
+std::vector<Missing> MissingChars(std::string_view utf8)
+{
+    std::vector<Missing> missing;
+    size_t at = 0, chars = 0;
+    while (at < utf8.size()) {
+        ++chars;
+        long cp = layer::DecodeUtf8(utf8, &at);
+        if (cp < 0 || layer::AnsiOfCodePoint(char32_t(cp)) < 0)
+            missing.push_back({chars, cp});
+    }
+    return missing;
+}
+
 } // namespace cp1252

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cp1252 {
 
@@ -16,5 +17,15 @@ std::string CodePointName(long cp);
 // in characters, of the first one that is malformed UTF-8 or has no byte
 // (U+0000 included), and *badCp its code point (-1 when malformed).
 bool FromUtf8(std::string_view utf8, std::string *ansi, size_t *badChar, long *badCp);
+
+// A character that has no byte: its 1-based position, in characters, and
+// its code point (-1 when the UTF-8 is malformed there).
+struct Missing {
+    size_t position;
+    long cp;
+};
+
+// Every character of utf8 that FromUtf8 would stop at.
+std::vector<Missing> MissingChars(std::string_view utf8);
 
 } // namespace cp1252

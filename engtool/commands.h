@@ -1,20 +1,31 @@
 // engtool's commands and the helpers they share. Each command returns the
 // process's exit code; every failure is reported as one line on stderr,
-// "where: what", before it returns.
+// "engtool: where: what", before it returns.
 #pragma once
 
 #include <string>
 
 const int kExitOk = 0;
-const int kExitFound = 1;  // check found a difference
+const int kExitFound = 1;  // check found a difference; merge left conflicts
 const int kExitFailed = 2; // bad usage, or input that cannot be used
 
-// Writes "where: what" and a line feed to stderr.
+// Writes "engtool: where: what" and a line feed to stderr. After the first
+// kMostReports lines the rest are only counted, for ReportLeftOut.
 void Report(const std::string &where, const std::string &what);
+const int kMostReports = 20;
+// "engtool: ... and N more errors", when lines were left out.
+void ReportLeftOut();
 
-// Loads the ENG file named on the command line into the EntryTable; on false
-// the reason has been reported.
+// How messages name an input: "<stdin>" for "-", else the argument.
+std::string InputName(const char *arg);
+
+// Loads the ENG file named on the command line ("-": stdin) into the
+// EntryTable; on false the reason has been reported.
 bool LoadForCommand(const char *arg);
+
+// Reads a text named on the command line ("-": stdin) whole, up to
+// kInputLimit; on false the reason has been reported.
+bool ReadTextForCommand(const char *arg, std::string *text);
 
 // Whether an output named on the command line is "-", stdout.
 bool IsStdout(const char *arg);
@@ -32,10 +43,16 @@ bool SaveForCommand(const char *arg);
 // The same for any bytes: every file a command writes goes through this.
 bool SaveBytesForCommand(const char *arg, const std::string &bytes);
 
-int RunDump(const char *engArg);
+// dump; with textconv, a file the reader refuses is shown as its bytes.
+int RunDump(const char *engArg, bool textconv);
 int RunBuild(const char *textArg, const char *engArg);
 int RunCheck(const char *engArg);
+// A three-way merge by entry ID into OURS; name (may be null) is the file's
+// name in messages.
+int RunMerge(const char *baseArg, const char *oursArg, const char *theirsArg, const char *name);
 
 // Gettext PO files; where the build has no libgettextpo they report that and fail.
 int RunPoExport(const char *engArg, const char *poArg); // poArg null or "-": stdout
-int RunPoImport(const char *engArg, const char *poArg, const char *outArg);
+// With skipStale, a message whose msgid no longer matches its entry is a
+// warning and the entry keeps its text.
+int RunPoImport(const char *engArg, const char *poArg, const char *outArg, bool skipStale);

@@ -84,6 +84,22 @@ const std::array<Form, 256> &Forms()
     return forms;
 }
 
+// Bytes that editors take for trailing white space: the space, and the
+// no-break space (A0), which some count as white space too. The tab is
+// always escaped.
+bool IsTrimmed(unsigned char byte)
+{
+    return byte == ' ' || byte == 0xA0;
+}
+
+// Writes \xNN for the byte at w; gives the end.
+char *WriteHex(char *w, unsigned char byte)
+{
+    const char escape[4] = {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
+    memcpy(w, escape, sizeof escape);
+    return w + sizeof escape;
+}
+
 size_t IdLength(size_t k)
 {
     size_t digits = 1;
@@ -234,9 +250,16 @@ void DumpTable(std::string &out)
         char *w = out.data() + used;
         w = WriteId(w, k);
         *w++ = '\t';
-        for (const unsigned char *p = text; *p != 0; ++p) {
+        const unsigned char *p = text;
+        for (; *p != 0; ++p) {
             memcpy(w, forms[*p].bytes, kMostPerByte);
             w += forms[*p].length;
+        }
+        // A space at the end of the text is escaped, so that an editor that
+        // trims trailing white space cannot take it away.
+        if (p != text && IsTrimmed(p[-1])) {
+            w -= forms[p[-1]].length;
+            w = WriteHex(w, p[-1]);
         }
         *w++ = '\n';
         used = static_cast<size_t>(w - out.data());
@@ -244,17 +267,42 @@ void DumpTable(std::string &out)
     out.resize(used);
 }
 
+void DumpBytes(std::string_view bytes, std::string &out)
+{
+    const std::array<Form, 256> &forms = Forms();
+    const size_t kMostPerLine = 64;
+    size_t onLine = 0;
+    for (char c : bytes) {
+        unsigned char byte = static_cast<unsigned char>(c);
+        if (byte == 0)
+            out += "\\x00";
+        else
+            out.append(forms[byte].bytes, forms[byte].length);
+        if (byte == 0 || ++onLine == kMostPerLine) {
+            out += '\n';
+            onLine = 0;
+        }
+    }
+    if (onLine > 0)
+        out += '\n';
+}
+
 bool ParseDump(std::string_view text, ParseError *error)
 {
     EntryTable::Clear();
     std::string bytes;
     size_t line = 1;
-    size_t pos = 0;
+    // A byte order mark, which some editors put at the start of UTF-8.
+    size_t pos = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
     while (pos < text.size()) {
         size_t end = text.find('\n', pos);
         if (end == std::string_view::npos)
             end = text.size();
         std::string_view row = text.substr(pos, end - pos);
+        // A CRLF line end: the dump writes a text's carriage return as \r,
+        // so a raw one before the line feed is never part of the text.
+        if (!row.empty() && row.back() == '\r' && end < text.size())
+            row.remove_suffix(1);
         size_t expected = EntryTable::Count();
         size_t digits = 0;
         size_t id = 0;
@@ -268,13 +316,15 @@ bool ParseDump(std::string_view text, ParseError *error)
         }
         if (digits == 0)
             return Fail(error, line, 1, "expected the entry ID (digits), a tab and the text");
-        if (digits == row.size() || row[digits] != '\t')
+        if (digits < row.size() && row[digits] != '\t')
             return Fail(error, line, digits + 1, "expected a tab after the entry ID");
         if (huge || id != expected)
             return Fail(error, line, 1,
                         "ID " + std::string(row.substr(0, digits)) + " out of order: IDs run 0, 1, 2, ... and " +
                             EntryId(expected) + " comes here");
-        if (!DecodeText(row.substr(digits + 1), line, digits + 2, bytes, error))
+        // A bare ID is an empty entry: its tab is what editors trim.
+        std::string_view rest = digits < row.size() ? row.substr(digits + 1) : std::string_view();
+        if (!DecodeText(rest, line, digits + 2, bytes, error))
             return false;
         char *entry = EntryTable::CopyText(bytes.data(), bytes.size());
         if (entry == nullptr)

@@ -1,7 +1,10 @@
 // The text form of an ENG table: one line per entry, the ID with at least
 // four digits, a tab, and the text in UTF-8 with \t, \n, \r and \\ escaped
-// and the other control bytes and the five unassigned bytes as \xNN. The
-// form is lossless: ParseDump of DumpTable gives the same entries back.
+// and the other control bytes and the five unassigned bytes as \xNN; a space
+// or no-break space that ends the text is \x20 or \xA0. The form is
+// lossless: ParseDump of DumpTable gives the same entries back, and what
+// editors do to text files (trimming trailing white space, a byte order
+// mark, CRLF line ends) changes nothing.
 #pragma once
 
 #include <cstddef>
@@ -14,6 +17,11 @@ std::string EntryId(size_t k);
 // Appends the lines of every entry of the EntryTable to out.
 void DumpTable(std::string &out);
 
+// Appends any bytes, zero included (as \x00), in the same escaped form:
+// a line after each zero byte and after every 64 bytes without one, so that
+// a diff of two such listings shows where they differ.
+void DumpBytes(std::string_view bytes, std::string &out);
+
 struct ParseError {
     size_t line = 0;   // 1-based
     size_t column = 0; // 1-based, in characters; 0 when the whole line is meant
@@ -21,8 +29,10 @@ struct ParseError {
 };
 
 // Empties the EntryTable and fills it from the text form. IDs must run 0, 1,
-// 2, ...; escapes are \t, \n, \r, \\ and \xNN (01-FF); every other character
-// must be one of Windows-1252 and no control character. On false, *error
+// 2, ...; a bare ID is an empty entry; a UTF-8 byte order mark at the start
+// is skipped and a carriage return before a line feed ends the line. Escapes
+// are \t, \n, \r, \\ and \xNN (01-FF); every other character must be one
+// of Windows-1252 and no control character. On false, *error
 // names the first fault and the table is empty. The last line may lack its
 // line feed.
 bool ParseDump(std::string_view text, ParseError *error);

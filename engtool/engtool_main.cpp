@@ -1,54 +1,197 @@
 // engtool: ENG files from the command line, over the editor's own table,
 // reader and writer.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "command_line.h"
 #include "commands.h"
 #include "host.h"
 
 namespace {
 
-const char kUsage[] = "usage: engtool dump FILE.eng                 the entries as text, one line each\n"
-                      "       engtool build TEXT OUT.eng            the reverse of dump\n"
-                      "       engtool check FILE.eng                how the file differs from the packed form\n"
-                      "       engtool po-export FILE.eng [OUT.po]   a gettext PO template of the entries\n"
-                      "       engtool po-import FILE.eng IN.po OUT.eng\n"
-                      "                                             the translated messages into the entries\n"
-                      "A TEXT, OUT.eng or OUT.po of - is stdin or stdout.\n";
+struct Command {
+    const char *name;
+    const char *operands;
+    const char *summary;
+    std::vector<std::string> options;
+    size_t least, most;  // operands
+    const char *details; // the rest of COMMAND --help
+};
 
-int BadUsage(const std::string &why)
+const Command kCommands[] = {
+    {"dump",
+     "[--textconv] FILE.eng",
+     "the entries as text, one line each",
+     {"--textconv"},
+     1,
+     1,
+     "Each line is the entry's ID (at least four digits), a tab and its text in UTF-8,\n"
+     "with \\t, \\n, \\r, \\\\, other control bytes as \\xNN, and a trailing space as \\x20.\n"
+     "  --textconv  for git's diff.eng.textconv: a file the reader refuses is shown as\n"
+     "              one line saying why and its bytes, and the exit code is 0\n"},
+    {"build",
+     "TEXT OUT.eng",
+     "the reverse of dump",
+     {},
+     2,
+     2,
+     "Reads the text form (a bare ID line is an empty entry; a UTF-8 byte order mark\n"
+     "and CRLF line ends are taken) and writes the packed ENG file.\n"},
+    {"check",
+     "FILE.eng",
+     "how the file differs from the packed form",
+     {},
+     1,
+     1,
+     "Exit 0: packed as the editor writes it; 1: it differs (one line each, on\n"
+     "stdout); 2: the reader refuses it or it cannot be read (the reason on stderr).\n"},
+    {"merge",
+     "BASE OURS THEIRS [NAME]",
+     "a three-way merge by entry ID into OURS",
+     {},
+     3,
+     4,
+     "For git: merge.eng.driver \"engtool merge %O %A %B %P\". An entry changed on one\n"
+     "side takes that side's text; entries appended on one side are kept. An entry\n"
+     "changed differently on both sides keeps OURS's text and is listed on stderr;\n"
+     "the exit code is then 1. NAME is the file's name in those lines.\n"},
+    {"po-export",
+     "FILE.eng [OUT.po]",
+     "a gettext PO template of the entries",
+     {},
+     1,
+     2,
+     "Each entry is a message: msgctxt its ID, msgid its text, and a reference\n"
+     "#: FILE.eng:ID. Without OUT.po the template goes to stdout.\n"},
+    {"po-import",
+     "[--skip-stale] FILE.eng IN.po OUT.eng",
+     "the translated messages into the entries",
+     {"--skip-stale"},
+     3,
+     3,
+     "Each translated message (msgstr not empty, not fuzzy) replaces its entry's text.\n"
+     "  --skip-stale  a message whose msgid no longer matches its entry is a warning,\n"
+     "                that entry keeps its text, and the rest is imported\n"},
+};
+
+const char kUsageEnd[] = "A FILE.eng, TEXT or IN.po of - is stdin; an OUT.eng or OUT.po of - is stdout.\n"
+                         "engtool COMMAND --help tells more; engtool --version gives the version.\n";
+
+std::string Synopsis(const Command &c)
 {
-    Report("engtool", why + " (engtool --help shows the commands)");
+    return std::string("engtool ") + c.name + " " + c.operands;
+}
+
+std::string Usage()
+{
+    std::string usage;
+    for (const Command &c : kCommands) {
+        std::string line = (usage.empty() ? "usage: " : "       ") + Synopsis(c);
+        line.resize(std::max<size_t>(line.size() + 2, 52), ' ');
+        usage += line + c.summary + "\n";
+    }
+    return usage + kUsageEnd;
+}
+
+int BadUsage(const std::string &why, const std::string &helpFor)
+{
+    fprintf(stderr, "engtool: %s (engtool %s--help shows the usage)\n", why.c_str(), helpFor.c_str());
     return kExitFailed;
+}
+
+const Command *FindCommand(const std::string &name)
+{
+    for (const Command &c : kCommands)
+        if (name == c.name)
+            return &c;
+    return nullptr;
+}
+
+int UnknownCommand(const std::string &name)
+{
+    std::vector<std::string> names;
+    for (const Command &c : kCommands)
+        names.push_back(c.name);
+    std::string nearest = NearestWord(name, names);
+    std::string why = "unknown command '" + name + "'";
+    if (!nearest.empty())
+        why += "; did you mean '" + nearest + "'?";
+    return BadUsage(why, "");
+}
+
+bool Has(const std::vector<std::string> &options, const char *option)
+{
+    return std::find(options.begin(), options.end(), option) != options.end();
+}
+
+int Run(const Command &c, const ParsedArgs &a)
+{
+    const std::vector<const char *> &o = a.operands;
+    std::string name = c.name;
+    if (name == "dump")
+        return RunDump(o[0], Has(a.options, "--textconv"));
+    if (name == "build")
+        return RunBuild(o[0], o[1]);
+    if (name == "check")
+        return RunCheck(o[0]);
+    if (name == "merge")
+        return RunMerge(o[0], o[1], o[2], o.size() > 3 ? o[3] : nullptr);
+    if (name == "po-export")
+        return RunPoExport(o[0], o.size() > 1 ? o[1] : nullptr);
+    return RunPoImport(o[0], o[1], o[2], Has(a.options, "--skip-stale"));
+}
+
+int Main(int argc, char **argv)
+{
+    if (argc < 2)
+        return BadUsage("no command", "");
+    std::string first = argv[1];
+    if (first == "--help" || first == "-h" || first == "help") {
+        const Command *c = argc > 2 ? FindCommand(argv[2]) : nullptr;
+        if (argc > 2 && c == nullptr)
+            return UnknownCommand(argv[2]);
+        std::string text = c == nullptr ? Usage() : "usage: " + Synopsis(*c) + "\n" + c->details;
+        fputs(text.c_str(), stdout);
+        return kExitOk;
+    }
+    if (first == "--version") {
+        fputs("engtool " LEXIVANE_VERSION "\n", stdout);
+        return kExitOk;
+    }
+    const Command *c = FindCommand(first);
+    if (c == nullptr)
+        return first[0] == '-' ? BadUsage("unknown option '" + first + "'", "") : UnknownCommand(first);
+    ParsedArgs parsed = ParseArgs(argc - 2, argv + 2, c->options);
+    std::string helpFor = first + " ";
+    if (parsed.help) {
+        std::string text = "usage: " + Synopsis(*c) + "\n" + c->details;
+        fputs(text.c_str(), stdout);
+        return kExitOk;
+    }
+    if (!parsed.unknownOption.empty())
+        return BadUsage("unknown option '" + parsed.unknownOption + "' for " + first, helpFor);
+    if (parsed.operands.size() < c->least || parsed.operands.size() > c->most)
+        return BadUsage("wrong number of arguments for " + first + "; usage: " + Synopsis(*c), helpFor);
+    return Run(*c, parsed);
 }
 
 } // namespace
 
-int main(int argc, char **argv)
+int EngtoolMain(int argc, char **argv)
 {
     UseBinaryStdio();
-    if (argc < 2)
-        return BadUsage("no command");
-    std::string command = argv[1];
-    int args = argc - 2;
-    char **arg = argv + 2;
-    if (command == "--help" || command == "-h" || command == "help") {
-        fputs(kUsage, stdout);
-        return kExitOk;
-    }
-    if (command == "dump" && args == 1)
-        return RunDump(arg[0]);
-    if (command == "build" && args == 2)
-        return RunBuild(arg[0], arg[1]);
-    if (command == "check" && args == 1)
-        return RunCheck(arg[0]);
-    if (command == "po-export" && (args == 1 || args == 2))
-        return RunPoExport(arg[0], args == 2 ? arg[1] : nullptr);
-    if (command == "po-import" && args == 3)
-        return RunPoImport(arg[0], arg[1], arg[2]);
-    for (const char *known : {"dump", "build", "check", "po-export", "po-import"})
-        if (command == known)
-            return BadUsage("wrong number of arguments for " + command);
-    return BadUsage("unknown command '" + command + "'");
+    int code = Main(argc, argv);
+    ReportLeftOut();
+    return code;
 }
+
+#ifndef _WIN32
+// On Windows the host's wmain() calls EngtoolMain, with the arguments in UTF-8.
+int main(int argc, char **argv)
+{
+    return EngtoolMain(argc, argv);
+}
+#endif

@@ -7,7 +7,7 @@ int RunPoExport(const char *, const char *)
     return kExitFailed;
 }
 
-int RunPoImport(const char *, const char *, const char *)
+int RunPoImport(const char *, const char *, const char *, bool)
 {
     Report("engtool", "po-import is not part of this build (it needs libgettextpo)");
     return kExitFailed;

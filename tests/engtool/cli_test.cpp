@@ -3,199 +3,21 @@
 // as the programs on the other side.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "codepage.h"
-#include "eng_packer.h"
+#include "cli_helpers.h"
 #include "entry_helpers.h"
 #include "test_files.h"
 
-extern char **environ;
-
-using testfiles::ReadBytes;
-using testfiles::WriteBytes;
+using namespace clitest;
 using Texts = std::vector<std::string>;
 
 namespace {
-
-struct Result {
-    int code = -1;
-    std::string out, err;
-};
-
-// Runs a program (searched in PATH) in dir, its working directory, with input
-// on stdin, in dir's files for the streams; extra holds NAME=value settings
-// added to the environment. meanwhile, when given, runs while the program
-// does, with its process ID.
-Result RunProgram(const testfiles::TempDir &dir, const std::vector<std::string> &args, const std::string &input = "",
-                  const std::vector<std::string> &extra = {}, const std::function<void(pid_t)> &meanwhile = nullptr)
-{
-    std::string in = dir.File(".stdin"), out = dir.File(".stdout"), err = dir.File(".stderr");
-    Result result;
-    if (!WriteBytes(in, input))
-        return result;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.Path().c_str());
-    posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<char *> argv;
-    for (const std::string &a : args)
-        argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char *> envp;
-    for (char **e = environ; *e != nullptr; ++e)
-        envp.push_back(*e);
-    for (const std::string &e : extra)
-        envp.push_back(const_cast<char *>(e.c_str()));
-    envp.push_back(nullptr);
-    pid_t pid;
-    int status = 0;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-        if (meanwhile)
-            meanwhile(pid);
-        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
-            result.code = WEXITSTATUS(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    result.out = ReadBytes(out).value_or("");
-    result.err = ReadBytes(err).value_or("");
-    remove(in.c_str());
-    remove(out.c_str());
-    remove(err.c_str());
-    return result;
-}
-
-Result Engtool(const testfiles::TempDir &dir, std::vector<std::string> args, const std::string &input = "")
-{
-    args.insert(args.begin(), ENGTOOL);
-    return RunProgram(dir, args, input);
-}
-
-std::string U16(size_t value)
-{
-    return std::string{static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
-}
-
-// The bytes the editor writes for these texts.
-std::string Packed(const std::vector<std::string> &texts)
-{
-    return engtest::PackEng(texts).value_or("<does not fit>");
-}
-
-// A PO string literal: gettext's escapes for the backslash, the quote and
-// the line-ending controls; everything else as it is.
-std::string PoString(const std::string &utf8)
-{
-    std::string out = "\"";
-    for (char c : utf8) {
-        switch (c) {
-        case '\\':
-            out += "\\\\";
-            break;
-        case '"':
-            out += "\\\"";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out + "\"";
-}
-
-// An entry's text in a PO file: UTF-8, with the byte 04, which gettext keeps
-// for itself, as its control picture U+2404.
-std::string PoText(const std::string &ansi)
-{
-    std::string utf8;
-    for (char c : ansi) {
-        if (c == '\x04')
-            utf8 += "\xE2\x90\x84";
-        else
-            utf8 += layer::AnsiToUtf8(std::string(1, c));
-    }
-    return utf8;
-}
-
-struct Message {
-    std::string context, msgid, msgstr; // UTF-8
-    bool fuzzy = false;
-};
-
-std::string PoFile(const std::vector<Message> &messages, const std::string &charset = "UTF-8")
-{
-    std::string po = "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=" + charset + "\\n\"\n";
-    for (const Message &m : messages) {
-        po += "\n";
-        if (m.fuzzy)
-            po += "#, fuzzy\n";
-        if (!m.context.empty())
-            po += "msgctxt " + PoString(m.context) + "\n";
-        po += "msgid " + PoString(m.msgid) + "\nmsgstr " + PoString(m.msgstr) + "\n";
-    }
-    return po;
-}
-
-int Lines(const std::string &text)
-{
-    int n = 0;
-    for (char c : text)
-        n += c == '\n';
-    return n;
-}
-
-// What a link holds, or "" when path is no link.
-std::string LinkTarget(const std::string &path)
-{
-    char target[4096];
-    ssize_t length = readlink(path.c_str(), target, sizeof target);
-    return length > 0 ? std::string(target, static_cast<size_t>(length)) : "";
-}
-
-// The kind of thing at path (S_IFREG, S_IFIFO, ...), links not followed; 0
-// when there is nothing.
-mode_t KindAt(const std::string &path)
-{
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0 ? st.st_mode & S_IFMT : 0;
-}
-
-// Opens the FIFO at path for writing once a reader has it open; -1 when the
-// program pid ends first.
-int OpenFifoForWriting(const std::string &path, pid_t pid)
-{
-    for (;;) {
-        int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        if (fd >= 0) {
-            fcntl(fd, F_SETFL, 0);
-            return fd;
-        }
-        siginfo_t info{};
-        if (errno != ENXIO || waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0 ||
-            info.si_pid == pid)
-            return -1;
-        usleep(1000);
-    }
-}
 
 class EngtoolCliTest : public ::testing::Test {
 protected:
@@ -232,6 +54,10 @@ TEST_F(EngtoolCliTest, BadInputFailsWithOneLineNamingThePlaceAndWritesNothing)
     Put("noctx.po", PoFile({{"", "Hello", "Hallo"}}));
     Put("latin1.po", PoFile({{"0000", "Hello", "Hall\xF6"}}, "ISO-8859-1"));
     Put("chinese.po", PoFile({{"0000", "Hello", "Ha\xE4\xB8\xAD"}}));
+    Put("zero.po", "msgctxt \"0000\"\nmsgid \"Hello\"\nmsgstr \"Zeile 1\\0Zeile 2\"\n");
+    Put("domain.po", PoFile({{"0000", "Hello", "Hallo"}}) + "\ndomain \"other\"\n\nmsgctxt \"0002\"\nmsgid " +
+                         "\"World\"\nmsgstr \"Welt\"\n");
+    Put("twochars.po", PoFile({{"0000", "Hello", "\u0141\u00F3d\u017A"}}));
     Put("plural.po", "msgctxt \"0000\"\nmsgid \"Hello\"\nmsgid_plural \"Hellos\"\nmsgstr[0] \"a\"\nmsgstr[1] \"b\"\n");
     std::string g = File("good.eng"), o = File("out.eng");
     struct Case {
@@ -254,7 +80,26 @@ TEST_F(EngtoolCliTest, BadInputFailsWithOneLineNamingThePlaceAndWritesNothing)
         {"build of too much text",
          {"build", File("large.txt"), o},
          "",
-         {"out.eng: Too much text to fit in an ENG file"}},
+         {"out.eng: Too much text to fit in an ENG file: entry 0001 would begin at byte 70005, 4470 bytes past "
+          "65535"}},
+        {"build of an endless input", {"build", "/dev/zero", o}, "", {"/dev/zero: more than 64 MiB", "refused"}},
+        {"po-import of an endless PO file", {"po-import", g, "/dev/zero", o}, "", {"/dev/zero: more than 64 MiB"}},
+        {"po-import with both inputs on stdin", {"po-import", "-", "-", o}, "", {"cannot both be stdin"}},
+        {"po-import of a zero byte in a msgstr",
+         {"po-import", g, File("zero.po"), o},
+         "",
+         {"zero.po:3: entry 0000: the msgstr holds a zero byte"}},
+        {"po-import of a domain directive",
+         {"po-import", g, File("domain.po"), o},
+         "",
+         {"domain.po: entry 0002: under the directive 'domain \"other\"'"}},
+        {"po-import of several characters outside Windows-1252",
+         {"po-import", g, File("twochars.po"), o},
+         "",
+         {"twochars.po: entry 0000: ", "character 1 '\u0141' (U+0141), character 4 '\u017A' (U+017A)"}},
+        {"check of a refused file", {"check", File("bad.eng")}, "", {"bad.eng: the reader refuses it: entry 0001"}},
+        {"check of a refused file on stdin", {"check", "-"}, Get("bad.eng"), {"<stdin>: the reader refuses it"}},
+        {"dump of a folder", {"dump", dir.Path()}, "", {"not a regular file"}},
         {"po-export of a missing file",
          {"po-export", File("missing.eng"), File("out.po")},
          "",
@@ -287,7 +132,7 @@ TEST_F(EngtoolCliTest, BadInputFailsWithOneLineNamingThePlaceAndWritesNothing)
         {"po-import of a stale msgid",
          {"po-import", g, File("mismatch.po"), o},
          "",
-         {"mismatch.po: entry 0002: the msgid no longer matches"}},
+         {"mismatch.po: entry 0002: the msgid \"Earth\" no longer matches", "now \"World\""}},
         {"po-import of a message without msgctxt",
          {"po-import", g, File("noctx.po"), o},
          "",
@@ -299,13 +144,16 @@ TEST_F(EngtoolCliTest, BadInputFailsWithOneLineNamingThePlaceAndWritesNothing)
         {"po-import of a translation outside Windows-1252",
          {"po-import", g, File("chinese.po"), o},
          "",
-         {"chinese.po: entry 0000: character 3 of the msgstr U+4E2D"}},
+         {"chinese.po: entry 0000: the msgstr holds what Windows-1252 cannot: character 3 '\u4E2D' (U+4E2D)"}},
         {"po-import of plural forms",
          {"po-import", g, File("plural.po"), o},
          "",
          {"plural.po: entry 0000: plural forms"}},
         {"no command", {}, "", {"engtool: no command"}},
-        {"unknown command", {"frob", g}, "", {"engtool: unknown command 'frob'"}},
+        {"unknown command", {"frob", g}, "", {"engtool: unknown command 'frob' (engtool --help"}},
+        {"mistyped command", {"po-inport", g}, "", {"engtool: unknown command 'po-inport'; did you mean 'po-import'?"}},
+        {"unknown option", {"dump", "--textconf", g}, "", {"engtool: unknown option '--textconf' for dump"}},
+        {"an option after --", {"dump", "--", "--textconv"}, "", {"engtool: --textconv: no such file"}},
         {"wrong number of arguments", {"build", g}, "", {"engtool: wrong number of arguments for build"}},
     };
     std::vector<std::string> before = dir.Names();
@@ -355,12 +203,14 @@ TEST_F(EngtoolCliTest, CheckExitsZeroOnlyForThePackedForm)
     r = Engtool(dir, {"check", File("shared.eng")});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out, File("shared.eng") + ": entry 0001 shares bytes with entry 0000\n");
+    // A file the reader refuses is no difference but unusable input: exit 2,
+    // the reason on stderr, as for every other command.
     r = Engtool(dir, {"check", File("refused.eng")});
-    EXPECT_EQ(r.code, 1);
-    EXPECT_EQ(r.out, File("refused.eng") +
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, "engtool: " + File("refused.eng") +
                          ": the reader refuses it: entry 0001 begins at byte 9, at or past the end of the file "
                          "(6 bytes)\n");
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, "");
 }
 
 // gettext's own tools check and fill the template; its reader takes back
@@ -372,8 +222,9 @@ TEST_F(EngtoolCliTest, EveryByteRoundTripsThroughPoExportAndImport)
     ASSERT_NO_FATAL_FAILURE(Export("every.eng", "every.pot"));
     std::string pot = Get("every.pot");
     EXPECT_NE(pot.find("charset=UTF-8"), std::string::npos);
-    EXPECT_EQ(pot.find("msgctxt \"0256\""), std::string::npos) << "the empty entry has no message";
-    EXPECT_NE(pot.find("msgctxt \"0255\""), std::string::npos);
+    // Every entry is a message, the empty one too, with its reference.
+    EXPECT_NE(pot.find("#: every.eng:256\nmsgctxt \"0256\"\nmsgid \"\"\n"), std::string::npos);
+    EXPECT_NE(pot.find("#: every.eng:0\nmsgctxt \"0000\"\n"), std::string::npos);
 
     // The same through stdout.
     Result r = Engtool(dir, {"po-export", File("every.eng")});
@@ -420,8 +271,19 @@ TEST_F(EngtoolCliTest, PoFilesEditedByMsgmergeAndMsgcatImport)
     Put("v2.eng", Packed({"Open", "Save as", "", "Quit"}));
     r = Engtool(dir, {"po-import", File("v2.eng"), File("de.po"), File("de2.eng")});
     EXPECT_EQ(r.code, 2);
-    EXPECT_EQ(r.err, File("de.po") + ": entry 0001: the msgid no longer matches the entry's text in " + File("v2.eng") +
-                         "; update the PO file from a fresh po-export with msgmerge\n");
+    EXPECT_EQ(r.err, "engtool: " + File("de.po") +
+                         ": entry 0001: the msgid \"Save\" no longer matches the entry's text in " + File("v2.eng") +
+                         ", now \"Save as\"; update the PO file from a fresh po-export with msgmerge, or import with "
+                         "--skip-stale\n");
+    // With --skip-stale the stale message is a warning and the rest is imported.
+    r = Engtool(dir, {"po-import", "--skip-stale", File("v2.eng"), File("de.po"), File("de2.eng")});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(Lines(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find("entry 0001: the msgid \"Save\" no longer matches"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("skipped, the entry keeps its text"), std::string::npos) << r.err;
+    EXPECT_EQ(Get("de2.eng"), Packed({"\xD6"
+                                      "ffnen",
+                                      "Save as", "", "Beenden"}));
 
     ASSERT_NO_FATAL_FAILURE(Export("v2.eng", "v2.pot"));
     r = RunProgram(dir, {"msgmerge", "--quiet", "-o", File("merged.po"), File("de.po"), File("v2.pot")});
@@ -431,7 +293,9 @@ TEST_F(EngtoolCliTest, PoFilesEditedByMsgmergeAndMsgcatImport)
     ASSERT_EQ(r.code, 0) << r.err;
     r = Engtool(dir, {"po-import", File("v2.eng"), File("cat.po"), File("v2.eng")});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out, File("v2.eng") + ": 2 of 4 entries translated (1 fuzzy and 0 untranslated messages left out)\n");
+    // msgmerge takes the header, the other message with an empty msgid, as
+    // a fuzzy match of the new empty entry: fuzzy, it stays out.
+    EXPECT_EQ(r.out, File("v2.eng") + ": 2 of 4 entries translated (2 fuzzy and 0 untranslated messages left out)\n");
     EXPECT_EQ(Get("v2.eng"), Packed({"\xD6"
                                      "ffnen",
                                      "Save as", "", "Beenden"}));
@@ -548,7 +412,7 @@ TEST_F(EngtoolCliTest, PoExportWritesOnlyTheRegularFileItsOutputNames)
             EXPECT_EQ(r.err, "");
         } else {
             EXPECT_EQ(Lines(r.err), 1) << r.err;
-            EXPECT_EQ(r.err.rfind(File(c.out) + ": ", 0), 0u) << r.err;
+            EXPECT_EQ(r.err.rfind("engtool: " + File(c.out) + ": ", 0), 0u) << r.err;
         }
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(dir.Names(), before) << "a file was left or made beside the output";
@@ -677,7 +541,7 @@ TEST_F(EngtoolCliTest, PoImportWritesNothingOverAFileChangedSinceItWasRead)
                                   close(fifo);
                               });
         EXPECT_EQ(r.code, 2);
-        EXPECT_EQ(r.err, "strings.eng: was replaced or removed since engtool read it; nothing was written\n");
+        EXPECT_EQ(r.err, "engtool: strings.eng: was replaced or removed since engtool read it; nothing was written\n");
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(KindAt(File("strings.eng")), c.kind);
         if (c.kind != 0) {

@@ -42,9 +42,32 @@ TEST_F(TextFormTest, DumpEscapesOrDecodesEachKindOfByte)
         {0x81, "\\x81"},  {0x8D, "\\x8D"},  {0x8F, "\\x8F"},  {0x90, "\\x90"},  {0x9D, "\\x9D"},
         {0x80, "\u20AC"}, {0x9F, "\u0178"}, {0xA0, "\u00A0"}, {0xE9, "\u00E9"}, {0xFF, "\u00FF"},
     };
+    // Each byte before a full stop: at the end of a text a space is escaped
+    // (the test below).
     for (const Case &c : cases)
-        EXPECT_EQ(Dump({std::string(1, static_cast<char>(c.byte))}), std::string("0000\t") + c.form + "\n")
+        EXPECT_EQ(Dump({std::string(1, static_cast<char>(c.byte)) + "."}), std::string("0000\t") + c.form + ".\n")
             << "byte " << c.byte;
+}
+
+// Trimming trailing white space, as many editors do on save, must not
+// change what the lines mean.
+TEST_F(TextFormTest, TrailingSpacesAreWrittenSoThatTrimmingKeepsThem)
+{
+    struct Case {
+        std::string text, line;
+    };
+    const Case cases[] = {
+        {"a ", "0000\ta\\x20\n"}, {"a  ", "0000\ta \\x20\n"}, {"\xA0", "0000\t\\xA0\n"},
+        {" a", "0000\t a\n"},     {"", "0000\t\n"},
+    };
+    for (const Case &c : cases) {
+        std::string dump = Dump({c.text});
+        EXPECT_EQ(dump, c.line);
+        std::string trimmed = dump.substr(0, dump.find_last_not_of(" \t\n") + 1) + "\n";
+        ParseError error;
+        ASSERT_TRUE(ParseDump(trimmed, &error)) << error.message;
+        EXPECT_EQ(Entries(), Texts{c.text});
+    }
 }
 
 TEST_F(TextFormTest, IdsHaveAtLeastFourDigits)
@@ -92,6 +115,12 @@ TEST_F(TextFormTest, ParserTakesWhatTheDumpNeverWrites)
         {"C1 control of an unassigned byte", "0000\t\xC2\x81\n", {"\x81"}},
         {"tab-looking text after the first tab", "0000\t0001\\tb\n", {"0001\tb"}},
         {"nothing at all", "", {}},
+        {"a bare ID, its tab trimmed away", "0000\n0001\tb\n0002", {"", "b", ""}},
+        {"CRLF line ends", "0000\ta\r\n0001\r\n0002\tc\\r\r\n", {"a", "", "c\r"}},
+        {"a byte order mark at the start",
+         "\xEF\xBB\xBF"
+         "0000\ta\n",
+         {"a"}},
     };
     for (const Case &c : cases) {
         ParseError error;
@@ -123,7 +152,12 @@ TEST_F(TextFormTest, ParserNamesLineAndColumnOfTheFirstFault)
         {"short hex escape", "0000\t\\x4\n", 1, 6, "two hexadecimal digits"},
         {"zero byte escape", "0000\t\\x00\n", 1, 6, "zero byte"},
         {"zero byte", std::string("0000\ta\0b\n", 9), 1, 7, "zero byte"},
-        {"carriage return of a CRLF line end", "0000\tab\r\n", 1, 8, "must be written as \\r"},
+        {"carriage return within a line", "0000\tab\rc\n", 1, 8, "must be written as \\r"},
+        {"carriage return ending the last line", "0000\tab\r", 1, 8, "must be written as \\r"},
+        {"byte order mark after the start",
+         "0000\ta\n\xEF\xBB\xBF"
+         "0001\tb\n",
+         2, 1, "expected the entry ID"},
         {"literal tab", "0000\ta\tb\n", 1, 7, "must be written as \\t"},
         {"literal control byte", "0000\t\x01\n", 1, 6, "must be written as \\x01"},
         {"not UTF-8", "0000\ta\xE9z\n", 1, 7, "not UTF-8"},

@@ -1,0 +1,47 @@
+#include "eng_input.h"
+
+#include "eng_file.h"
+#include "eng_layout.h"
+#include "entry_table.h"
+
+StreamRead ReadStream(FILE *in, size_t limit, std::string *bytes)
+{
+    bytes->clear();
+    char chunk[65536];
+    size_t got;
+    while ((got = fread(chunk, 1, sizeof chunk, in)) > 0) {
+        if (got > limit - bytes->size()) {
+            bytes->append(chunk, limit - bytes->size());
+            return StreamRead::TooLarge;
+        }
+        bytes->append(chunk, got);
+    }
+    return ferror(in) ? StreamRead::Failed : StreamRead::Read;
+}
+
+std::string LimitText(size_t limit)
+{
+    if (limit % (1024 * 1024) == 0)
+        return "more than " + std::to_string(limit / (1024 * 1024)) + " MiB";
+    return "more than " + std::to_string(limit) + " bytes";
+}
+
+bool LoadEngBytes(const std::string &bytes)
+{
+    EntryTable::Clear();
+    // The reader's own allowance for the copies of shared texts.
+    size_t budget = bytes.size() < kMinCopyBudget ? kMinCopyBudget : bytes.size();
+    const unsigned char *image = reinterpret_cast<const unsigned char *>(bytes.data());
+    EngWalk walk = WalkEngImage(image, bytes.size(), [&](size_t, size_t begin, size_t zero) {
+        size_t length = zero - begin + 1;
+        if (length > budget)
+            return false;
+        budget -= length;
+        char *text = EntryTable::CopyText(reinterpret_cast<const char *>(image + begin), zero - begin);
+        return text != nullptr && EntryTable::Append(text);
+    });
+    if (walk.layout == EngLayout::Read)
+        return true;
+    EntryTable::Clear();
+    return false;
+}

@@ -1,0 +1,19 @@
+// The heart of po-import, apart from its files, so that a fuzz target can
+// drive it: a PO text checked against the loaded EntryTable, and its
+// translations put in.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+struct Tally {
+    size_t translated = 0, fuzzy = 0, untranslated = 0, stale = 0;
+};
+
+// poArg and engArg name the files in messages. On false everything wrong has
+// been reported and the table may hold some of the translations.
+bool ImportPoText(const std::string &poText, const char *poArg, const char *engArg, bool skipStale, Tally *tally);
+
+// Called when gettext's library reports a fatal error, after the report; it
+// must not return to the library. By default it ends the process (exit 2).
+extern void (*gOnFatalPoError)();
