@@ -147,16 +147,13 @@ bool SaveAt(const char *arg, const char *tooLarge, SaveResult (*save)(const char
             const void *context)
 {
     std::string path, why;
-    bool created = false;
-    if (!LocateOutput(arg, &path, &created, &why)) {
+    if (!LocateOutput(arg, &path, &why)) {
         Report(arg, why);
         return false;
     }
     SaveResult result = save(path.c_str(), context);
     if (result == SaveResult::Saved)
         return true;
-    if (created && result != SaveResult::NotDurable)
-        DropCreatedOutput(arg);
     Report(arg, SaveProblem(result, tooLarge));
     return false;
 }

@@ -182,7 +182,7 @@ int Main(int argc, char **argv)
 
 int EngtoolMain(int argc, char **argv)
 {
-    UseBinaryStdio();
+    SetUpHost();
     int code = Main(argc, argv);
     ReportLeftOut();
     return code;

@@ -15,22 +15,22 @@ enum class InputAt {
     NoAnsiName  // Windows: a name the file functions cannot take, and no short form
 };
 
-// Finds the file arg names ("-" is stdin). A regular file whose name the
-// file functions cannot take is reached another way (on Linux through its
-// descriptor), so any name the system can hold is read.
+// Finds the file arg names ("-" is stdin). On Linux the file functions take
+// names as the system's bytes, so any name is read; on Windows a name outside
+// the ANSI code page is read through its short form, where it has one.
 InputAt LocateInput(const char *arg, std::string *path, FILE **stream);
 
 // The path the file functions write for arg; false, with *why, when there is
-// none. *created is true when an empty file had to be made first so that the
-// name could be reached; DropCreatedOutput removes it after a failed write.
-bool LocateOutput(const char *arg, std::string *path, bool *created, std::string *why);
-void DropCreatedOutput(const char *arg);
+// none (on Windows, a name outside the ANSI code page).
+bool LocateOutput(const char *arg, std::string *path, std::string *why);
 
 // Opens a text file named on the command line for reading, whatever its name.
 FILE *OpenText(const char *arg);
 
-// Puts stdin and stdout in binary mode, so that bytes pass unchanged.
-void UseBinaryStdio();
+// Before anything else: stdin and stdout in binary mode, so that bytes pass
+// unchanged, and on Linux the file functions set to take names as the
+// system's bytes.
+void SetUpHost();
 
 // The program, called by the host's main() with the arguments in UTF-8 (on
 // Linux as they come: any bytes).

@@ -1,7 +1,5 @@
-// Over the layer: its file functions take names in Windows-1252 and hand the
-// system their UTF-8 form. A name the code page cannot hold (any bytes are a
-// name here) is reached through a descriptor opened by the name itself, as
-// /proc/self/fd/N, a name the file functions can take.
+// Over the layer, whose file functions here take names as the system's bytes:
+// any name the system can hold reaches them as it came.
 #include "host.h"
 
 #include <cerrno>
@@ -10,21 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "codepage.h"
-
-namespace {
-
-bool HasAnsiName(const char *arg)
-{
-    return layer::AnsiToUtf8(layer::Utf8ToAnsi(arg)) == arg;
-}
-
-std::string DescriptorPath(int fd)
-{
-    return "/proc/self/fd/" + std::to_string(fd);
-}
-
-} // namespace
+#include "system_names.h"
 
 InputAt LocateInput(const char *arg, std::string *path, FILE **stream)
 {
@@ -35,53 +19,27 @@ InputAt LocateInput(const char *arg, std::string *path, FILE **stream)
     struct stat st;
     if (stat(arg, &st) != 0)
         return errno == ENOENT || errno == ENOTDIR ? InputAt::Missing : InputAt::NotRegular;
-    if (S_ISREG(st.st_mode) && HasAnsiName(arg)) {
-        *path = layer::Utf8ToAnsi(arg);
+    if (S_ISREG(st.st_mode)) {
+        *path = arg;
         return InputAt::Path;
     }
     if (S_ISDIR(st.st_mode))
         return InputAt::NotRegular;
-    // The descriptor stays open for the rest of the run.
+    // A pipe or a device (/dev/stdin from a pipe), read whole as a stream.
     int fd = open(arg, O_RDONLY | O_CLOEXEC | O_NOCTTY);
     if (fd < 0)
         return errno == ENOENT ? InputAt::Missing : InputAt::NotRegular;
-    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        *path = DescriptorPath(fd);
-        return InputAt::Path;
-    }
-    if (S_ISDIR(st.st_mode)) {
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || !(*stream = fdopen(fd, "rb"))) {
         close(fd);
         return InputAt::NotRegular;
     }
-    *stream = fdopen(fd, "rb");
-    return *stream != nullptr ? InputAt::Stream : InputAt::NotRegular;
+    return InputAt::Stream;
 }
 
-bool LocateOutput(const char *arg, std::string *path, bool *created, std::string *why)
+bool LocateOutput(const char *arg, std::string *path, std::string *)
 {
-    *created = false;
-    if (HasAnsiName(arg)) {
-        *path = layer::Utf8ToAnsi(arg);
-        return true;
-    }
-    // Not opened for writing here: the save opens it itself, through the
-    // descriptor's name, and refuses what is no regular file.
-    int fd = open(arg, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0 && errno == ENOENT) {
-        fd = open(arg, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-        *created = fd >= 0;
-    }
-    if (fd < 0) {
-        *why = std::string("cannot be opened: ") + strerror(errno);
-        return false;
-    }
-    *path = DescriptorPath(fd);
+    *path = arg;
     return true;
-}
-
-void DropCreatedOutput(const char *arg)
-{
-    unlink(arg);
 }
 
 FILE *OpenText(const char *arg)
@@ -89,4 +47,7 @@ FILE *OpenText(const char *arg)
     return fopen(arg, "rb");
 }
 
-void UseBinaryStdio() {}
+void SetUpHost()
+{
+    layer::UseSystemBytesForNames();
+}

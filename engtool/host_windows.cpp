@@ -88,9 +88,8 @@ InputAt LocateInput(const char *arg, std::string *path, FILE **stream)
 // Written only under its own ANSI name: a save through a short name would
 // put its new file under that name where the short name is no true alias
 // (as under Wine), beside the file it was meant to replace.
-bool LocateOutput(const char *arg, std::string *path, bool *created, std::string *why)
+bool LocateOutput(const char *arg, std::string *path, std::string *why)
 {
-    *created = false;
     std::wstring wide = Wide(arg);
     *path = Narrow(wide.c_str(), CP_ACP);
     if (SameName(*path, wide))
@@ -100,17 +99,12 @@ bool LocateOutput(const char *arg, std::string *path, bool *created, std::string
     return false;
 }
 
-void DropCreatedOutput(const char *arg)
-{
-    DeleteFileW(Wide(arg).c_str());
-}
-
 FILE *OpenText(const char *arg)
 {
     return _wfopen(Wide(arg).c_str(), L"rb");
 }
 
-void UseBinaryStdio()
+void SetUpHost()
 {
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);

@@ -491,6 +491,8 @@ test_paste_one_line() {
   save_and_confirm
   expect_bytes "$work/one.eng" 0200665869727374206c696e6500
   quit_and_expect 0
+}
+
 # use_xft_dpi DPI: the next program started finds Xft.dpi as a desktop sets
 # it, in the display's X resources (what xrdb writes); they are removed when
 # the test ends. A display with resources of its own (a desktop named by

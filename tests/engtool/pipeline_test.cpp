@@ -3,6 +3,7 @@
 // file, and translators' tools (gettext, translate-toolkit) on its PO files.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <string>
@@ -99,8 +100,13 @@ TEST_F(EngtoolPipelineTest, AnyFileNameIsReadAndWritten)
         r = Engtool(dir, {"po-export", name, po});
         EXPECT_EQ(r.code, 0) << r.err;
         EXPECT_NE(Get(po).find("#: " + std::string(name) + ":1\nmsgctxt \"0001\""), std::string::npos) << Get(po);
+        struct stat old;
+        ASSERT_EQ(stat(File(name).c_str(), &old), 0);
         r = Engtool(dir, {"po-import", name, "de.po", name});
         EXPECT_EQ(r.code, 0) << r.err;
+        struct stat now;
+        ASSERT_EQ(stat(File(name).c_str(), &now), 0);
+        EXPECT_NE(now.st_ino, old.st_ino); // replaced whole, as under any other name
         EXPECT_EQ(Get(name), Packed({"\xD6"
                                      "ffnen",
                                      "Quit"}));

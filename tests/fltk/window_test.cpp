@@ -46,6 +46,8 @@ void PressInModal(int key, bool shift = false)
     Fl::e_text = const_cast<char *>("");
     Fl::e_length = 0;
     Fl::modal()->handle(FL_KEYBOARD);
+    if (Fl_Window *still = Fl::modal()) // the key comes up again
+        still->handle(FL_KEYUP);
 }
 
 // A key as X delivers it to the window: FLTK offers it to the focused widget,
@@ -60,6 +62,7 @@ void Press(Fl_Window *window, int key, bool shift = false)
     Fl::e_text = text;
     Fl::e_length = printable ? 1 : 0;
     Fl::handle(FL_KEYBOARD, window);
+    Fl::handle(FL_KEYUP, window); // the key comes up again
 }
 
 class FltkWindowTest : public ::testing::Test {

@@ -54,7 +54,7 @@ DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size)
         Failed(ERROR_ENVVAR_NOT_FOUND);
         return 0;
     }
-    const std::string ansi = layer::Utf8ToAnsi(value);
+    const std::string ansi = ProgramName(value);
     if (ansi.size() >= size)
         return static_cast<DWORD>(ansi.size() + 1);
     memcpy(buffer, ansi.c_str(), ansi.size() + 1);

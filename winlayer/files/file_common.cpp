@@ -1,6 +1,7 @@
 // What the file functions share: the last error and its codes, and the
 // conversions of attributes, times and names.
 #include "files_common.h"
+#include "system_names.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -83,13 +84,26 @@ FILETIME FileTime(const struct timespec &time)
     return FILETIME{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
 }
 
-// Paths arrive in the ANSI code page; the system takes them in UTF-8.
+namespace {
+bool gSystemBytes = false; // names pass as the system's bytes (system_names.h)
+} // namespace
+
 std::string SystemName(LPCSTR name)
 {
-    return AnsiToUtf8(name);
+    return gSystemBytes ? std::string(name) : AnsiToUtf8(name);
+}
+
+std::string ProgramName(const std::string &system)
+{
+    return gSystemBytes ? system : Utf8ToAnsi(system);
 }
 
 } // namespace layer::files
+
+void layer::UseSystemBytesForNames()
+{
+    files::gSystemBytes = true;
+}
 
 DWORD GetLastError()
 {

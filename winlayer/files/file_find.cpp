@@ -96,7 +96,7 @@ bool NextMatch(FindRecord *record, LPWIN32_FIND_DATAA findData)
             return errno == 0 ? Failed(ERROR_NO_MORE_FILES) : Failed();
         if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0)
             continue;
-        const std::string ansi = layer::Utf8ToAnsi(entry->d_name);
+        const std::string ansi = ProgramName(entry->d_name);
         struct stat st;
         if (ansi.size() >= MAX_PATH || !Matches(record->pattern, ansi.c_str()) ||
             fstatat(dirfd(record->folder), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)

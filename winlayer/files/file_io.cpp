@@ -227,8 +227,8 @@ DWORD GetFinalPathNameByHandleA(HANDLE file, LPSTR buffer, DWORD bufferSize, DWO
         return 0;
     }
     target.resize(static_cast<size_t>(length));
-    const std::string ansi = layer::Utf8ToAnsi(target);
-    if (layer::AnsiToUtf8(ansi) != target) {
+    const std::string ansi = ProgramName(target);
+    if (SystemName(ansi.c_str()) != target) {
         Failed(ERROR_NO_UNICODE_TRANSLATION);
         return 0;
     }

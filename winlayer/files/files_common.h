@@ -43,8 +43,12 @@ int OpenRetrying(const char *name, int flags, mode_t mode, bool noLinks = false)
 DWORD Attributes(const struct stat &st);
 // 100-nanosecond steps since 1601-01-01.
 FILETIME FileTime(const struct timespec &time);
-// Paths arrive in the ANSI code page; the system takes them in UTF-8.
+// A name as the system takes it: the UTF-8 form of an ANSI name, or the
+// name's own bytes (system_names.h).
 std::string SystemName(LPCSTR name);
+// A name the system gave, as the program takes it: its ANSI form (a
+// character the code page lacks becomes '?'), or its own bytes.
+std::string ProgramName(const std::string &system);
 
 // What the fault hook makes of the present call; always Normal in the
 // shipped library, which has no hook.
