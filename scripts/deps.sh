@@ -9,7 +9,7 @@ LEXIVANE_PACKAGES=(
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64
   python3 clang-format
-  gettext libgettextpo-dev git acl attr
+  gettext libgettextpo-dev git acl attr translate-toolkit
   dpkg-dev desktop-file-utils lintian man-db bash-completion unzip
 )
 

@@ -17,9 +17,8 @@ started=$SECONDS
 build=$(realpath "${1:-build}")
 build_win=${2:-build-win}
 
-# Switch on once engtool answers --version: from then on the installed and the
-# unpacked engtool must print the project's version.
-check_engtool_version=no
+# The installed and the unpacked engtool must print the project's version.
+check_engtool_version=yes
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/lexivane-install.XXXXXX")
 trap 'rm -rf "$work"' EXIT

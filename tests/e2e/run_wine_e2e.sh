@@ -303,6 +303,66 @@ echo "the Wine prefix is ready after $SECONDS s"
 
 road x86_64 "$program64"
 
+# The keys and the clipboard as the Linux window test takes them, held to the
+# same answers: a letter in the list selects the next row starting with it;
+# a two-line paste into the edit box keeps the first line, and Down moves the
+# caret as Right does; Space held on Add presses it once, when it comes up,
+# and Y answers the question.
+keys_road() {
+  local fruit="$work/fruit.eng" clipboard
+  closed=()
+  printf '\x06\x00\x0c\x00\x13\x00apple\x00Banana\x00berry\x00' >"$fruit"
+  start_program "$1"
+  wait_title '^Lexivane$'
+  expect_enabled Load
+  keys_to "$main" Return
+  choose keys-save-as "$fruit" '^Lexivane - \[Z:\\.*\\fruit\.eng\]$'
+  wait_title '^Lexivane - \[Z:\\.*\\fruit\.eng\]$'
+
+  click_row 0
+  type_to "$main" b
+  click_edit
+  keys_to "$main" End
+  type_to "$main" X
+  click_set
+
+  printf 'first line\nsecond line' | xclip -selection clipboard -i -quiet >/dev/null 2>&1 &
+  clipboard=$!
+  sleep 0.3
+  click_row 0
+  click_edit
+  keys_to "$main" Home shift+End ctrl+v Home Down
+  type_to "$main" X
+  click_set
+  kill "$clipboard" 2>/dev/null
+
+  # The mouse goes down on Add and comes up off it: the focus, no press.
+  read -r x y cx cy <<<"${control_rect[Add]}"
+  xdotool mousemove --window "$main" "$(du_x $((x + cx / 2)))" "$(du_y $((y + cy / 2)))" mousedown 1
+  sleep 0.2
+  xdotool mousemove --window "$main" 3 3
+  sleep 0.2
+  xdotool mouseup 1
+  sleep 0.2
+  find_window '^Lexivane$' >/dev/null && fail "pressing Add with the mouse and leaving it asked"
+  point_at "$main"
+  xdotool keydown space
+  sleep 1.5
+  shot space-held
+  find_window '^Lexivane$' >/dev/null && fail "Space held on Add asked before it came up"
+  xdotool keyup space
+  answer_box keys-add y
+  sleep 0.5
+  find_window '^Lexivane$' >/dev/null && fail "Space held on Add asked twice"
+
+  click_save
+  answer_box keys-saved Return
+  expect_bytes "$fruit" 080014001c002200665869727374206c696e650042616e616e61580062657272790000
+  quit_and_expect_zero
+  echo "passed: the keys and the clipboard under Wine ($arch)"
+}
+keys_road "$program64"
+
 # engtool.exe, the console companion built beside the program: a dump, its
 # build back to the same bytes, and check, under the same Wine.
 engtool_road() {
