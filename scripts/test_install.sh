@@ -160,7 +160,8 @@ cases=(
   "engtool d|dump "
   "engtool po-|po-export po-import "
   "engtool dump fix|fixture.eng "
-  "engtool check |fixture.eng notes.txt "
+  "engtool check |fixture.eng "
+  "engtool build |fixture.eng notes.txt "
 )
 for case in "${cases[@]}"; do
   words=${case%%|*} expected=${case#*|}
