@@ -107,6 +107,14 @@ TEST_F(KeyboardTest, SpacePressesAButtonWhenItComesUp)
     EXPECT_TRUE(ui.Pushed(IDC_SAVE)); // drawn pushed while Space is down
     ui.KeyUp(Key::Space);
     EXPECT_FALSE(ui.Pushed(IDC_SAVE));
+
+    // Disabled while it is down: it comes up unpressed.
+    ui.Key(Key::Space);
+    EnableWindow(GetDlgItem(dialog, IDC_SAVE), FALSE);
+    g_commands.clear();
+    ui.KeyUp(Key::Space);
+    EXPECT_FALSE(ui.Pushed(IDC_SAVE));
+    EXPECT_TRUE(g_commands.empty());
 }
 
 // A typed character selects the next row that starts with it, ignoring case

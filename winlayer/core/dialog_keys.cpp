@@ -134,13 +134,16 @@ void UserKey(HWND dialog, Key key, bool shift)
     }
 }
 
+// A button held down comes back up in any case; it is pressed only if it
+// can still take input.
 void UserKeyUp(HWND dialog, Key key)
 {
-    HWND__ *d, *focus;
-    if (!KeyTarget(dialog, &d, &focus) || key != Key::Space || !focus || !focus->pushed)
+    HWND__ *d = LiveWindow(dialog);
+    if (!d || key != Key::Space || !d->focus || !d->focus->pushed)
         return;
-    Unpush(focus);
-    UserClick(focus);
+    HWND__ *button = d->focus;
+    Unpush(button);
+    UserClick(button);
 }
 
 // As the Windows dialog manager: a control that wants characters (a list)
