@@ -17,9 +17,6 @@ started=$SECONDS
 build=$(realpath "${1:-build}")
 build_win=${2:-build-win}
 
-# The installed and the unpacked engtool must print the project's version.
-check_engtool_version=yes
-
 work=$(mktemp -d "${TMPDIR:-/tmp}/lexivane-install.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 fail() {
@@ -68,14 +65,10 @@ check_programs() {
   cmp -s "$dir/dump.txt" "$dir/expected.txt" || fail "$where: engtool dump wrote $(od -An -c "$dir/dump.txt")"
   "$engtool" build "$dir/dump.txt" "$dir/b.eng" || fail "$where: engtool build failed"
   cmp -s "$dir/a.eng" "$dir/b.eng" || fail "$where: engtool build did not give the file back"
-  if [ "$check_engtool_version" = yes ]; then
-    local said
-    said=$("$engtool" --version) || fail "$where: engtool --version failed"
-    [[ "$said" == *"$version"* ]] || fail "$where: engtool --version said '$said', not $version"
-  else
-    echo "skipped: engtool --version ($where), switched off in scripts/test_install.sh"
-  fi
-  echo "passed: the programs $where: libraries found, engtool --help, dump and build"
+  local said
+  said=$("$engtool" --version) || fail "$where: engtool --version failed"
+  [[ "$said" == *"$version"* ]] || fail "$where: engtool --version said '$said', not $version"
+  echo "passed: the programs $where: libraries found, engtool --version and --help, dump and build"
 }
 
 # The commands that `engtool --help` shows, one a line.
