@@ -13,16 +13,21 @@
 // [X] file chooser: FLTK's native chooser (GTK's where GTK is installed), for
 //     one answer
 // [X] drawing: every control drawn from the core's state in the classic look:
-//     push buttons with the focus and default marks, statics (text or icon),
-//     the edit box, the list with its scroll bar
-// [X] input: clicks, typed changes, picked rows, the wheel and the scroll
-//     bar, the close box, and each key mapped to a layer::Key; FLTK's keyboard
-//     focus kept where the core's focus is
+//     push buttons with the focus and default marks, pushed while Space is
+//     held, their mnemonics underlined; statics (text or icon), the edit box,
+//     the list with its scroll bar
+// [X] input: clicks, typed changes, pastes, picked rows, the wheel and the
+//     scroll bar, the close box, each key (down and up) mapped to a
+//     layer::Key and each other character typed; FLTK's keyboard focus kept
+//     where the core's focus is; the edit box's caret, its Up and Down moving
+//     it as Left and Right, and its context menu
 // [ ] the core's decisions: tab order, Enter, Esc, Space, the arrows, list
-//     keys, enabled checks, selection, message box answers and the file
+//     keys and type-ahead, mnemonics, what a paste puts in, which menu items
+//     can act, enabled checks, selection, message box answers and the file
 //     name's checks are the core's
-// [ ] keyboard accelerators, menus, a system menu, and a greyed-out close box
-//     of the window manager (a Yes/No box just ignores it)
+// [ ] keyboard accelerators, menus other than the edit box's, a system menu,
+//     and a greyed-out close box of the window manager (a Yes/No box just
+//     ignores it)
 #pragma once
 
 #include "classic_look.h"
