@@ -119,17 +119,6 @@ char *WriteId(char *w, size_t k)
     return w + length;
 }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 // How a control character is to be written instead.
 std::string EscapeOf(long cp)
 {
@@ -154,8 +143,8 @@ bool DecodeEscape(std::string_view text, size_t at, size_t line, size_t column, 
 {
     char next = at + 1 < text.size() ? text[at + 1] : '\0';
     if (next == 'x') {
-        int high = at + 2 < text.size() ? HexValue(text[at + 2]) : -1;
-        int low = at + 3 < text.size() ? HexValue(text[at + 3]) : -1;
+        int high = at + 2 < text.size() ? layer::HexDigitValue(text[at + 2]) : -1;
+        int low = at + 3 < text.size() ? layer::HexDigitValue(text[at + 3]) : -1;
         if (high < 0 || low < 0)
             return Fail(error, line, column, "\\x must be followed by two hexadecimal digits");
         if (high == 0 && low == 0)

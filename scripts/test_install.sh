@@ -137,8 +137,8 @@ complete_words() {
     set -u
     . /usr/share/bash-completion/bash_completion
     __load_completion engtool
-    spec=$(complete -p engtool) || exit 3
-    function=${spec##*-F }; function=${function%% *}
+    registered=$(complete -p engtool) || exit 3
+    function=${registered##*-F }; function=${function%% *}
     read -r -a COMP_WORDS <<<"$1"
     [[ "$1" == *" " ]] && COMP_WORDS+=("")
     COMP_CWORD=$((${#COMP_WORDS[@]} - 1))

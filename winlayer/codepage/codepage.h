@@ -21,6 +21,9 @@ char32_t CodePointOfAnsi(unsigned char byte);
 // The byte of a code point, or -1 when the code page has none; U+0000 has none.
 int AnsiOfCodePoint(char32_t cp);
 
+// The value of a hexadecimal digit, either case; -1 for any other character.
+int HexDigitValue(char c);
+
 // The lower-case byte of a letter of the code page; any other byte as it is.
 unsigned char LowerAnsi(unsigned char byte);
 

@@ -1,5 +1,7 @@
 #include "rc_lexer.h"
 
+#include "codepage.h"
+
 namespace layer::rc {
 
 namespace {
@@ -21,17 +23,6 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Reads a decimal or 0x-hex number with an optional L suffix at `*at` and
 // moves `*at` past it. Returns false when the digits are malformed or the
 // value needs more than 32 bits; `*at` then points past the offending
@@ -44,8 +35,8 @@ bool ReadNumber(std::string_view s, size_t *at, uint32_t *value)
     if (pos + 1 < s.size() && s[pos] == '0' && (s[pos + 1] == 'x' || s[pos + 1] == 'X')) {
         pos += 2;
         size_t first = pos;
-        for (; pos < s.size() && HexValue(s[pos]) >= 0; ++pos) {
-            v = v * 16 + uint64_t(HexValue(s[pos]));
+        for (; pos < s.size() && layer::HexDigitValue(s[pos]) >= 0; ++pos) {
+            v = v * 16 + uint64_t(layer::HexDigitValue(s[pos]));
             ok = ok && v <= 0xFFFFFFFFu;
         }
         ok = ok && pos > first;
