@@ -13,7 +13,3 @@ struct Tally {
 // poArg and engArg name the files in messages. On false everything wrong has
 // been reported and the table may hold some of the translations.
 bool ImportPoText(const std::string &poText, const char *poArg, const char *engArg, bool skipStale, Tally *tally);
-
-// Called when gettext's library reports a fatal error, after the report; it
-// must not return to the library. By default it ends the process (exit 2).
-extern void (*gOnFatalPoError)();

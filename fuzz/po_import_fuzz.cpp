@@ -11,6 +11,7 @@
 #include <string>
 
 #include "entry_table.h"
+#include "po_file.h"
 #include "po_import.h"
 
 namespace {

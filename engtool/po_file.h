@@ -1,0 +1,27 @@
+// PO files read and written through gettext's own library, which reads and
+// writes only files it opens by name: the PO text passes through a file in
+// memory, and the library's errors become engtool's report lines.
+#pragma once
+
+#include <string>
+
+#include <gettext-po.h>
+
+// The PO file named on the command line ("-": stdin), whose text has been
+// read whole, parsed by the library; null after a report.
+po_file_t ReadPoFile(const char *poArg, const std::string &text);
+
+// The file's PO text as the library writes it; false after a report.
+bool PoFileText(po_file_t file, std::string *text);
+
+// The charset named in the header's Content-Type, or "" when none is named.
+std::string HeaderCharset(po_file_t file);
+
+// A library message, or any text, on one line: line feeds become spaces,
+// trailing ones and spaces go, and so do the "..." the library joins the two
+// halves of a pair with.
+std::string OneLine(const char *text);
+
+// Called when gettext's library reports a fatal error, after the report; it
+// must not return to the library. By default it ends the process (exit 2).
+extern void (*gOnFatalPoError)();
