@@ -2,17 +2,10 @@
 
 #include <string_view>
 
+#include "codepage.h"
 #include "commands.h"
 
 namespace {
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    c = static_cast<char>(c | 0x20);
-    return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-}
 
 // Whether a line of a PO file holds an escape that stands for a zero byte
 // (\0, \000, \x0, \x00, ...), which the library reads as the string's end:
@@ -28,10 +21,10 @@ bool HasZeroEscape(std::string_view line)
             value = 0;
             for (size_t digits = 0; digits < 3 && end < line.size() && line[end] >= '0' && line[end] <= '7'; ++digits)
                 value = value * 8 + static_cast<unsigned>(line[end++] - '0');
-        } else if (line[end] == 'x' && end + 1 < line.size() && HexDigit(line[end + 1]) >= 0) {
+        } else if (line[end] == 'x' && end + 1 < line.size() && layer::HexDigitValue(line[end + 1]) >= 0) {
             value = 0;
-            for (++end; end < line.size() && HexDigit(line[end]) >= 0; ++end)
-                value = (value * 16 + static_cast<unsigned>(HexDigit(line[end]))) & 0xFF;
+            for (++end; end < line.size() && layer::HexDigitValue(line[end]) >= 0; ++end)
+                value = (value * 16 + static_cast<unsigned>(layer::HexDigitValue(line[end]))) & 0xFF;
         } else {
             ++end; // any other escape: the backslash and its letter
         }
