@@ -2,6 +2,8 @@
 // streams in files, and ENG and PO files made from texts.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -194,5 +196,29 @@ inline int OpenFifoForWriting(const std::string &path, pid_t pid)
         usleep(1000);
     }
 }
+
+// A test in a folder of its own, with the files it puts there and gets back.
+class FolderTest : public ::testing::Test {
+protected:
+    testfiles::TempDir dir;
+
+    std::string File(const std::string &name) const { return dir.File(name); }
+    void Put(const std::string &name, const std::string &bytes) { ASSERT_TRUE(WriteBytes(File(name), bytes)); }
+    std::string Get(const std::string &name) const { return ReadBytes(File(name)).value_or("<no file>"); }
+};
+
+// The tests of engtool's commands, one at a time.
+class EngtoolCliTest : public FolderTest {
+protected:
+    // po-export of eng into pot, and gettext's own check of the template.
+    void Export(const std::string &eng, const std::string &pot)
+    {
+        Result r = Engtool(dir, {"po-export", File(eng), File(pot)});
+        ASSERT_EQ(r.code, 0) << r.err;
+        r = RunProgram(dir, {"msgfmt", "--check", "-o", "/dev/null", File(pot)});
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(r.err.find("error"), std::string::npos) << r.err;
+    }
+};
 
 } // namespace clitest

@@ -17,14 +17,8 @@ using Texts = std::vector<std::string>;
 
 namespace {
 
-class EngtoolPipelineTest : public ::testing::Test {
+class EngtoolPipelineTest : public FolderTest {
 protected:
-    testfiles::TempDir dir;
-
-    std::string File(const std::string &name) const { return dir.File(name); }
-    void Put(const std::string &name, const std::string &bytes) { ASSERT_TRUE(WriteBytes(File(name), bytes)); }
-    std::string Get(const std::string &name) const { return ReadBytes(File(name)).value_or("<no file>"); }
-
     // A shell command line, run in the test's folder, with engtool as $E.
     Result Shell(const std::string &command, const std::string &input = "")
     {

@@ -1,0 +1,322 @@
+// The built engtool's PO commands as translators run them, with gettext's
+// own tools on the other side: every byte through a template and back, files
+// edited by msgmerge and msgcat, and what po-export and po-import write over.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cli_helpers.h"
+#include "entry_helpers.h"
+#include "test_files.h"
+
+using namespace clitest;
+using Texts = std::vector<std::string>;
+
+namespace {
+
+// gettext's own tools check and fill the template; its reader takes back
+// what its writer wrote.
+TEST_F(EngtoolCliTest, EveryByteRoundTripsThroughPoExportAndImport)
+{
+    Texts texts = testentries::EveryByte();
+    Put("every.eng", Packed(texts));
+    ASSERT_NO_FATAL_FAILURE(Export("every.eng", "every.pot"));
+    std::string pot = Get("every.pot");
+    EXPECT_NE(pot.find("charset=UTF-8"), std::string::npos);
+    // Every entry is a message, the empty one too, with its reference.
+    EXPECT_NE(pot.find("#: every.eng:256\nmsgctxt \"0256\"\nmsgid \"\"\n"), std::string::npos);
+    EXPECT_NE(pot.find("#: every.eng:0\nmsgctxt \"0000\"\n"), std::string::npos);
+
+    // The same through stdout.
+    Result r = Engtool(dir, {"po-export", File("every.eng")});
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.out, pot);
+
+    // msgen takes each msgid as its translation: the file comes back as it was.
+    r = RunProgram(dir, {"msgen", "-o", File("en.po"), File("every.pot")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    r = Engtool(dir, {"po-import", File("every.eng"), File("en.po"), File("en.eng")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(Get("en.eng"), Get("every.eng"));
+
+    // A translation of every entry but the empty one: each text within
+    // guillemets (AB and BB in Windows-1252).
+    std::vector<Message> messages;
+    Texts translated = texts;
+    for (size_t k = 0; k + 1 < texts.size(); ++k) {
+        char id[24];
+        snprintf(id, sizeof id, "%04zu", k);
+        translated[k] = "\xAB" + texts[k] + "\xBB";
+        messages.push_back({id, PoText(texts[k]), PoText(translated[k])});
+    }
+    Put("every.po", PoFile(messages));
+    r = Engtool(dir, {"po-import", File("every.eng"), File("every.po"), File("every.eng")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out,
+              File("every.eng") + ": 256 of 257 entries translated (0 fuzzy and 0 untranslated messages left out)\n");
+    EXPECT_EQ(Get("every.eng"), Packed(translated));
+}
+
+// A translation kept up to date with gettext's tools: the changed entry
+// turns fuzzy and keeps its new text; the rest is translated.
+TEST_F(EngtoolCliTest, PoFilesEditedByMsgmergeAndMsgcatImport)
+{
+    Put("v1.eng", Packed({"Open", "Save", "", "Quit"}));
+    Put("de.po", PoFile({{"0000", "Open", "\u00D6ffnen"}, {"0001", "Save", "Sichern"}, {"0003", "Quit", "Beenden"}}));
+    Result r = Engtool(dir, {"po-import", File("v1.eng"), File("de.po"), File("de1.eng")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(Get("de1.eng"), Packed({"\xD6"
+                                      "ffnen",
+                                      "Sichern", "", "Beenden"}));
+
+    Put("v2.eng", Packed({"Open", "Save as", "", "Quit"}));
+    r = Engtool(dir, {"po-import", File("v2.eng"), File("de.po"), File("de2.eng")});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, "engtool: " + File("de.po") +
+                         ": entry 0001: the msgid \"Save\" no longer matches the entry's text in " + File("v2.eng") +
+                         ", now \"Save as\"; update the PO file from a fresh po-export with msgmerge, or import with "
+                         "--skip-stale\n");
+    // With --skip-stale the stale message is a warning and the rest is imported.
+    r = Engtool(dir, {"po-import", "--skip-stale", File("v2.eng"), File("de.po"), File("de2.eng")});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(Lines(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find("entry 0001: the msgid \"Save\" no longer matches"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("skipped, the entry keeps its text"), std::string::npos) << r.err;
+    EXPECT_EQ(Get("de2.eng"), Packed({"\xD6"
+                                      "ffnen",
+                                      "Save as", "", "Beenden"}));
+
+    ASSERT_NO_FATAL_FAILURE(Export("v2.eng", "v2.pot"));
+    r = RunProgram(dir, {"msgmerge", "--quiet", "-o", File("merged.po"), File("de.po"), File("v2.pot")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_NE(Get("merged.po").find("#, fuzzy"), std::string::npos) << Get("merged.po");
+    r = RunProgram(dir, {"msgcat", "-o", File("cat.po"), File("merged.po")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    r = Engtool(dir, {"po-import", File("v2.eng"), File("cat.po"), File("v2.eng")});
+    ASSERT_EQ(r.code, 0) << r.err;
+    // msgmerge takes the header, the other message with an empty msgid, as
+    // a fuzzy match of the new empty entry: fuzzy, it stays out.
+    EXPECT_EQ(r.out, File("v2.eng") + ": 2 of 4 entries translated (2 fuzzy and 0 untranslated messages left out)\n");
+    EXPECT_EQ(Get("v2.eng"), Packed({"\xD6"
+                                     "ffnen",
+                                     "Save as", "", "Beenden"}));
+
+    // Importing the same file again finds its translations in place.
+    r = Engtool(dir, {"po-import", File("v2.eng"), File("cat.po"), File("v2.eng")});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(Get("v2.eng"), Packed({"\xD6"
+                                     "ffnen",
+                                     "Save as", "", "Beenden"}));
+}
+
+// What po-export does to each kind of thing its output may name: a regular
+// file gets the text and keeps its names, mode and owner; anything else is
+// refused at once and left as it was.
+TEST_F(EngtoolCliTest, PoExportWritesOnlyTheRegularFileItsOutputNames)
+{
+    Put("x.eng", Packed({"Hello", "World"}));
+    Result plain = Engtool(dir, {"po-export", File("x.eng")});
+    ASSERT_EQ(plain.code, 0) << plain.err;
+    const std::string pot = plain.out;
+    ASSERT_NE(pot.find("msgid \"World\""), std::string::npos) << pot;
+    const bool privileged = testfiles::Privileged();
+    struct stat null;
+    ASSERT_EQ(stat("/dev/null", &null), 0);
+    int fifoReader = -1;
+    struct Case {
+        const char *what;
+        const char *out; // in dir
+        std::function<void()> make;
+        int code;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"a link to a file", "link.po",
+         [&] {
+             Put("target.po", "old");
+             ASSERT_EQ(symlink("target.po", File("link.po").c_str()), 0);
+         },
+         0,
+         [&] {
+             EXPECT_EQ(LinkTarget(File("link.po")), "target.po");
+             EXPECT_EQ(Get("target.po"), pot);
+         }},
+        {"a FIFO nobody reads", "fifo.po", [&] { ASSERT_EQ(mkfifo(File("fifo.po").c_str(), 0600), 0); }, 2,
+         [&] { EXPECT_EQ(KindAt(File("fifo.po")), S_IFIFO); }},
+        {"a FIFO being read", "read.po",
+         [&] {
+             ASSERT_EQ(mkfifo(File("read.po").c_str(), 0600), 0);
+             fifoReader = open(File("read.po").c_str(), O_RDONLY | O_NONBLOCK);
+             ASSERT_GE(fifoReader, 0);
+         },
+         2,
+         [&] {
+             char byte;
+             EXPECT_EQ(read(fifoReader, &byte, 1), 0) << "bytes went into the FIFO";
+             close(fifoReader);
+             EXPECT_EQ(KindAt(File("read.po")), S_IFIFO);
+         }},
+        {"a link to /dev/null", "null.po", [&] { ASSERT_EQ(symlink("/dev/null", File("null.po").c_str()), 0); }, 2,
+         [&] {
+             struct stat now;
+             ASSERT_EQ(stat("/dev/null", &now), 0);
+             EXPECT_TRUE(S_ISCHR(now.st_mode));
+             EXPECT_EQ(now.st_ino, null.st_ino);
+             EXPECT_EQ(now.st_rdev, null.st_rdev);
+             EXPECT_EQ(LinkTarget(File("null.po")), "/dev/null");
+         }},
+        {"a private file", "private.po",
+         [&] {
+             Put("private.po", "old");
+             ASSERT_EQ(chmod(File("private.po").c_str(), 0600), 0);
+             // Another owner tells a kept owner from a new file's.
+             if (privileged) {
+                 ASSERT_EQ(chown(File("private.po").c_str(), 1234, 5678), 0);
+             }
+         },
+         0,
+         [&] {
+             EXPECT_EQ(Get("private.po"), pot);
+             EXPECT_EQ(testfiles::Permissions(File("private.po")), 0600);
+             if (privileged) {
+                 struct stat st;
+                 ASSERT_EQ(stat(File("private.po").c_str(), &st), 0);
+                 EXPECT_EQ(st.st_uid, 1234u);
+                 EXPECT_EQ(st.st_gid, 5678u);
+             }
+         }},
+        {"a file with two names", "one.po",
+         [&] {
+             Put("one.po", "old");
+             ASSERT_EQ(link(File("one.po").c_str(), File("two.po").c_str()), 0);
+         },
+         0,
+         [&] {
+             EXPECT_EQ(Get("one.po"), pot);
+             EXPECT_EQ(Get("two.po"), pot);
+             struct stat one, two;
+             ASSERT_EQ(stat(File("one.po").c_str(), &one), 0);
+             ASSERT_EQ(stat(File("two.po").c_str(), &two), 0);
+             EXPECT_EQ(one.st_ino, two.st_ino);
+             EXPECT_EQ(one.st_nlink, 2u);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(c.make());
+        std::vector<std::string> before = dir.Names();
+        // Not a clock but a watchdog: a program that waits for a reader of
+        // the FIFO is ended after a minute, and fails the exit code below.
+        Result r = RunProgram(dir, {"timeout", "60", ENGTOOL, "po-export", File("x.eng"), File(c.out)});
+        EXPECT_EQ(r.code, c.code) << r.err;
+        if (c.code == 0) {
+            EXPECT_EQ(r.err, "");
+        } else {
+            EXPECT_EQ(Lines(r.err), 1) << r.err;
+            EXPECT_EQ(r.err.rfind("engtool: " + File(c.out) + ": ", 0), 0u) << r.err;
+        }
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(dir.Names(), before) << "a file was left or made beside the output";
+        c.check();
+    }
+    if (!privileged)
+        GTEST_SKIP() << "the private file's owner and group were not checked: only the superuser can give it "
+                        "another owner";
+}
+
+// po-import may write over the ENG file it read, however that file was
+// named, since nothing changed it in between; a link stays a link.
+TEST_F(EngtoolCliTest, PoImportWritesOverItsOwnInput)
+{
+    Put("de.po", PoFile({{"0000", "Open", "\u00D6ffnen"}}));
+    const std::string translated = Packed({"\xD6"
+                                           "ffnen",
+                                           "Quit"});
+    struct Case {
+        const char *what;
+        std::string name; // as given for both
+        bool link;        // name is a link to strings.eng
+    };
+    const Case cases[] = {
+        {"by its full path", File("strings.eng"), false},
+        {"by a name relative to the working directory", "strings.eng", false},
+        {"through a link", File("link.eng"), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Put("strings.eng", Packed({"Open", "Quit"}));
+        if (c.link) {
+            ASSERT_EQ(symlink("strings.eng", File("link.eng").c_str()), 0);
+        }
+        std::vector<std::string> before = dir.Names();
+        Result r = Engtool(dir, {"po-import", c.name, File("de.po"), c.name});
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(Get("strings.eng"), translated);
+        EXPECT_EQ(dir.Names(), before);
+        if (c.link) {
+            EXPECT_EQ(LinkTarget(File("link.eng")), "strings.eng");
+            remove(File("link.eng").c_str());
+        }
+    }
+}
+
+// po-import reads the ENG file, then waits on a FIFO for the PO text; when
+// the ENG file changes meanwhile, the save over it writes nothing.
+TEST_F(EngtoolCliTest, PoImportWritesNothingOverAFileChangedSinceItWasRead)
+{
+    const std::string po = PoFile({{"0000", "Open", "\u00D6ffnen"}});
+    const std::string other = Packed({"Someone", "else's"});
+    ASSERT_EQ(mkfifo(File("in.po").c_str(), 0600), 0);
+    struct Case {
+        const char *what;
+        std::function<void()> change;
+        mode_t kind; // what stands at strings.eng afterwards
+    };
+    const Case cases[] = {
+        {"replaced",
+         [&] {
+             Put("new.eng", other);
+             ASSERT_EQ(rename(File("new.eng").c_str(), File("strings.eng").c_str()), 0);
+         },
+         S_IFREG},
+        {"removed", [&] { ASSERT_EQ(remove(File("strings.eng").c_str()), 0); }, 0},
+        {"a link in its place",
+         [&] {
+             ASSERT_EQ(remove(File("strings.eng").c_str()), 0);
+             ASSERT_EQ(symlink("other.eng", File("strings.eng").c_str()), 0);
+         },
+         S_IFLNK},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Put("strings.eng", Packed({"Open", "Quit"}));
+        Put("other.eng", other);
+        remove(File("new.eng").c_str());
+        Result r = RunProgram(dir, {ENGTOOL, "po-import", "strings.eng", File("in.po"), "strings.eng"}, "", {},
+                              [&](pid_t pid) {
+                                  // po-import opens the PO file after reading the ENG file.
+                                  int fifo = OpenFifoForWriting(File("in.po"), pid);
+                                  ASSERT_GE(fifo, 0) << "po-import ended before it read the PO file";
+                                  c.change();
+                                  EXPECT_EQ(write(fifo, po.data(), po.size()), static_cast<ssize_t>(po.size()));
+                                  close(fifo);
+                              });
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.err, "engtool: strings.eng: was replaced or removed since engtool read it; nothing was written\n");
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(KindAt(File("strings.eng")), c.kind);
+        if (c.kind != 0) {
+            EXPECT_EQ(Get("strings.eng"), other);
+        }
+        EXPECT_EQ(Get("other.eng"), other);
+        remove(File("strings.eng").c_str());
+    }
+}
+
+} // namespace
