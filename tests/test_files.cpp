@@ -51,12 +51,15 @@ std::vector<std::string> NamesIn(const std::string &folder)
     return names;
 }
 
-ScopedEnv::ScopedEnv(const char *name, const std::string &value) : name_(name)
+ScopedEnv::ScopedEnv(const char *name, const char *value) : name_(name)
 {
     const char *old = std::getenv(name);
     if (old != nullptr)
         old_ = old;
-    setenv(name, value.c_str(), 1);
+    if (value != nullptr)
+        setenv(name, value, 1);
+    else
+        unsetenv(name);
 }
 
 ScopedEnv::~ScopedEnv()

@@ -41,10 +41,12 @@ private:
     unsigned old_;
 };
 
-// Sets an environment variable until the object goes.
+// Sets an environment variable, or removes it when value is null, until the
+// object goes.
 class ScopedEnv {
 public:
-    ScopedEnv(const char *name, const std::string &value);
+    ScopedEnv(const char *name, const char *value);
+    ScopedEnv(const char *name, const std::string &value) : ScopedEnv(name, value.c_str()) {}
     ~ScopedEnv();
     ScopedEnv(const ScopedEnv &) = delete;
     ScopedEnv &operator=(const ScopedEnv &) = delete;

@@ -7,48 +7,16 @@
 #include <ctime>
 #include <string>
 #include <sys/time.h>
-#include <vector>
 
+#include "test_files.h"
 #include "windows_api.h"
 
 namespace {
 
-// Sets or removes environment variables until the object goes.
-class ScopedEnvironment {
-public:
-    void Set(const char *name, const char *value)
-    {
-        const char *old = getenv(name);
-        saved_.push_back({name, old != nullptr, old != nullptr ? old : ""});
-        if (value != nullptr)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnvironment()
-    {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->had)
-                setenv(it->name.c_str(), it->value.c_str(), 1);
-            else
-                unsetenv(it->name.c_str());
-        }
-    }
-
-private:
-    struct Saved {
-        std::string name;
-        bool had;
-        std::string value;
-    };
-    std::vector<Saved> saved_;
-};
-
 TEST(LayerFilesEnvironment, ReturnsLengthsAsWindowsDoes)
 {
-    ScopedEnvironment environment;
-    environment.Set("LEXIVANE_TEST_VAR", "caf\xC3\xA9");
-    environment.Set("LEXIVANE_TEST_ABSENT", nullptr);
+    testfiles::ScopedEnv var("LEXIVANE_TEST_VAR", "caf\xC3\xA9");
+    testfiles::ScopedEnv absent("LEXIVANE_TEST_ABSENT", nullptr);
     char buffer[16];
     memset(buffer, 'x', sizeof buffer);
     EXPECT_EQ(GetEnvironmentVariableA("LEXIVANE_TEST_VAR", buffer, 4), 5u) << "the size needed, with the zero";
@@ -76,10 +44,9 @@ TEST(LayerFilesEnvironment, LocalAppDataFallsBackToTheStateFolder)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.state != nullptr ? c.state : "-") + " " + (c.home != nullptr ? c.home : "-"));
-        ScopedEnvironment environment;
-        environment.Set("LOCALAPPDATA", c.local);
-        environment.Set("XDG_STATE_HOME", c.state);
-        environment.Set("HOME", c.home);
+        testfiles::ScopedEnv local("LOCALAPPDATA", c.local);
+        testfiles::ScopedEnv state("XDG_STATE_HOME", c.state);
+        testfiles::ScopedEnv home("HOME", c.home);
         char buffer[64] = "";
         DWORD length = GetEnvironmentVariableA("LOCALAPPDATA", buffer, sizeof buffer);
         if (c.expected == nullptr) {
