@@ -85,6 +85,12 @@ std::string Synopsis(const Command &c)
     return std::string("engtool ") + c.name + " " + c.operands;
 }
 
+// COMMAND --help: its synopsis and details.
+std::string Help(const Command &c)
+{
+    return "usage: " + Synopsis(c) + "\n" + c.details;
+}
+
 std::string Usage()
 {
     std::string usage;
@@ -153,7 +159,7 @@ int Main(int argc, char **argv)
         const Command *c = argc > 2 ? FindCommand(argv[2]) : nullptr;
         if (argc > 2 && c == nullptr)
             return UnknownCommand(argv[2]);
-        std::string text = c == nullptr ? Usage() : "usage: " + Synopsis(*c) + "\n" + c->details;
+        std::string text = c == nullptr ? Usage() : Help(*c);
         fputs(text.c_str(), stdout);
         return kExitOk;
     }
@@ -167,8 +173,7 @@ int Main(int argc, char **argv)
     ParsedArgs parsed = ParseArgs(argc - 2, argv + 2, c->options);
     std::string helpFor = first + " ";
     if (parsed.help) {
-        std::string text = "usage: " + Synopsis(*c) + "\n" + c->details;
-        fputs(text.c_str(), stdout);
+        fputs(Help(*c).c_str(), stdout);
         return kExitOk;
     }
     if (!parsed.unknownOption.empty())
