@@ -15,6 +15,14 @@ bool IsPushButton(const HWND__ *w)
     return w->kind == ControlKind::Button && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON);
 }
 
+void Unpush(HWND__ *button)
+{
+    if (button && button->pushed) {
+        button->pushed = false;
+        Notify(button, Change::Pushed);
+    }
+}
+
 // Only moves the focus. The one move made this way is the first focus that a
 // TRUE answer to WM_INITDIALOG asks for, which leaves the default push button
 // as it was (as Wine does; Windows documents nothing about it).
@@ -23,10 +31,7 @@ void SetFocusTo(HWND__ *dialog, HWND__ *control)
     if (dialog->focus == control)
         return;
     // A button held down with Space comes back up, unpressed, when the focus leaves it.
-    if (HWND__ *old = dialog->focus; old && old->pushed) {
-        old->pushed = false;
-        Notify(old, Change::Pushed);
-    }
+    Unpush(dialog->focus);
     dialog->focus = control;
     Notify(dialog, Change::Focus);
 }

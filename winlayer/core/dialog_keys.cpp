@@ -12,15 +12,6 @@ namespace {
 using namespace layer::core;
 using layer::Key;
 
-// Releases a push button held down with Space without pressing it.
-void Unpush(HWND__ *button)
-{
-    if (button && button->pushed) {
-        button->pushed = false;
-        Notify(button, layer::Change::Pushed);
-    }
-}
-
 // Tab, Enter, Esc and Space, which the dialog takes whatever control has the
 // focus; false for any other key.
 bool DialogKey(HWND__ *d, HWND__ *focus, Key key, bool shift)

@@ -22,6 +22,8 @@ void Notify(HWND__ *window, Change what);
 HWND__ *NewestDialog();
 
 bool IsPushButton(const HWND__ *window);
+// Lets a push button held down with Space come back up without pressing it.
+void Unpush(HWND__ *button);
 
 // Moves only the focus (see dialog_focus.cpp).
 void SetFocusTo(HWND__ *dialog, HWND__ *control);
