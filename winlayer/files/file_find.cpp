@@ -26,7 +26,7 @@ struct FindRecord {
     FindRecord *next;
 };
 
-FindRecord *gOpenFinds = nullptr;
+HandleList<FindRecord> gOpenFinds;
 
 // Windows' wildcards only: `*` for any run of characters, `?` for one; every
 // other character stands for itself, case for case.
@@ -50,25 +50,6 @@ bool Matches(const char *pattern, const char *name)
     while (*pattern == '*')
         ++pattern;
     return *pattern == '\0';
-}
-
-FindRecord *FindSearch(HANDLE handle)
-{
-    for (FindRecord *record = gOpenFinds; record != nullptr; record = record->next) {
-        if (static_cast<void *>(record) == handle)
-            return record;
-    }
-    return nullptr;
-}
-
-void ForgetSearch(FindRecord *record)
-{
-    for (FindRecord **link = &gOpenFinds; *link != nullptr; link = &(*link)->next) {
-        if (*link == record) {
-            *link = record->next;
-            return;
-        }
-    }
 }
 
 // A link is described as itself; a regular file has its size, anything else none.
@@ -112,10 +93,7 @@ namespace layer::files {
 
 int OpenFindRecords()
 {
-    int count = 0;
-    for (FindRecord *record = gOpenFinds; record != nullptr; record = record->next)
-        ++count;
-    return count;
+    return gOpenFinds.Count();
 }
 
 } // namespace layer::files
@@ -154,8 +132,7 @@ HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findData)
         free(record);
         return INVALID_HANDLE_VALUE;
     }
-    record->next = gOpenFinds;
-    gOpenFinds = record;
+    gOpenFinds.Add(record);
     return record;
 }
 
@@ -164,7 +141,7 @@ BOOL FindNextFileA(HANDLE findFile, LPWIN32_FIND_DATAA findData)
     const Call call(FileOp::FindNext);
     if (call.outcome != Outcome::Normal)
         return Failed(ERROR_GEN_FAILURE);
-    FindRecord *record = FindSearch(findFile);
+    FindRecord *record = gOpenFinds.Find(findFile);
     if (record == nullptr)
         return Failed(ERROR_INVALID_HANDLE);
     if (findData == nullptr)
@@ -174,10 +151,10 @@ BOOL FindNextFileA(HANDLE findFile, LPWIN32_FIND_DATAA findData)
 
 BOOL FindClose(HANDLE findFile)
 {
-    FindRecord *record = FindSearch(findFile);
+    FindRecord *record = gOpenFinds.Find(findFile);
     if (record == nullptr)
         return Failed(ERROR_INVALID_HANDLE);
-    ForgetSearch(record);
+    gOpenFinds.Remove(record);
     closedir(record->folder);
     free(record);
     return TRUE;

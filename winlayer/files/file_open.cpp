@@ -20,17 +20,7 @@ namespace {
 
 using layer::files::FileRecord;
 
-FileRecord *gOpenFiles = nullptr;
-
-void Forget(FileRecord *record)
-{
-    for (FileRecord **link = &gOpenFiles; *link != nullptr; link = &(*link)->next) {
-        if (*link == record) {
-            *link = record->next;
-            return;
-        }
-    }
-}
+layer::files::HandleList<FileRecord> gOpenFiles;
 
 } // namespace
 
@@ -38,19 +28,12 @@ namespace layer::files {
 
 FileRecord *FindFile(HANDLE handle)
 {
-    for (FileRecord *record = gOpenFiles; record != nullptr; record = record->next) {
-        if (static_cast<void *>(record) == handle)
-            return record;
-    }
-    return nullptr;
+    return gOpenFiles.Find(handle);
 }
 
 int OpenFileRecords()
 {
-    int count = 0;
-    for (FileRecord *record = gOpenFiles; record != nullptr; record = record->next)
-        ++count;
-    return count;
+    return gOpenFiles.Count();
 }
 
 // Never blocks: a FIFO or device opens at once and GetFileType tells what it
@@ -222,8 +205,7 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_AT
     }
     record->fd = fd;
     record->lockFd = lockFd;
-    record->next = gOpenFiles;
-    gOpenFiles = record;
+    gOpenFiles.Add(record);
     return record;
 }
 
@@ -235,7 +217,7 @@ BOOL CloseHandle(HANDLE object)
     FileRecord *record = FindFile(object);
     if (record == nullptr)
         return Failed(ERROR_INVALID_HANDLE);
-    Forget(record);
+    gOpenFiles.Remove(record);
     if (record->lockFd >= 0)
         close(record->lockFd);
     int result = close(record->fd);

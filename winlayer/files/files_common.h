@@ -14,8 +14,46 @@
 
 namespace layer::files {
 
-// A handle of CreateFileA: a heap record holding a descriptor; the live
-// records form a list, so a handle is checked against it before use.
+// The live records of one kind of handle, each a heap record with a `next`
+// field, newest first; a handle is checked against them before use.
+template <typename Record> class HandleList {
+public:
+    void Add(Record *record)
+    {
+        record->next = first_;
+        first_ = record;
+    }
+    // The live record that handle is, or null for any other value.
+    Record *Find(HANDLE handle) const
+    {
+        for (Record *record = first_; record != nullptr; record = record->next) {
+            if (static_cast<void *>(record) == handle)
+                return record;
+        }
+        return nullptr;
+    }
+    void Remove(Record *record)
+    {
+        for (Record **link = &first_; *link != nullptr; link = &(*link)->next) {
+            if (*link == record) {
+                *link = record->next;
+                return;
+            }
+        }
+    }
+    int Count() const
+    {
+        int count = 0;
+        for (Record *record = first_; record != nullptr; record = record->next)
+            ++count;
+        return count;
+    }
+
+private:
+    Record *first_ = nullptr;
+};
+
+// A handle of CreateFileA: a heap record holding a descriptor.
 struct FileRecord {
     int fd;
     int lockFd; // holds the sharing locks for fd, or -1
