@@ -339,7 +339,7 @@ private:
             return false;
         while (!IsWord("END")) {
             if (tok_.kind == Token::End)
-                return Fail(lexer_->Where() + std::to_string(tok_.line) + ": end of file in the BEGIN block of line " +
+                return Fail(ErrorAt(lexer_->Where(), tok_.line) + "end of file in the BEGIN block of line " +
                             std::to_string(beginLine) + ", expected END");
             if (!IsWord("CONTROL"))
                 return Expected("CONTROL or END");
