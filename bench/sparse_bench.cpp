@@ -9,7 +9,6 @@
 //   1g-two    1 GiB, shaped as 4g-two: a size a whole-file reader still takes
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +24,7 @@
 #include "entry_table.h"
 #include "heap_count.h"
 #include "measure.h"
+#include "summary_table.h"
 
 using namespace bench;
 
@@ -134,31 +134,6 @@ void BM_LoadSparse(benchmark::State &state, const char *name)
     state.counters["peak_heap_B"] = static_cast<double>(peaks[name]);
 }
 
-std::string Count(long long n)
-{
-    std::string digits = std::to_string(n), out;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            out += ',';
-        out += digits[i];
-    }
-    return out;
-}
-
-std::string Time(double seconds)
-{
-    char text[32];
-    if (seconds >= 1e-3)
-        snprintf(text, sizeof text, "%.2f ms", seconds * 1e3);
-    else
-        snprintf(text, sizeof text, "%.1f us", seconds * 1e6);
-    return text;
-}
-
-struct Row {
-    std::string workload, figure, baseline, ratio, goal, result;
-};
-
 // Time and peak heap of each load, against the goals: well under a second,
 // and no more heap than a few MiB (here 4 MiB) whatever the file's size.
 void PrintSummary(FILE *out)
@@ -171,8 +146,7 @@ void PrintSummary(FILE *out)
         if (it == results.end())
             continue;
         const Figures &t = it->second;
-        char ratio[32];
-        snprintf(ratio, sizeof ratio, "%.2f", t.baseline > 0 ? t.figure / t.baseline : 0);
+        std::string ratio = Fixed(t.baseline > 0 ? t.figure / t.baseline : 0, 2);
         const char *failed = "NOT MET (load failed)";
         rows.push_back({"LoadEngFile " + name, Time(t.figure), Time(t.baseline), ratio, "< " + Time(kTimeGoal),
                         !loaded[name]          ? failed
@@ -184,27 +158,7 @@ void PrintSummary(FILE *out)
                         : heap <= kHeapGoal ? "met"
                                             : "NOT MET"});
     }
-    Row head{"workload", "figure", "baseline", "ratio", "goal", "result"};
-    size_t width[6] = {};
-    auto cells = [](const Row &r) {
-        return std::vector<const std::string *>{&r.workload, &r.figure, &r.baseline, &r.ratio, &r.goal, &r.result};
-    };
-    for (const Row *r : {&head})
-        for (int c = 0; c < 6; ++c)
-            width[c] = std::max(width[c], cells(*r)[c]->size());
-    for (const Row &r : rows)
-        for (int c = 0; c < 6; ++c)
-            width[c] = std::max(width[c], cells(r)[c]->size());
-    auto print = [&](const Row &r) {
-        std::vector<const std::string *> c = cells(r);
-        for (int k = 0; k < 5; ++k)
-            fprintf(out, "%-*s  ", static_cast<int>(width[k]), c[k]->c_str());
-        fprintf(out, "%s\n", c[5]->c_str());
-    };
-    fprintf(out, "\nSummary: medians of alternating runs, baseline measured in the same iterations\n");
-    print(head);
-    for (const Row &r : rows)
-        print(r);
+    PrintRows(out, rows);
     fprintf(out, "Baseline: open(), one read() of the bytes the entries reach into a malloc'ed block, close().\n"
                  "Peak heap: the most the counted blocks (malloc, realloc and new, with their size words) held\n"
                  "at once during one load, the table's entries included.\n");

@@ -1,50 +1,16 @@
 #include "summary.h"
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "table_memory.h"
 #include "measure.h"
+#include "summary_table.h"
+#include "table_memory.h"
 #include "workloads.h"
 
 namespace bench {
 
 namespace {
-
-std::string Count(long long n)
-{
-    std::string digits = std::to_string(n < 0 ? -n : n), out;
-    for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0)
-            out += ',';
-        out += digits[i];
-    }
-    return n < 0 ? "-" + out : out;
-}
-
-std::string Time(double seconds)
-{
-    char text[32];
-    if (seconds >= 1e-3)
-        snprintf(text, sizeof text, "%.2f ms", seconds * 1e3);
-    else if (seconds >= 1e-6)
-        snprintf(text, sizeof text, "%.1f us", seconds * 1e6);
-    else
-        snprintf(text, sizeof text, "%.1f ns", seconds * 1e9);
-    return text;
-}
-
-std::string Fixed(double value, int decimals)
-{
-    char text[32];
-    snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
-
-struct Row {
-    std::string workload, figure, baseline, ratio, goal, result;
-};
 
 // A timed figure against its baseline (or its second one).
 void AddTimed(std::vector<Row> &rows, const std::string &key, const std::string &label, double goal,
@@ -106,26 +72,7 @@ void PrintSummary(FILE *out)
                     Count(memory.grownMallinfo) + " B mallinfo2", "-", "0 B (mallinfo2 < " + Count(cacheSlack) + ")",
                     memory.grownCounted == 0 && memory.grownMallinfo < cacheSlack ? "met" : "NOT MET"});
 
-    Row head{"workload", "figure", "baseline", "ratio", "goal", "result"};
-    size_t width[6] = {};
-    auto fit = [&](const Row &r) {
-        const std::string *cells[6] = {&r.workload, &r.figure, &r.baseline, &r.ratio, &r.goal, &r.result};
-        for (int c = 0; c < 6; ++c)
-            width[c] = std::max(width[c], cells[c]->size());
-    };
-    fit(head);
-    for (const Row &r : rows)
-        fit(r);
-    auto print = [&](const Row &r) {
-        const std::string *cells[6] = {&r.workload, &r.figure, &r.baseline, &r.ratio, &r.goal, &r.result};
-        for (int c = 0; c < 5; ++c)
-            fprintf(out, "%-*s  ", static_cast<int>(width[c]), cells[c]->c_str());
-        fprintf(out, "%s\n", cells[5]->c_str());
-    };
-    fprintf(out, "\nSummary: medians of alternating runs, baseline measured in the same iterations\n");
-    print(head);
-    for (const Row &r : rows)
-        print(r);
+    PrintRows(out, rows);
     fprintf(out,
             "Baselines: Load = one read() + malloc/memcpy per entry into a plain array; Save = write of the\n"
             "same bytes to a temporary file, fsync, rename (then the directory fsync'ed, as the layer's\n"
