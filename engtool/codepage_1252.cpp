@@ -14,19 +14,15 @@ std::string CodePointName(long cp)
     return name;
 }
 
-bool FromUtf8(std::string_view utf8, std::string *ansi, size_t *badChar, long *badCp)
+bool FromUtf8(std::string_view utf8, std::string *ansi)
 {
     ansi->clear();
-    size_t at = 0, chars = 0;
+    size_t at = 0;
     while (at < utf8.size()) {
-        ++chars;
         long cp = layer::DecodeUtf8(utf8, &at);
         int byte = cp < 0 ? -1 : layer::AnsiOfCodePoint(char32_t(cp));
-        if (byte < 0) {
-            *badChar = chars;
-            *badCp = cp;
+        if (byte < 0)
             return false;
-        }
         ansi->push_back(char(byte));
     }
     return true;

@@ -28,7 +28,7 @@ std::string EntryUtf8(const char *po)
     return Replaced(po, kEotPicture, kEot);
 }
 
-bool EntryText(const char *po, std::string *bytes, size_t *badChar, long *badCp)
+bool EntryText(const char *po, std::string *bytes)
 {
-    return cp1252::FromUtf8(EntryUtf8(po), bytes, badChar, badCp);
+    return cp1252::FromUtf8(EntryUtf8(po), bytes);
 }

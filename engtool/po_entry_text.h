@@ -3,7 +3,6 @@
 // separator of msgctxt and msgid. No entry can otherwise hold that character.
 #pragma once
 
-#include <cstddef>
 #include <string>
 
 // An entry's text as a PO string's contents.
@@ -12,6 +11,6 @@ std::string PoText(const char *entry);
 // A PO string's contents with U+2404 back as the byte 04, still in UTF-8.
 std::string EntryUtf8(const char *po);
 
-// A PO string's contents as an entry's bytes; on false, as cp1252::FromUtf8
-// gives it, the first character that Windows-1252 cannot hold.
-bool EntryText(const char *po, std::string *bytes, size_t *badChar, long *badCp);
+// A PO string's contents as an entry's bytes; false when Windows-1252
+// cannot hold one of its characters.
+bool EntryText(const char *po, std::string *bytes);

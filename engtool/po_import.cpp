@@ -71,9 +71,7 @@ long EntryOfMessage(const char *context, const char *msgid, size_t n, const char
 bool TranslationBytes(const char *msgstr, const std::string &id, std::string *bytes,
                       const std::function<void(const std::string &)> &fault)
 {
-    size_t badChar = 0;
-    long badCp = 0;
-    if (EntryText(msgstr, bytes, &badChar, &badCp))
+    if (EntryText(msgstr, bytes))
         return true;
     std::string list;
     for (const cp1252::Missing &missing : cp1252::MissingChars(EntryUtf8(msgstr))) {
