@@ -16,6 +16,7 @@
 #include "entry_helpers.h"
 #include "entry_table.h"
 #include "file_faults.h"
+#include "save_result_name.h"
 #include "test_files.h"
 
 using layer::FileOp;
@@ -26,13 +27,6 @@ using testfiles::WriteBytes;
 using Texts = std::vector<std::string>;
 
 namespace {
-
-// Results compared by name, for readable failures.
-std::string Name(SaveResult result)
-{
-    const char *names[] = {"Saved", "NoMemory", "CreateFailed", "WriteFailed", "TooLarge"};
-    return names[static_cast<int>(result)];
-}
 
 // Every operation the hook knows, as file_faults.h lists them.
 const auto &kAllOps = layer::kAllFileOps;
@@ -189,7 +183,7 @@ TEST_F(FaultSweepTest, EveryFailingCallOfASaveKeepsTheTarget)
             SaveResult result = SaveEngFile(path.c_str());
             EXPECT_TRUE(fault.Reached());
             layer::ClearFileFaults();
-            EXPECT_NE(Name(result), "NotDurable");
+            EXPECT_NE(SaveResultName(result), "NotDurable");
             if (result == SaveResult::Saved) {
                 EXPECT_EQ(ReadBytes(path), fresh);
             } else if (targetExists) {

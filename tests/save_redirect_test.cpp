@@ -18,6 +18,7 @@
 #include "eng_file.h"
 #include "entry_helpers.h"
 #include "entry_table.h"
+#include "save_result_name.h"
 #include "test_files.h"
 
 using testentries::Entries;
@@ -39,12 +40,6 @@ struct stat Lstat(const std::string &path)
     struct stat st {};
     lstat(path.c_str(), &st);
     return st;
-}
-
-std::string Name(SaveResult result)
-{
-    const char *names[] = {"Saved", "NoMemory", "CreateFailed", "WriteFailed", "TooLarge", "FileChanged", "NotDurable"};
-    return names[static_cast<int>(result)];
 }
 
 std::string Acl(const std::string &path)
@@ -112,15 +107,16 @@ TEST_F(SaveRedirectTest, WhatWasSwappedInAfterLoadIsNeverWrittenThrough)
         c.change();
         const std::optional<std::string> there = ReadBytes(path);
 
-        EXPECT_EQ(Name(SaveEngFile(path.c_str())), "FileChanged");
+        EXPECT_EQ(SaveResultName(SaveEngFile(path.c_str())), "FileChanged");
         EXPECT_EQ(ReadBytes(path), there) << "nothing written";
-        EXPECT_EQ(Name(SaveEngFile(path.c_str(), SaveOver::WhateverIsThere)), Name(c.afterYes));
+        EXPECT_EQ(SaveResultName(SaveEngFile(path.c_str(), SaveOver::WhateverIsThere)), SaveResultName(c.afterYes));
         EXPECT_EQ(ReadBytes(victim), kOld) << "the file elsewhere is untouched";
         EXPECT_EQ(testfiles::NamesIn(dir.File("elsewhere")), Texts{"data.eng"});
         if (c.bytesAfterYes) {
             EXPECT_EQ(ReadBytes(path), *c.bytesAfterYes);
             EXPECT_TRUE(S_ISREG(Lstat(path).st_mode)) << "a file of its own, not a link";
-            EXPECT_EQ(Name(SaveEngFile(path.c_str())), "Saved") << "the file written is the one Save knows now";
+            EXPECT_EQ(SaveResultName(SaveEngFile(path.c_str())), "Saved")
+                << "the file written is the one Save knows now";
         }
         // Back to the first layout.
         if (S_ISLNK(Lstat(real).st_mode)) {
@@ -139,8 +135,9 @@ TEST_F(SaveRedirectTest, TheLoadedFileStaysTheOneSaveWrites)
 {
     LoadThenEdit();
     ASSERT_TRUE(WriteBytes(path, kTheirs)); // same file, new bytes
-    EXPECT_EQ(Name(SaveEngFile(path.c_str())), "Saved");
-    EXPECT_EQ(Name(SaveEngFile(path.c_str())), "Saved") << "after the replace, the new file is the loaded one";
+    EXPECT_EQ(SaveResultName(SaveEngFile(path.c_str())), "Saved");
+    EXPECT_EQ(SaveResultName(SaveEngFile(path.c_str())), "Saved")
+        << "after the replace, the new file is the loaded one";
     EXPECT_EQ(ReadBytes(path), kNew);
 
     const std::string link = dir.File("link.eng");
@@ -150,7 +147,7 @@ TEST_F(SaveRedirectTest, TheLoadedFileStaysTheOneSaveWrites)
     SetTable(kNewTexts);
     ASSERT_EQ(unlink(link.c_str()), 0);
     ASSERT_EQ(symlink(victim.c_str(), link.c_str()), 0);
-    EXPECT_EQ(Name(SaveEngFile(link.c_str())), "Saved");
+    EXPECT_EQ(SaveResultName(SaveEngFile(link.c_str())), "Saved");
     EXPECT_EQ(ReadBytes(path), kNew);
     EXPECT_EQ(ReadBytes(victim), kOld);
 }
@@ -262,7 +259,7 @@ TEST_F(SaveRedirectTest, TheNewFileHasEveryAccessRuleAndAttributeOfTheOld)
             testfiles::CommandOutput("getfattr -d -m - --absolute-names '" + file + "' 2>/dev/null");
 
         SetTable(kNewTexts);
-        auto save = [&] { EXPECT_EQ(Name(SaveEngFile(file.c_str())), "Saved"); };
+        auto save = [&] { EXPECT_EQ(SaveResultName(SaveEngFile(file.c_str())), "Saved"); };
         if (c.asUser)
             testfiles::AsUnprivilegedUser(save);
         else
@@ -307,7 +304,7 @@ TEST_F(SaveRedirectTest, AFolderThatOnlyGrowsKeepsNoCopyOfTheBytes)
         leftovers.push_back(ReadBytes(dir.File("real/" + name)));
     ASSERT_EQ(system(("chattr -a '" + folder + "'").c_str()), 0);
 
-    EXPECT_EQ(Name(result), "Saved");
+    EXPECT_EQ(SaveResultName(result), "Saved");
     EXPECT_EQ(ReadBytes(path), kNew);
     EXPECT_EQ(Lstat(path).st_ino, before) << "written in place";
     ASSERT_EQ(names.size(), 2u);
