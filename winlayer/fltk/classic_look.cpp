@@ -77,7 +77,7 @@ void SetUpLook(double scale)
     // our width; they are laid out at 96 DPI and grown as they come up
     // (fltk_own_windows.h).
     FL_NORMAL_SIZE = kDialogFontSize96;
-    Fl::scrollbar_size(Scaled(16)); // FLTK's and the classic width at 96 DPI
+    Fl::scrollbar_size(Scaled(kScrollbarWidth96));
 }
 
 double LookScale()
@@ -130,6 +130,13 @@ void DrawSunkenField(int x, int y, int w, int h, Fl_Color fill)
         fl_color(fill);
         fl_rectf(x + 2 * t, y + 2 * t, w - 4 * t, h - 4 * t);
     }
+}
+
+void DrawFlatFrame(int x, int y, int w, int h, Fl_Color line)
+{
+    fl_color(line);
+    for (int i = 0; i < LinePx(); ++i)
+        fl_rect(x + i, y + i, w - 2 * i, h - 2 * i);
 }
 
 void DrawFocusRect(int x, int y, int w, int h, Fl_Color dots)

@@ -45,6 +45,8 @@ int Scaled(int pixels96);
 // The width of the look's lines: every edge, bevel ring, dot and engraved
 // offset is a whole number of these, so lines stay crisp at any factor.
 int LinePx();
+// The width of a scroll bar, ours and FLTK's own, at 96 dots per inch.
+constexpr int kScrollbarWidth96 = 16;
 
 // The dialog font's base units: the average width of the 52 letters and the
 // line height, as the Windows dialog manager measures them, in the font at 96
@@ -60,6 +62,7 @@ BaseUnits MeasureBaseUnits();
 void DrawRaisedEdge(int x, int y, int w, int h);                 // a button at rest
 void DrawSunkenField(int x, int y, int w, int h, Fl_Color fill); // list, edit box
 void DrawFocusRect(int x, int y, int w, int h, Fl_Color dots);   // dotted, one line apart
+void DrawFlatFrame(int x, int y, int w, int h, Fl_Color line);   // a button held down; the default's outline
 
 // UTF-8 for the screen from an ANSI text. Control characters other than tab
 // (and line feed, when `multiLine`) become an open box instead of nothing or

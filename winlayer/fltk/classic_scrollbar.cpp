@@ -15,13 +15,10 @@ void DrawArrowButton(int x, int y, int w, int h, bool up, bool pressed, bool act
     fl_color(colour::kFace);
     fl_rectf(x, y, w, h);
     int t = LinePx();
-    if (pressed) {
-        fl_color(colour::kShadow);
-        for (int i = 0; i < t; ++i)
-            fl_rect(x + i, y + i, w - 2 * i, h - 2 * i);
-    } else {
+    if (pressed)
+        DrawFlatFrame(x, y, w, h, colour::kShadow);
+    else
         DrawRaisedEdge(x, y, w, h);
-    }
     // A triangle four lines high, seven at its base.
     int shift = pressed ? t : 0;
     int cx = x + (w - t) / 2 + shift, top = y + (h - 4 * t) / 2 + shift;

@@ -165,26 +165,26 @@ void DialogWindow::Changed(HWND window, layer::Change what)
     }
 }
 
+// Redraws the control that wore a mark (*shown) and the one that wears it now.
+void DialogWindow::MoveMark(HWND *shown, HWND now)
+{
+    if (*shown == now)
+        return;
+    if (Fl_Widget *old = WidgetOf(*shown))
+        old->redraw();
+    if (Fl_Widget *next = WidgetOf(now))
+        next->redraw();
+    *shown = now;
+}
+
 // The core moved the focus or the default button: move the marks, and FLTK's keyboard focus with
 // them while this window has the keyboard. Widgets accept FLTK's focus only
 // when the core gave it to them, so FLTK cannot move it anywhere else.
 void DialogWindow::ShowFocus()
 {
     HWND now = dialog_->focus;
-    if (shownFocus_ != now) {
-        if (Fl_Widget *old = WidgetOf(shownFocus_))
-            old->redraw();
-        if (Fl_Widget *next = WidgetOf(now))
-            next->redraw();
-        shownFocus_ = now;
-    }
-    if (shownDefault_ != dialog_->defButton) {
-        if (Fl_Widget *old = WidgetOf(shownDefault_))
-            old->redraw();
-        if (Fl_Widget *next = WidgetOf(dialog_->defButton))
-            next->redraw();
-        shownDefault_ = dialog_->defButton;
-    }
+    MoveMark(&shownFocus_, now);
+    MoveMark(&shownDefault_, dialog_->defButton);
     Fl_Widget *current = Fl::focus();
     if (!shown() || !current || !contains(current))
         return; // another window has the keyboard; FLTK asks again on return

@@ -25,6 +25,7 @@ private:
     static void CloseRequested(Fl_Widget *window, void *);
     Fl_Widget *WidgetOf(HWND control) const;
     int DialogKey(); // 1 when the key was the dialog's
+    void MoveMark(HWND *shown, HWND now);
     void ShowFocus();
 
     HWND dialog_;

@@ -9,15 +9,14 @@
 namespace fltkwin {
 
 namespace {
-constexpr int kScrollbarWidth = 16; // the classic width at 96 dots per inch
-constexpr int kWheelRows = 3;       // rows one notch of the wheel scrolls
+constexpr int kWheelRows = 3; // rows one notch of the wheel scrolls
 } // namespace
 
 ListView::ListView(int x, int y, int w, int h, HWND control, int rowHeight, int tabWidth)
     : Fl_Group(x, y, w, h), control_(control), rowHeight_(std::max(1, rowHeight)), tabWidth_(tabWidth)
 {
     box(FL_NO_BOX);
-    int frame = 2 * LinePx(), barWidth = Scaled(kScrollbarWidth);
+    int frame = 2 * LinePx(), barWidth = Scaled(kScrollbarWidth96);
     bar_ = new ClassicScrollbar(x + w - frame - barWidth, y + frame, barWidth, std::max(0, h - 2 * frame));
     bar_->callback(Scrolled, this);
     end();

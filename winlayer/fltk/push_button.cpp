@@ -66,7 +66,7 @@ int PushButton::handle(int event)
     }
 }
 
-// Runs when FLTK redraws the button: after SetText, a press or a release, and
+// Runs when FLTK redraws the button: after SetCaption, a press or a release, and
 // whenever the owner asks because the focus or the default button moved.
 void PushButton::draw()
 {
@@ -78,19 +78,14 @@ void PushButton::draw()
     int bx = X, by = Y, bw = W, bh = H;
     int t = LinePx();
     if (isDef) { // the button Enter would press wears a dark frame
-        fl_color(colour::kDarkShadow);
-        for (int i = 0; i < t; ++i)
-            fl_rect(X + i, Y + i, W - 2 * i, H - 2 * i);
+        DrawFlatFrame(X, Y, W, H, colour::kDarkShadow);
         bx += t, by += t, bw -= 2 * t, bh -= 2 * t;
     }
     bool sunk = sunk_ || (isPushed && isPushed());
-    if (sunk) {
-        fl_color(colour::kShadow);
-        for (int i = 0; i < t; ++i)
-            fl_rect(bx + i, by + i, bw - 2 * i, bh - 2 * i);
-    } else {
+    if (sunk)
+        DrawFlatFrame(bx, by, bw, bh, colour::kShadow);
+    else
         DrawRaisedEdge(bx, by, bw, bh);
-    }
 
     fl_font(kDialogFont, DialogFontSize());
     int shift = sunk ? t : 0;
