@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "file_image.h"
 #include "save_steps.h"
 
 namespace engsave {
@@ -106,11 +107,9 @@ SaveResult WriteInPlace(HANDLE target, const char *finalPath, bool copyBeside, c
         CloseHandle(target);
         return SaveResult::NoMemory;
     }
-    DWORD got = 0;
     char copyName[MAX_PATH];
     SaveResult result = SaveResult::WriteFailed;
-    if (SetFilePointer(target, 0, nullptr, FILE_BEGIN) != 0 || !ReadFile(target, old, oldSize, &got, nullptr) ||
-        got != oldSize) {
+    if (SetFilePointer(target, 0, nullptr, FILE_BEGIN) != 0 || !ReadExactly(target, old, oldSize)) {
         result = SaveResult::WriteFailed;
     } else if (!MakeRecoveryCopy(finalPath, copyBeside, target, old, oldSize, copyName)) {
         result = SaveResult::CreateFailed; // the file is not touched without a copy to go back to
