@@ -59,15 +59,17 @@ SaveResult SaveAtLoadedPlace(const LoadedFile &loaded, SaveOver over, const unsi
                              BY_HANDLE_FILE_INFORMATION *written)
 {
     const bool onlyLoaded = over == SaveOver::LoadedFileOnly;
+    // No regular file stands at the place: a new one takes it, when asked.
+    auto newFileThere = [&] {
+        if (onlyLoaded)
+            return SaveResult::FileChanged;
+        return engsave::CreateNewFile(loaded.finalPath, engsave::NewFileAt::LoadedPlace, image, size, written);
+    };
     HANDLE target = engsave::OpenRegularFile(loaded.finalPath, FILE_FLAG_OPEN_REPARSE_POINT);
     if (target == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
         bool gone = error == ERROR_FILE_NOT_FOUND || error == ERROR_STOPPED_ON_SYMLINK;
-        if (!gone)
-            return SaveResult::CreateFailed;
-        if (onlyLoaded)
-            return SaveResult::FileChanged;
-        return engsave::CreateNewFile(loaded.finalPath, engsave::NewFileAt::LoadedPlace, image, size, written);
+        return gone ? newFileThere() : SaveResult::CreateFailed;
     }
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(target, &info)) {
@@ -77,9 +79,7 @@ SaveResult SaveAtLoadedPlace(const LoadedFile &loaded, SaveOver over, const unsi
     // Where the system opens a link itself rather than refusing it.
     if ((info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
         CloseHandle(target);
-        if (onlyLoaded)
-            return SaveResult::FileChanged;
-        return engsave::CreateNewFile(loaded.finalPath, engsave::NewFileAt::LoadedPlace, image, size, written);
+        return newFileThere();
     }
     if (onlyLoaded && !SameFile(loaded.identity, info)) {
         CloseHandle(target);
