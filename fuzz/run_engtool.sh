@@ -28,8 +28,8 @@ text)
   ;;
 po)
   sources=(fuzz/po_import_fuzz.cpp engtool/po_import.cpp engtool/po_file.cpp engtool/po_entry_text.cpp
-    engtool/po_zero_escapes.cpp engtool/eng_commands.cpp engtool/host_layer.cpp engtool/eng_check.cpp
-    engtool/eng_input.cpp "${common[@]}" engfile/*.cpp
+    engtool/po_zero_escapes.cpp engtool/eng_commands.cpp engtool/command_output.cpp engtool/host_layer.cpp
+    engtool/eng_check.cpp engtool/eng_input.cpp "${common[@]}" engfile/*.cpp
     $(ls winlayer/files/*.cpp | grep -v file_hook) -lgettextpo)
   # gettext's library keeps what a fatal error of its interrupts; its
   # messages on stderr are left out.

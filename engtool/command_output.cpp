@@ -1,0 +1,123 @@
+// Where a command's output goes: stdout for "-", else the file named on the
+// command line, written through the editor's safe save.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "commands.h"
+#include "dump_text.h"
+#include "eng_file.h"
+#include "eng_image.h"
+#include "entry_table.h"
+#include "host.h"
+
+namespace {
+
+const char kTooMuchText[] = "Too much text to fit in an ENG file";
+
+// What became of the file after a save that did not give Saved, as the rest
+// of the line that names it; tooLarge is what TooLarge means for its bytes.
+std::string SaveProblem(SaveResult result, const char *tooLarge)
+{
+    switch (result) {
+    case SaveResult::Saved:
+        break;
+    case SaveResult::NoMemory:
+        return "not enough memory to save; nothing was written";
+    case SaveResult::CreateFailed:
+        return "cannot be opened for writing, or is not a regular file; nothing was written";
+    case SaveResult::WriteFailed:
+        return "cannot be written; it is as it was (or, where even its old bytes could not be written back, they are "
+               "in a recovery copy, NAME.~DIGITS.recovery, beside it or in the state folder)";
+    case SaveResult::TooLarge:
+        return std::string(tooLarge) + "; nothing was written";
+    case SaveResult::FileChanged:
+        return "was replaced or removed since engtool read it; nothing was written";
+    case SaveResult::NotDurable:
+        return "holds the new bytes now, but they are not known to be on the disk (syncing its folder failed); a "
+               "crash could still lose them";
+    }
+    return "cannot be saved";
+}
+
+// Too much text for an ENG file, and by how many bytes: the last entry must
+// begin at or below offset 65535.
+std::string TooMuchText()
+{
+    size_t n = EntryTable::Count(), last = 2 * n;
+    for (size_t k = 0; k + 1 < n; ++k)
+        last += strlen(EntryTable::At(k)) + 1;
+    std::string why = kTooMuchText;
+    if (n > 0 && last > 0xFFFF)
+        why += ": entry " + EntryId(n - 1) + " would begin at byte " + std::to_string(last) + ", " +
+               std::to_string(last - 0xFFFF) + " bytes past 65535";
+    return why;
+}
+
+// Saves through the file functions at the path they take for arg.
+bool SaveAt(const char *arg, const char *tooLarge, SaveResult (*save)(const char *path, const void *context),
+            const void *context)
+{
+    std::string path, why;
+    if (!LocateOutput(arg, &path, &why)) {
+        Report(arg, why);
+        return false;
+    }
+    SaveResult result = save(path.c_str(), context);
+    if (result == SaveResult::Saved)
+        return true;
+    Report(arg, SaveProblem(result, tooLarge));
+    return false;
+}
+
+} // namespace
+
+bool IsStdout(const char *arg)
+{
+    return strcmp(arg, "-") == 0;
+}
+
+bool WriteStdout(const std::string &bytes)
+{
+    if (fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size() && fflush(stdout) == 0)
+        return true;
+    Report("<stdout>", "cannot be written");
+    return false;
+}
+
+bool SaveForCommand(const char *arg)
+{
+    if (IsStdout(arg)) {
+        unsigned char *image = nullptr;
+        size_t size = 0;
+        switch (BuildEngImage(&image, &size)) {
+        case EngImage::TooLarge:
+            Report("<stdout>", SaveProblem(SaveResult::TooLarge, TooMuchText().c_str()));
+            return false;
+        case EngImage::NoMemory:
+            Report("<stdout>", SaveProblem(SaveResult::NoMemory, kTooMuchText));
+            return false;
+        case EngImage::Built:
+            break;
+        }
+        bool written = WriteStdout(std::string(reinterpret_cast<const char *>(image), size));
+        free(image);
+        return written;
+    }
+    return SaveAt(
+        arg, TooMuchText().c_str(), [](const char *path, const void *) { return SaveEngFile(path); }, nullptr);
+}
+
+bool SaveBytesForCommand(const char *arg, const std::string &bytes)
+{
+    if (IsStdout(arg))
+        return WriteStdout(bytes);
+    return SaveAt(
+        arg, "too large to write (4 GiB or more)",
+        [](const char *path, const void *context) {
+            const std::string &b = *static_cast<const std::string *>(context);
+            return SaveFileBytes(path, b.data(), b.size());
+        },
+        &bytes);
+}
