@@ -76,9 +76,8 @@ HANDLE OpenRegularFile(const char *path, DWORD flags)
 SaveResult ReplaceOrWriteInPlace(HANDLE target, const char *finalPath, const unsigned char *image, DWORD size,
                                  BY_HANDLE_FILE_INFORMATION *written)
 {
-    BY_HANDLE_FILE_INFORMATION was, made;
-    if (!GetFileInformationByHandle(target, &was))
-        return WriteInPlace(target, finalPath, true, image, size);
+    const BY_HANDLE_FILE_INFORMATION was = *written;
+    BY_HANDLE_FILE_INFORMATION made;
     char tempName[MAX_PATH];
     HANDLE temp = CreateSideFile(SideFile::Temporary, finalPath, target, FILE_FLAG_OPEN_REPARSE_POINT, tempName);
     if (temp == INVALID_HANDLE_VALUE) {

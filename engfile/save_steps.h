@@ -17,10 +17,11 @@ namespace engsave {
 HANDLE OpenRegularFile(const char *path, DWORD flags);
 
 // Writes the image into a new temporary file beside finalPath (the path of
-// `target`, an open regular file with one name) and puts it in the target's
-// place. Closes `target` in every case. When no temporary file can be made
-// here or the replace is refused, it writes in place instead, so the file
-// keeps its identity either way.
+// `target`, an open regular file with one name, whose information *written
+// holds on the way in) and puts it in the target's place. Closes `target` in
+// every case. When no temporary file can be made here or the replace is
+// refused, it writes in place instead, so the file keeps its identity either
+// way.
 SaveResult ReplaceOrWriteInPlace(HANDLE target, const char *finalPath, const unsigned char *image, DWORD size,
                                  BY_HANDLE_FILE_INFORMATION *written);
 
