@@ -10,11 +10,10 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "retry.h"
+#include "file_paths.h"
 
 namespace {
 
@@ -49,14 +48,6 @@ int HeldElsewhere(int fd, off_t at)
     return lock.l_type != F_UNLCK ? 1 : 0;
 }
 
-// A second descriptor of fd's file, opened for reading, or -1.
-int ReopenForReading(int fd)
-{
-    char name[64];
-    snprintf(name, sizeof name, "/proc/self/fd/%d", fd);
-    return layer::RetryInterrupted([&] { return open(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY); });
-}
-
 } // namespace
 
 namespace layer {
@@ -67,7 +58,7 @@ int TakeShareLocks(int fd, DWORD access, DWORD share, int *lockFd)
     const bool reads = (access & GENERIC_READ) != 0, writes = (access & GENERIC_WRITE) != 0;
     const bool sharesRead = (share & FILE_SHARE_READ) != 0, sharesWrite = (share & FILE_SHARE_WRITE) != 0;
     // Without a descriptor that can read, the handle still checks but holds nothing.
-    int holder = reads ? fd : ReopenForReading(fd);
+    int holder = reads ? fd : ReopenFile(fd, O_RDONLY);
     if (!reads)
         *lockFd = holder;
     const struct {

@@ -2,7 +2,6 @@
 // sharing locks. A bad handle (null, INVALID_HANDLE_VALUE, closed, or any
 // other value) makes a call fail.
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -126,9 +125,7 @@ bool Truncate(int fd, int flags)
 {
     int writer = fd;
     if ((flags & O_ACCMODE) == O_RDONLY) {
-        char name[64];
-        snprintf(name, sizeof name, "/proc/self/fd/%d", fd);
-        writer = OpenRetrying(name, O_WRONLY, 0);
+        writer = layer::ReopenFile(fd, O_WRONLY);
         if (writer < 0)
             return false;
     }

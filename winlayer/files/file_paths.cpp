@@ -1,6 +1,7 @@
 #include "file_paths.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <linux/openat2.h>
@@ -72,6 +73,13 @@ int WalkWithoutLinks(const char *name, int flags, mode_t mode)
         at = next;
         part = end;
     }
+}
+
+int ReopenFile(int fd, int flags)
+{
+    char name[64];
+    snprintf(name, sizeof name, "/proc/self/fd/%d", fd);
+    return RetryInterrupted([&] { return open(name, flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY); });
 }
 
 } // namespace layer

@@ -1,4 +1,5 @@
-// Opening a path that must not pass through any symbolic link.
+// Opening by path where the plain open() will not do: a path that must not
+// pass through any symbolic link, and a second descriptor of an open file.
 #pragma once
 
 #include <sys/types.h>
@@ -13,5 +14,10 @@ int OpenWithoutLinks(const char *name, int flags, mode_t mode);
 
 // The same, one part of the name at a time, each folder opened with O_NOFOLLOW.
 int WalkWithoutLinks(const char *name, int flags, mode_t mode);
+
+// A second, independent open of the file open as fd, with the access of
+// flags, through /proc/self/fd; never blocking, closed on exec. -1 with errno
+// when it cannot be opened.
+int ReopenFile(int fd, int flags);
 
 } // namespace layer
