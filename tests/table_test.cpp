@@ -57,7 +57,6 @@ TEST_F(EntryTableTest, ReplaceAndRemoveLastLeaveTheOtherEntries)
     EXPECT_STREQ(EntryTable::At(0), "again");
 }
 
-// Many appends make the array grow several times; order and texts survive.
 // CopyText takes exactly the bytes it is given, whatever follows them, and
 // ends the copy with a zero.
 TEST_F(EntryTableTest, CopyTextTakesTheGivenBytesAndAddsTheZero)
@@ -86,6 +85,7 @@ TEST_F(EntryTableTest, CopyTextTakesTheGivenBytesAndAddsTheZero)
     EXPECT_EQ(EntryTable::Count(), std::size(cases));
 }
 
+// Many appends make the array grow several times; order and texts survive.
 TEST_F(EntryTableTest, GrowingKeepsEveryEntryInOrder)
 {
     std::vector<std::string> texts;
