@@ -28,20 +28,12 @@ using Texts = std::vector<std::string>;
 
 namespace {
 
-// Every operation the hook knows, as file_faults.h lists them.
-const auto &kAllOps = layer::kAllFileOps;
-
-const char *OpName(FileOp op)
-{
-    return layer::FileOpName(op);
-}
-
 using Calls = std::map<FileOp, int>;
 
 Calls CountCalls()
 {
     Calls calls;
-    for (FileOp op : kAllOps)
+    for (FileOp op : layer::kAllFileOps)
         calls[op] = layer::FileOpCalls(op);
     return calls;
 }
@@ -54,7 +46,7 @@ struct Fault {
 
     std::string Name() const
     {
-        return std::string(shortTransfer ? "short " : "failed ") + OpName(op) + " #" + std::to_string(nth);
+        return std::string(shortTransfer ? "short " : "failed ") + layer::FileOpName(op) + " #" + std::to_string(nth);
     }
     void Arm() const
     {
@@ -74,7 +66,7 @@ enum class Road { Replace, Create, InPlace };
 std::vector<Fault> SaveFaults(const Calls &clean)
 {
     std::vector<Fault> faults;
-    for (FileOp op : kAllOps) {
+    for (FileOp op : layer::kAllFileOps) {
         for (int nth = 1; nth <= clean.at(op); ++nth) {
             for (bool shortTransfer : {false, true}) {
                 if (shortTransfer && op != FileOp::Write && op != FileOp::Read)
@@ -222,7 +214,7 @@ TEST_F(FaultSweepTest, EveryFailingCallOfALoadEmptiesTheTable)
         const Texts entries = Entries();
         const Calls clean = CountCalls();
         for (FileOp op : {FileOp::Create, FileOp::Size, FileOp::Close})
-            EXPECT_EQ(clean.at(op), 1) << OpName(op);
+            EXPECT_EQ(clean.at(op), 1) << layer::FileOpName(op);
         EXPECT_EQ(clean.at(FileOp::Read), bytes.empty() ? 0 : 1);
 
         for (const Fault &fault : LoadFaults(clean)) {
