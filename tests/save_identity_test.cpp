@@ -29,6 +29,7 @@ using testentries::Entries;
 using testentries::SetTable;
 using testfiles::AsUnprivilegedUser;
 using testfiles::kUnprivilegedId;
+using testfiles::Lstat;
 using testfiles::Privileged;
 using testfiles::ReadBytes;
 using testfiles::WriteBytes;
@@ -39,13 +40,6 @@ namespace {
 const Texts kNewTexts = {"new", "", "texts \xe9"};
 const std::string kOld = EngBytes({"old"});
 const std::string kNew = EngBytes(kNewTexts);
-
-struct stat Lstat(const std::string &path)
-{
-    struct stat st {};
-    lstat(path.c_str(), &st);
-    return st;
-}
 
 std::string LinkText(const std::string &path)
 {

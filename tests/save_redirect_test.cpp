@@ -23,6 +23,7 @@
 
 using testentries::Entries;
 using testentries::SetTable;
+using testfiles::Lstat;
 using testfiles::Privileged;
 using testfiles::ReadBytes;
 using testfiles::WriteBytes;
@@ -34,13 +35,6 @@ const Texts kNewTexts = {"new", "", "texts"};
 const std::string kOld = EngBytes({"old"});
 const std::string kNew = EngBytes(kNewTexts);
 const std::string kTheirs = EngBytes({"theirs"});
-
-struct stat Lstat(const std::string &path)
-{
-    struct stat st {};
-    lstat(path.c_str(), &st);
-    return st;
-}
 
 std::string Acl(const std::string &path)
 {

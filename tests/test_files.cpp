@@ -126,6 +126,13 @@ int Permissions(const std::string &path)
     return static_cast<int>(st.st_mode & 07777);
 }
 
+struct stat Lstat(const std::string &path)
+{
+    struct stat st {};
+    lstat(path.c_str(), &st);
+    return st;
+}
+
 bool Privileged()
 {
     return geteuid() == 0;

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include <sys/stat.h>
 
 namespace testfiles {
 
@@ -73,6 +74,10 @@ std::string CommandOutput(const std::string &command);
 
 // The file's permission bits (mode & 07777), or -1 when it does not exist.
 int Permissions(const std::string &path);
+
+// What lstat tells of the name itself, a link not followed; all zeros when
+// it does not exist.
+struct stat Lstat(const std::string &path);
 
 // The user and group that checks run as when they must not be privileged.
 const unsigned kUnprivilegedId = 65534;
