@@ -1,6 +1,5 @@
 // The windows that exist and the life of a dialog: built from its template,
 // shown by the backend, run, and destroyed.
-#include "dialog_core.h"
 #include "backend_api.h"
 #include "dialog_parts.h"
 

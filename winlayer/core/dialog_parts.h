@@ -1,6 +1,6 @@
 // Inside the dialog manager: what its files share (dialog_life.cpp,
 // dialog_focus.cpp, dialog_keys.cpp, edit_box.cpp, list_box.cpp,
-// window_functions.cpp).
+// window_functions.cpp, message_box.cpp).
 //
 // Where Windows documents a behaviour the editor relies on, the core does the
 // same; where it documents none, the core does what Wine does. It is never
@@ -10,9 +10,25 @@
 
 #include <string>
 
+#include "dialog_template.h"
 #include "layer_backend.h"
 #include "layer_input.h"
 #include "window_records.h"
+
+namespace layer {
+
+// The steps of a modal dialog, shared by DialogBoxParamA and MessageBoxA.
+
+// The windows of a dialog from its template, not yet shown; null when a
+// control's class is unknown.
+HWND BuildDialog(const DialogTemplate &t, DLGPROC proc);
+// Has the backend make the dialog's window, then sends WM_INITDIALOG and sets
+// the first focus. False (and the dialog destroyed) when it cannot be shown.
+bool StartDialog(HWND dialog, LPARAM param);
+// Runs a started dialog until it ends, destroys it and gives its result.
+INT_PTR RunDialog(HWND dialog);
+
+} // namespace layer
 
 namespace layer::core {
 

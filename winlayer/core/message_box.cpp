@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "dialog_core.h"
+#include "dialog_parts.h"
 #include "backend_api.h"
 #include "win_functions.h"
 
