@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 // Entries may share bytes, so a small file could ask for the same long text
 // thousands of times. The reader's copies together (length + 1 per entry) may
@@ -30,6 +31,13 @@ enum class SaveOver { LoadedFileOnly, WhateverIsThere };
 // remembers which file that was (see SaveEngFile). On false the table is
 // empty and nothing is remembered.
 bool LoadEngFile(const char *path);
+
+// Appends to the table the entries of an ENG image in memory: the first
+// `have` bytes of a file of `fileSize` bytes, enough to hold every entry's
+// text (the copy budget counts from fileSize). False when the image is no
+// ENG file, the copies would pass the budget, or memory runs out; the table
+// may then hold some of the entries.
+bool ReadEngImage(const unsigned char *image, size_t have, uint64_t fileSize);
 
 // Writes every entry of the table, packed after the offset table, to the
 // file that path finally names; the table is not changed. Crash-safe through

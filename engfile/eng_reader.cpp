@@ -90,27 +90,6 @@ bool ReadPrefix(HANDLE file, uint64_t size, Prefix &prefix)
     return n == 0 || ReadToZero(file, size, furthest, prefix);
 }
 
-// Appends one entry per offset of the file's first `have` bytes, which hold
-// every text whole or reach the file's end, so that the walk refuses over
-// them just what it would over the whole file. Rejected, as malformed: a file
-// of one byte, an offset table longer than the file, an offset at or past the
-// end, and a text without its zero byte before the end. Offsets into the
-// offset table, equal, descending or above 32767 are used as they stand.
-// The copies together may take `budget` bytes. On false the caller clears
-// the table.
-bool SplitPrefix(const unsigned char *image, size_t have, size_t budget)
-{
-    EngWalk walk = WalkEngImage(image, have, [&](size_t, size_t begin, size_t zero) {
-        size_t bytes = zero - begin + 1;
-        if (bytes > budget)
-            return false;
-        budget -= bytes;
-        char *text = EntryTable::CopyText(reinterpret_cast<const char *>(image + begin), zero - begin);
-        return text != nullptr && EntryTable::Append(text);
-    });
-    return walk.layout == EngLayout::Read;
-}
-
 // Reads the open file's entries into the table.
 bool LoadFrom(HANDLE file)
 {
@@ -121,15 +100,35 @@ bool LoadFrom(HANDLE file)
         return true;
     Prefix prefix;
     bool ok = ReadPrefix(file, size, prefix);
-    if (ok) {
-        size_t budget = size < kMinCopyBudget ? kMinCopyBudget : size < SIZE_MAX ? static_cast<size_t>(size) : SIZE_MAX;
-        ok = SplitPrefix(prefix.bytes, prefix.have, budget);
-    }
+    if (ok)
+        ok = ReadEngImage(prefix.bytes, prefix.have, size);
     free(prefix.bytes);
     return ok;
 }
 
 } // namespace
+
+// One entry per offset of the image, which holds every text whole or reaches
+// the file's end, so that the walk refuses over it just what it would over
+// the whole file. Rejected, as malformed: a file of one byte, an offset table
+// longer than the file, an offset at or past the end, and a text without its
+// zero byte before the end. Offsets into the offset table, equal, descending
+// or above 32767 are used as they stand.
+bool ReadEngImage(const unsigned char *image, size_t have, uint64_t fileSize)
+{
+    size_t budget = fileSize < kMinCopyBudget ? kMinCopyBudget
+                    : fileSize < SIZE_MAX     ? static_cast<size_t>(fileSize)
+                                              : SIZE_MAX;
+    EngWalk walk = WalkEngImage(image, have, [&](size_t, size_t begin, size_t zero) {
+        size_t bytes = zero - begin + 1;
+        if (bytes > budget)
+            return false;
+        budget -= bytes;
+        char *text = EntryTable::CopyText(reinterpret_cast<const char *>(image + begin), zero - begin);
+        return text != nullptr && EntryTable::Append(text);
+    });
+    return walk.layout == EngLayout::Read;
+}
 
 bool LoadEngFile(const char *path)
 {

@@ -1,7 +1,6 @@
 #include "eng_input.h"
 
 #include "eng_file.h"
-#include "eng_layout.h"
 #include "entry_table.h"
 
 StreamRead ReadStream(FILE *in, size_t limit, std::string *bytes)
@@ -29,18 +28,7 @@ std::string LimitText(size_t limit)
 bool LoadEngBytes(const std::string &bytes)
 {
     EntryTable::Clear();
-    // The reader's own allowance for the copies of shared texts.
-    size_t budget = bytes.size() < kMinCopyBudget ? kMinCopyBudget : bytes.size();
-    const unsigned char *image = reinterpret_cast<const unsigned char *>(bytes.data());
-    EngWalk walk = WalkEngImage(image, bytes.size(), [&](size_t, size_t begin, size_t zero) {
-        size_t length = zero - begin + 1;
-        if (length > budget)
-            return false;
-        budget -= length;
-        char *text = EntryTable::CopyText(reinterpret_cast<const char *>(image + begin), zero - begin);
-        return text != nullptr && EntryTable::Append(text);
-    });
-    if (walk.layout == EngLayout::Read)
+    if (ReadEngImage(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), bytes.size()))
         return true;
     EntryTable::Clear();
     return false;
