@@ -16,9 +16,25 @@ namespace {
 
 const char kTooMuchText[] = "Too much text to fit in an ENG file";
 
-// What became of the file after a save that did not give Saved, as the rest
-// of the line that names it; tooLarge is what TooLarge means for its bytes.
-std::string SaveProblem(SaveResult result, const char *tooLarge)
+// The folder part of a path as it was given; "" when it has none.
+std::string FolderOf(const std::string &path)
+{
+#ifdef _WIN32
+    const char kSeparators[] = "/\\";
+#else
+    const char kSeparators[] = "/";
+#endif
+    size_t last = path.find_last_of(kSeparators);
+    if (last == std::string::npos)
+        return "";
+    size_t end = path.find_last_not_of(kSeparators, last);
+    return path.substr(0, end == std::string::npos ? 1 : end + 1); // the root keeps its separator
+}
+
+// What became of the file arg names after a save that did not give Saved, as
+// the rest of the line that names it; tooLarge is what TooLarge means for its
+// bytes.
+std::string SaveProblem(SaveResult result, const char *arg, const char *tooLarge)
 {
     switch (result) {
     case SaveResult::Saved:
@@ -34,6 +50,17 @@ std::string SaveProblem(SaveResult result, const char *tooLarge)
         return std::string(tooLarge) + "; nothing was written";
     case SaveResult::FileChanged:
         return "was replaced or removed since engtool read it; nothing was written";
+    case SaveResult::FolderChanged: {
+        std::string folder = FolderOf(arg);
+        return "refused: " + (folder.empty() ? std::string("the working folder") : "its folder, " + folder + ",") +
+               " is no longer the folder engtool read it from (moved or replaced, or a link stands there now); "
+               "nothing was written";
+    }
+    case SaveResult::InUse:
+        return std::string(kInUse) + "; nothing was written";
+    case SaveResult::NoRecoveryCopy:
+        return "had to be written in place, and there is no room for a recovery copy of its old bytes, beside it "
+               "or in the state folder; nothing was written";
     case SaveResult::NotDurable:
         return "holds the new bytes now, but they are not known to be on the disk (syncing its folder failed); a "
                "crash could still lose them";
@@ -67,7 +94,7 @@ bool SaveAt(const char *arg, const char *tooLarge, SaveResult (*save)(const char
     SaveResult result = save(path.c_str(), context);
     if (result == SaveResult::Saved)
         return true;
-    Report(arg, SaveProblem(result, tooLarge));
+    Report(arg, SaveProblem(result, arg, tooLarge));
     return false;
 }
 
@@ -93,10 +120,10 @@ bool SaveForCommand(const char *arg)
         size_t size = 0;
         switch (BuildEngImage(&image, &size)) {
         case EngImage::TooLarge:
-            Report("<stdout>", SaveProblem(SaveResult::TooLarge, TooMuchText().c_str()));
+            Report("<stdout>", SaveProblem(SaveResult::TooLarge, arg, TooMuchText().c_str()));
             return false;
         case EngImage::NoMemory:
-            Report("<stdout>", SaveProblem(SaveResult::NoMemory, kTooMuchText));
+            Report("<stdout>", SaveProblem(SaveResult::NoMemory, arg, kTooMuchText));
             return false;
         case EngImage::Built:
             break;

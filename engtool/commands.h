@@ -15,6 +15,13 @@ void Report(const std::string &where, const std::string &what);
 const int kMostReports = 20;
 // "engtool: ... and N more errors", when lines were left out.
 void ReportLeftOut();
+// Writes "engtool: where: warning: what" to stderr. Warnings are never left
+// out and do not count towards kMostReports, so they hide no error.
+void Warn(const std::string &where, const std::string &what);
+
+// What a file another program holds is said to be. The file functions wait
+// about five seconds for it (CreateFileWaiting: 500 steps of 10 ms).
+extern const char kInUse[];
 
 // How messages name an input: "<stdin>" for "-", else the argument.
 std::string InputName(const char *arg);

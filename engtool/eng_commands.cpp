@@ -2,7 +2,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "commands.h"
 #include "dump_text.h"
@@ -33,6 +35,8 @@ const char *ImageReadProblem(ImageRead result)
         return "no such file";
     case ImageRead::NotRegular:
         return kNotRegular;
+    case ImageRead::InUse:
+        return kInUse;
     default:
         return "cannot be read";
     }
@@ -57,6 +61,29 @@ std::string WhyRefused(const char *path)
     free(image);
     return why;
 }
+
+// The file at path held open for reading while engtool reads it by its path
+// (the reader, the reason for a refusal, check's image of it): a file that
+// another program holds is waited for once, here, rather than by each read,
+// and no save can change it between them. Reads share it, so they open it at
+// once.
+class HeldForReading {
+public:
+    explicit HeldForReading(const char *path) : opened_(OpenForReading(path, &file_)) {}
+    ~HeldForReading()
+    {
+        if (file_ != INVALID_HANDLE_VALUE)
+            CloseHandle(file_);
+    }
+    HeldForReading(const HeldForReading &) = delete;
+    HeldForReading &operator=(const HeldForReading &) = delete;
+
+    ImageRead Opened() const { return opened_; }
+
+private:
+    HANDLE file_ = INVALID_HANDLE_VALUE;
+    ImageRead opened_;
+};
 
 // Reads a stream whole, or reports why not.
 bool ReadStreamForCommand(FILE *in, const std::string &name, std::string *bytes)
@@ -101,6 +128,45 @@ EngAt FindEngInput(const char *arg, std::string *path, std::string *bytes)
     return read ? EngAt::Bytes : EngAt::Failed;
 }
 
+// One warning for each recovery copy that cut-short saves left of the ENG
+// file at path (none for a stream), as the rest of a line naming arg.
+std::vector<std::string> RecoveryWarnings(EngAt at, const char *arg, const std::string &path)
+{
+    std::vector<std::string> warnings;
+    if (at != EngAt::Path)
+        return warnings;
+    for (const std::string &copy : RecoveryCopiesOf(path.c_str()))
+        warnings.push_back("recovery copy " + copy + " holds its bytes from before a save that was cut short; " + arg +
+                           " may be incomplete: compare the two before saving it");
+    return warnings;
+}
+
+void WarnAll(const char *arg, const std::vector<std::string> &warnings)
+{
+    for (const std::string &warning : warnings)
+        Warn(arg, warning);
+}
+
+// Loads the input that FindEngInput found; on false, *why says why not.
+bool LoadEngInput(EngAt at, const std::string &path, const std::string &bytes, std::string *why)
+{
+    if (at == EngAt::Bytes) {
+        if (LoadEngBytes(bytes))
+            return true;
+        *why = WhyRefusedBytes(bytes);
+        return false;
+    }
+    HeldForReading held(path.c_str());
+    if (held.Opened() != ImageRead::Read) {
+        *why = ImageReadProblem(held.Opened());
+        return false;
+    }
+    if (LoadEngFile(path.c_str()))
+        return true;
+    *why = WhyRefused(path.c_str());
+    return false;
+}
+
 // The lines dump --textconv shows for bytes the reader refuses.
 std::string RefusedListing(const std::string &name, const std::string &why, const std::string &bytes, bool whole)
 {
@@ -111,9 +177,9 @@ std::string RefusedListing(const std::string &name, const std::string &why, cons
     return out;
 }
 
-// dump --textconv of a file the reader refused: its bytes, never a failure
-// once they can be read.
-int DumpRefused(const char *arg, const std::string &why)
+// dump --textconv of a file the reader refused: its bytes after the notes,
+// never a failure once they can be read.
+int DumpRefused(const char *arg, const std::string &why, const std::string &notes)
 {
     FILE *in = OpenText(arg);
     if (in == nullptr) {
@@ -127,7 +193,7 @@ int DumpRefused(const char *arg, const std::string &why)
         Report(arg, why);
         return kExitFailed;
     }
-    return WriteStdout(RefusedListing(arg, why, bytes, read == StreamRead::Read)) ? kExitOk : kExitFailed;
+    return WriteStdout(notes + RefusedListing(arg, why, bytes, read == StreamRead::Read)) ? kExitOk : kExitFailed;
 }
 
 } // namespace
@@ -140,6 +206,15 @@ void Report(const std::string &where, const std::string &what)
     fwrite(line.data(), 1, line.size(), stderr);
     fflush(stderr);
 }
+
+void Warn(const std::string &where, const std::string &what)
+{
+    std::string line = "engtool: " + where + ": warning: " + what + "\n";
+    fwrite(line.data(), 1, line.size(), stderr);
+    fflush(stderr);
+}
+
+const char kInUse[] = "in use by another program (engtool waited about 5 seconds for it)";
 
 void ReportLeftOut()
 {
@@ -157,21 +232,14 @@ std::string InputName(const char *arg)
 
 bool LoadForCommand(const char *arg)
 {
-    std::string path, bytes;
-    switch (FindEngInput(arg, &path, &bytes)) {
-    case EngAt::Failed:
+    std::string path, bytes, why;
+    EngAt at = FindEngInput(arg, &path, &bytes);
+    if (at == EngAt::Failed)
         return false;
-    case EngAt::Path:
-        if (LoadEngFile(path.c_str()))
-            return true;
-        Report(arg, WhyRefused(path.c_str()));
-        return false;
-    case EngAt::Bytes:
-        break;
-    }
-    if (LoadEngBytes(bytes))
+    WarnAll(arg, RecoveryWarnings(at, arg, path));
+    if (LoadEngInput(at, path, bytes, &why))
         return true;
-    Report(InputName(arg), WhyRefusedBytes(bytes));
+    Report(InputName(arg), why);
     return false;
 }
 
@@ -195,20 +263,29 @@ int RunDump(const char *engArg, bool textconv)
     EngAt at = FindEngInput(engArg, &path, &bytes);
     if (at == EngAt::Failed)
         return kExitFailed;
-    bool loaded = at == EngAt::Path ? LoadEngFile(path.c_str()) : LoadEngBytes(bytes);
-    if (!loaded) {
-        std::string why = at == EngAt::Path ? WhyRefused(path.c_str()) : WhyRefusedBytes(bytes);
+    // git shows what a textconv writes, and stops at a failure: there the
+    // warnings are comment lines before the entries.
+    std::vector<std::string> warnings = RecoveryWarnings(at, engArg, path);
+    std::string notes;
+    if (textconv) {
+        for (const std::string &warning : warnings)
+            notes += "# engtool: " + std::string(engArg) + ": warning: " + warning + "\n";
+    } else {
+        WarnAll(engArg, warnings);
+    }
+    std::string why;
+    if (!LoadEngInput(at, path, bytes, &why)) {
         if (!textconv) {
             Report(InputName(engArg), why);
             return kExitFailed;
         }
         if (at == EngAt::Path)
-            return DumpRefused(engArg, why);
+            return DumpRefused(engArg, why, notes);
         bool whole = bytes.size() <= kMostListed;
         bytes.resize(std::min(bytes.size(), kMostListed));
         return WriteStdout(RefusedListing(InputName(engArg), why, bytes, whole)) ? kExitOk : kExitFailed;
     }
-    std::string out;
+    std::string out = notes;
     DumpTable(out);
     EntryTable::Clear();
     return WriteStdout(out) ? kExitOk : kExitFailed;
@@ -238,7 +315,16 @@ int RunCheck(const char *engArg)
     EngAt at = FindEngInput(engArg, &path, &bytes);
     if (at == EngAt::Failed)
         return kExitFailed;
+    // A recovery copy is a finding too: the file may be incomplete.
+    std::vector<std::string> warnings = RecoveryWarnings(at, engArg, path);
+    WarnAll(engArg, warnings);
+    std::optional<HeldForReading> held;
     if (at == EngAt::Path) {
+        held.emplace(path.c_str());
+        if (held->Opened() != ImageRead::Read) {
+            Report(engArg, ImageReadProblem(held->Opened()));
+            return kExitFailed;
+        }
         unsigned char *image = nullptr;
         size_t size = 0;
         ImageRead read = ReadFileImage(path.c_str(), &image, &size);
@@ -255,6 +341,7 @@ int RunCheck(const char *engArg)
     // The reader has the last word on what it takes.
     bool readable = report.readable && (at == EngAt::Path ? LoadEngFile(path.c_str()) : LoadEngBytes(bytes));
     EntryTable::Clear();
+    held.reset(); // before stdout, which may block
     if (!readable) {
         Report(name, report.readable ? kReaderLimit : report.findings.front());
         return kExitFailed;
@@ -265,7 +352,9 @@ int RunCheck(const char *engArg)
               " bytes\n";
     for (const std::string &finding : report.findings)
         out += name + ": " + finding + "\n";
+    for (const std::string &warning : warnings)
+        out += name + ": " + warning + "\n";
     if (!WriteStdout(out))
         return kExitFailed;
-    return report.packed ? kExitOk : kExitFound;
+    return report.packed && warnings.empty() ? kExitOk : kExitFound;
 }
