@@ -266,8 +266,23 @@ TEST_F(EngtoolCliTest, PoImportWritesOverItsOwnInput)
     }
 }
 
-// po-import reads the ENG file, then waits on a FIFO for the PO text; when
-// the ENG file changes meanwhile, the save over it writes nothing.
+// po-import of po into eng, in place, run in dir: it reads the ENG file,
+// then waits on the FIFO in.po for the PO text, and change runs meanwhile.
+Result ImportInPlaceWhile(const testfiles::TempDir &dir, const std::string &eng, const std::string &po,
+                          const std::function<void()> &change)
+{
+    return RunProgram(dir, {ENGTOOL, "po-import", eng, dir.File("in.po"), eng}, "", {}, [&](pid_t pid) {
+        // po-import opens the PO file after reading the ENG file.
+        int fifo = OpenFifoForWriting(dir.File("in.po"), pid);
+        ASSERT_GE(fifo, 0) << "po-import ended before it read the PO file";
+        change();
+        EXPECT_EQ(write(fifo, po.data(), po.size()), static_cast<ssize_t>(po.size()));
+        close(fifo);
+    });
+}
+
+// When the ENG file changes while po-import waits for the PO text, the save
+// over it writes nothing.
 TEST_F(EngtoolCliTest, PoImportWritesNothingOverAFileChangedSinceItWasRead)
 {
     const std::string po = PoFile({{"0000", "Open", "\u00D6ffnen"}});
@@ -298,15 +313,7 @@ TEST_F(EngtoolCliTest, PoImportWritesNothingOverAFileChangedSinceItWasRead)
         Put("strings.eng", Packed({"Open", "Quit"}));
         Put("other.eng", other);
         remove(File("new.eng").c_str());
-        Result r = RunProgram(dir, {ENGTOOL, "po-import", "strings.eng", File("in.po"), "strings.eng"}, "", {},
-                              [&](pid_t pid) {
-                                  // po-import opens the PO file after reading the ENG file.
-                                  int fifo = OpenFifoForWriting(File("in.po"), pid);
-                                  ASSERT_GE(fifo, 0) << "po-import ended before it read the PO file";
-                                  c.change();
-                                  EXPECT_EQ(write(fifo, po.data(), po.size()), static_cast<ssize_t>(po.size()));
-                                  close(fifo);
-                              });
+        Result r = ImportInPlaceWhile(dir, "strings.eng", po, c.change);
         EXPECT_EQ(r.code, 2);
         EXPECT_EQ(r.err, "engtool: strings.eng: was replaced or removed since engtool read it; nothing was written\n");
         EXPECT_EQ(r.out, "");
@@ -316,6 +323,53 @@ TEST_F(EngtoolCliTest, PoImportWritesNothingOverAFileChangedSinceItWasRead)
         }
         EXPECT_EQ(Get("other.eng"), other);
         remove(File("strings.eng").c_str());
+    }
+}
+
+// The same when the folder it was read from changes: the save refuses,
+// naming the folder, whatever now stands at its place.
+TEST_F(EngtoolCliTest, PoImportWritesNothingIntoAFolderChangedSinceTheFileWasRead)
+{
+    const std::string po = PoFile({{"0000", "Open", "\u00D6ffnen"}});
+    const std::string eng = Packed({"Open", "Quit"}), other = Packed({"Someone", "else's"});
+    ASSERT_EQ(mkfifo(File("in.po").c_str(), 0600), 0);
+    auto moveAway = [&] { ASSERT_EQ(rename(File("sub").c_str(), File("moved").c_str()), 0); };
+    struct Case {
+        const char *what;
+        std::function<void()> change;
+        mode_t kind; // what stands at sub afterwards
+    };
+    const Case cases[] = {
+        {"moved", moveAway, 0},
+        {"replaced by another folder with a file of that name",
+         [&] {
+             moveAway();
+             ASSERT_EQ(mkdir(File("sub").c_str(), 0700), 0);
+             Put("sub/strings.eng", other);
+         },
+         S_IFDIR},
+        {"a link to it in its place",
+         [&] {
+             moveAway();
+             ASSERT_EQ(symlink("moved", File("sub").c_str()), 0);
+         },
+         S_IFLNK},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(mkdir(File("sub").c_str(), 0700), 0);
+        Put("sub/strings.eng", eng);
+        Result r = ImportInPlaceWhile(dir, "sub/strings.eng", po, c.change);
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.err, "engtool: sub/strings.eng: refused: its folder, sub, is no longer the folder engtool read it "
+                         "from (moved or replaced, or a link stands there now); nothing was written\n");
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(Get("moved/strings.eng"), eng);
+        EXPECT_EQ(KindAt(File("sub")), c.kind);
+        if (c.kind == S_IFDIR) {
+            EXPECT_EQ(Get("sub/strings.eng"), other);
+        }
+        ASSERT_EQ(system(("rm -rf '" + File("sub") + "' '" + File("moved") + "'").c_str()), 0);
     }
 }
 
