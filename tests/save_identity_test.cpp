@@ -10,10 +10,8 @@
 #include <sched.h>
 #include <string>
 #include <sys/mount.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -286,14 +284,8 @@ TEST_F(SaveIdentityTest, WhatIsNotARegularFileIsNeitherReadNorWritten)
     nodes.push_back({"link to /dev/null", "devnull.eng", S_IFLNK});
     ASSERT_EQ(mkdir(dir.File("folder.eng").c_str(), 0755), 0);
     nodes.push_back({"folder", "folder.eng", S_IFDIR});
-    int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+    int listener = testfiles::BindSocket(dir.File("socket.eng"));
     ASSERT_GE(listener, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const std::string socketPath = dir.File("socket.eng");
-    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
-    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
-    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
     nodes.push_back({"socket", "socket.eng", S_IFSOCK});
     const Texts names = dir.Names();
 

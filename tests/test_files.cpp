@@ -7,8 +7,13 @@
 #include <iterator>
 #include <stdexcept>
 #include <cstdio>
+#include <fcntl.h>
 #include <grp.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -131,6 +136,64 @@ struct stat Lstat(const std::string &path)
     struct stat st {};
     lstat(path.c_str(), &st);
     return st;
+}
+
+std::optional<unsigned> InodeFlags(const std::string &path)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return std::nullopt;
+    int flags = 0; // the kernel moves an int, whatever the request's type says
+    bool read = ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    close(fd);
+    return read ? std::optional<unsigned>(static_cast<unsigned>(flags)) : std::nullopt;
+}
+
+bool SetInodeFlags(const std::string &path, unsigned flags)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    int value = static_cast<int>(flags);
+    bool set = ioctl(fd, FS_IOC_SETFLAGS, &value) == 0;
+    close(fd);
+    return set;
+}
+
+ScopedAppendOnly::ScopedAppendOnly(const std::string &folder) : folder_(folder), made_(false)
+{
+    std::optional<unsigned> flags = InodeFlags(folder);
+    made_ = flags && SetInodeFlags(folder, *flags | FS_APPEND_FL);
+}
+
+ScopedAppendOnly::~ScopedAppendOnly()
+{
+    Undo();
+}
+
+void ScopedAppendOnly::Undo()
+{
+    std::optional<unsigned> flags = InodeFlags(folder_);
+    if (made_ && flags)
+        SetInodeFlags(folder_, *flags & ~static_cast<unsigned>(FS_APPEND_FL));
+    made_ = false;
+}
+
+int BindSocket(const std::string &path)
+{
+    sockaddr_un address{};
+    if (path.size() >= sizeof address.sun_path)
+        return -1;
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0)
+        return -1;
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+    if (bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 bool Privileged()

@@ -75,6 +75,38 @@ std::string CommandOutput(const std::string &command);
 // The file's permission bits (mode & 07777), or -1 when it does not exist.
 int Permissions(const std::string &path);
 
+// The inode flags of a file or folder (FS_IOC_GETFLAGS: FS_NODUMP_FL and the
+// like), or nothing when they cannot be read.
+std::optional<unsigned> InodeFlags(const std::string &path);
+
+// Sets them (FS_IOC_SETFLAGS); false when the file system or the process may
+// not.
+bool SetInodeFlags(const std::string &path, unsigned flags);
+
+// Makes a folder append-only (chattr +a: entries may be added, none removed
+// or renamed) until the object goes, so that a temporary folder can still be
+// removed after a failed check. Made() is false where the file system or the
+// process cannot.
+class ScopedAppendOnly {
+public:
+    explicit ScopedAppendOnly(const std::string &folder);
+    ~ScopedAppendOnly();
+    ScopedAppendOnly(const ScopedAppendOnly &) = delete;
+    ScopedAppendOnly &operator=(const ScopedAppendOnly &) = delete;
+
+    bool Made() const { return made_; }
+    // Takes the attribute away now.
+    void Undo();
+
+private:
+    std::string folder_;
+    bool made_;
+};
+
+// A Unix socket bound at path (a node of its own in the folder); its
+// descriptor, or -1.
+int BindSocket(const std::string &path);
+
 // What lstat tells of the name itself, a link not followed; all zeros when
 // it does not exist.
 struct stat Lstat(const std::string &path);
