@@ -46,8 +46,9 @@ const Command kCommands[] = {
      {},
      1,
      1,
-     "Exit 0: packed as the editor writes it; 1: it differs (one line each, on\n"
-     "stdout); 2: the reader refuses it or it cannot be read (the reason on stderr).\n"},
+     "Exit 0: packed as the editor writes it; 1: it differs, or a recovery copy that\n"
+     "a cut-short save left stands (one line each, on stdout); 2: the reader refuses\n"
+     "it or it cannot be read (the reason on stderr).\n"},
     {"merge",
      "BASE OURS THEIRS [NAME]",
      "a three-way merge by entry ID into OURS",
