@@ -1,5 +1,7 @@
 // Load..., Save and Close.
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "editor.h"
 #include "eng_file.h"
@@ -35,6 +37,26 @@ void OnLoad(HWND dialog)
     LoadCurrentPath(dialog);
 }
 
+namespace {
+
+// Once the table is shown: a save of this file was cut short and left the
+// file's old bytes in a copy, so what was just loaded may be incomplete.
+void WarnOfRecoveryCopies(HWND dialog)
+{
+    const std::vector<std::string> copies = RecoveryCopiesOf(CurrentPath);
+    if (copies.empty())
+        return;
+    std::string text =
+        "A save of this file was cut short. Its bytes from before that save are in a recovery copy:\n\n" +
+        copies.front() + "\n\n";
+    if (copies.size() > 1)
+        text += "(and " + std::to_string(copies.size() - 1) + " more recovery copies of this file)\n\n";
+    text += "The file may be incomplete. Compare it with the copy before saving; saving does not remove the copy.";
+    MessageBoxA(dialog, text.c_str(), ProgramName, MB_OK | MB_ICONWARNING);
+}
+
+} // namespace
+
 void LoadCurrentPath(HWND dialog)
 {
     if (LoadEngFile(CurrentPath)) {
@@ -43,6 +65,7 @@ void LoadCurrentPath(HWND dialog)
         char title[kTitleSize];
         wsprintfA(title, "%s - [%s]", ProgramName, CurrentPath);
         SetWindowTextA(dialog, title);
+        WarnOfRecoveryCopies(dialog);
     } else {
         EnableFileControls(dialog, FALSE);
         RefreshEntryList(dialog);
@@ -68,7 +91,7 @@ bool ConfirmSaveOverChanged(HWND dialog)
 void OnSave(HWND dialog)
 {
     SaveResult result = SaveEngFile(CurrentPath);
-    if (result == SaveResult::FileChanged) {
+    if (result == SaveResult::FileChanged || result == SaveResult::FolderChanged) {
         if (!ConfirmSaveOverChanged(dialog))
             return;
         result = SaveEngFile(CurrentPath, SaveOver::WhateverIsThere);
@@ -78,6 +101,8 @@ void OnSave(HWND dialog)
         MessageBoxA(dialog, "File was successfully saved", ProgramName, MB_OK | MB_ICONINFORMATION);
         break;
     case SaveResult::CreateFailed:
+    case SaveResult::InUse:
+    case SaveResult::NoRecoveryCopy:
         MessageBoxA(dialog, "File creation error", ProgramName, MB_OK | MB_ICONERROR);
         break;
     case SaveResult::WriteFailed:
@@ -88,6 +113,7 @@ void OnSave(HWND dialog)
         MessageBoxA(dialog, "Too much text to fit in an ENG file", ProgramName, MB_OK | MB_ICONERROR);
         break;
     case SaveResult::FileChanged: // only after a No above, which is answer enough
+    case SaveResult::FolderChanged:
     case SaveResult::NoMemory:
         break;
     }

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // Entries may share bytes, so a small file could ask for the same long text
 // thousands of times. The reader's copies together (length + 1 per entry) may
@@ -12,16 +14,22 @@ constexpr size_t kMinCopyBudget = 64u * 1024 * 1024;
 
 enum class SaveResult {
     Saved,
-    NoMemory,     // nothing was touched
-    CreateFailed, // the target is not a regular file, or it (or, for a new file, its temporary file)
-                  // could not be opened for writing; nothing was touched
-    WriteFailed,  // writing, flushing or replacing failed; the target holds its old bytes, or, when
-                  // even writing them back failed, the recovery copy beside it (or in the state folder) does
-    TooLarge,     // an offset would not fit in 16 bits (or the file in 4 GiB); nothing was touched
-    FileChanged,  // the file Load read is no longer at its place (replaced, removed, or a link stands
-                  // there now); nothing was touched
-    NotDurable,   // the new bytes took the file's place, but the folder's sync failed, so they are not
-                  // known to be on the disk
+    NoMemory,       // nothing was touched
+    CreateFailed,   // the target is not a regular file, or it (or, for a new file, its temporary file)
+                    // could not be opened for writing; nothing was touched
+    WriteFailed,    // writing, flushing or replacing failed; the target holds its old bytes, or, when
+                    // even writing them back failed, the recovery copy beside it (or in the state folder) does
+    TooLarge,       // an offset would not fit in 16 bits (or the file in 4 GiB); nothing was touched
+    FileChanged,    // the file Load read is no longer at its place (replaced, removed, or a link stands
+                    // there now); nothing was touched
+    NotDurable,     // the new bytes took the file's place, but the folder's sync failed, so they are not
+                    // known to be on the disk
+    FolderChanged,  // the folder Load read the file from is no longer at its place (moved, replaced, or a
+                    // link stands there now); nothing was touched
+    InUse,          // another program held the file and did not let go within about five seconds; nothing
+                    // was touched
+    NoRecoveryCopy, // the file had to be written in place, and there was room for a recovery copy of its
+                    // old bytes neither beside it nor in the state folder; nothing was touched
 };
 
 // Whether Save may write over a file that is not the one Load read.
@@ -48,6 +56,13 @@ bool ReadEngImage(const unsigned char *image, size_t have, uint64_t fileSize);
 // the place Load read, following no link that was not there then, and with
 // LoadedFileOnly gives FileChanged when the file there is not the one read.
 SaveResult SaveEngFile(const char *path, SaveOver over = SaveOver::LoadedFileOnly);
+
+// The recovery copies that saves of the file at path left when they were cut
+// short, beside the file the path finally names and in the user's state
+// folder: each holds the file's bytes from before such a save, so the file
+// itself may be incomplete. Only the save that made a copy removes it. Empty
+// when there are none, or the file cannot be found.
+std::vector<std::string> RecoveryCopiesOf(const char *path);
 
 // The same save for any bytes: every file the programs write goes through it.
 SaveResult SaveFileBytes(const char *path, const void *bytes, size_t size, SaveOver over = SaveOver::LoadedFileOnly);

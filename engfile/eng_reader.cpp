@@ -137,9 +137,7 @@ bool LoadEngFile(const char *path)
     HANDLE file;
     if (OpenForReading(path, &file) != ImageRead::Read)
         return false;
-    bool ok = LoadFrom(file);
-    if (ok)
-        RememberLoadedFile(path, file);
+    bool ok = LoadFrom(file) && RememberLoadedFile(path, file);
     CloseHandle(file);
     if (!ok)
         EntryTable::Clear();

@@ -5,6 +5,7 @@
 
 #include "eng_image.h"
 #include "loaded_file.h"
+#include "save_folder.h"
 #include "save_steps.h"
 #include "windows_api.h"
 
@@ -18,8 +19,21 @@
 
 namespace {
 
+// What a failed open of the file to save says of it.
+SaveResult OpenFailure(DWORD error)
+{
+    return error == ERROR_SHARING_VIOLATION ? SaveResult::InUse : SaveResult::CreateFailed;
+}
+
+// Whether a folder that could not be held is gone from its place, or a link
+// stands there now.
+bool FolderGone(DWORD error)
+{
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_STOPPED_ON_SYMLINK;
+}
+
 // Saves into the open regular file `target`, whose links-resolved path is
-// finalPath (null when unknown).
+// finalPath (null when unknown); the folder that holds finalPath is held.
 SaveResult SaveIntoOpenFile(HANDLE target, const char *finalPath, const unsigned char *image, DWORD size,
                             BY_HANDLE_FILE_INFORMATION *written)
 {
@@ -38,25 +52,46 @@ SaveResult SaveIntoOpenFile(HANDLE target, const char *finalPath, const unsigned
 }
 
 // A path that Load did not read: the open follows every link to the file the
-// path finally names, and tells whether it may be written at all.
+// path finally names, and tells whether it may be written at all. The folder
+// is then held, found again with no link followed, and must still hold that
+// file; for a new file, the folder the path names is held.
 SaveResult SaveAtPath(const char *path, const unsigned char *image, DWORD size, BY_HANDLE_FILE_INFORMATION *written)
 {
     HANDLE target = engsave::OpenRegularFile(path, 0);
     if (target == INVALID_HANDLE_VALUE) {
         if (GetLastError() != ERROR_FILE_NOT_FOUND)
+            return OpenFailure(GetLastError());
+        HANDLE folder = engsave::HoldFolderOf(path, 0);
+        if (folder == INVALID_HANDLE_VALUE)
             return SaveResult::CreateFailed;
-        return engsave::CreateNewFile(path, engsave::NewFileAt::GivenPath, image, size, written);
+        SaveResult result = engsave::CreateNewFile(path, engsave::NewFileAt::GivenPath, image, size, written);
+        CloseHandle(folder);
+        return result;
     }
     char finalPath[MAX_PATH];
-    bool known = FinalPathOf(target, finalPath);
-    return SaveIntoOpenFile(target, known ? finalPath : nullptr, image, size, written);
+    if (!FinalPathOf(target, finalPath))
+        return SaveIntoOpenFile(target, nullptr, image, size, written);
+    HANDLE folder = engsave::HoldFolderOf(finalPath, FILE_FLAG_OPEN_REPARSE_POINT);
+    if (folder == INVALID_HANDLE_VALUE) {
+        CloseHandle(target);
+        return FolderGone(GetLastError()) ? SaveResult::FolderChanged : SaveResult::CreateFailed;
+    }
+    if (!engsave::FileIsAt(target, finalPath)) {
+        CloseHandle(folder);
+        CloseHandle(target);
+        return SaveResult::FolderChanged;
+    }
+    SaveResult result = SaveIntoOpenFile(target, finalPath, image, size, written);
+    CloseHandle(folder);
+    return result;
 }
 
-// The place Load read, with no link followed that was not there then. What
-// stands there now must be the file read, unless `over` says otherwise; a
-// link there is replaced, never followed.
-SaveResult SaveAtLoadedPlace(const LoadedFile &loaded, SaveOver over, const unsigned char *image, DWORD size,
-                             BY_HANDLE_FILE_INFORMATION *written)
+// The place Load read, in the folder held as Load found it, with no link
+// followed that was not there then. What stands there now must be the file
+// read, unless `over` says otherwise; a link there is replaced, never
+// followed.
+SaveResult SaveInLoadedFolder(const LoadedFile &loaded, SaveOver over, const unsigned char *image, DWORD size,
+                              BY_HANDLE_FILE_INFORMATION *written)
 {
     const bool onlyLoaded = over == SaveOver::LoadedFileOnly;
     // No regular file stands at the place: a new one takes it, when asked.
@@ -69,7 +104,7 @@ SaveResult SaveAtLoadedPlace(const LoadedFile &loaded, SaveOver over, const unsi
     if (target == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
         bool gone = error == ERROR_FILE_NOT_FOUND || error == ERROR_STOPPED_ON_SYMLINK;
-        return gone ? newFileThere() : SaveResult::CreateFailed;
+        return gone ? newFileThere() : OpenFailure(error);
     }
     BY_HANDLE_FILE_INFORMATION info;
     if (!GetFileInformationByHandle(target, &info)) {
@@ -88,16 +123,40 @@ SaveResult SaveAtLoadedPlace(const LoadedFile &loaded, SaveOver over, const unsi
     return SaveIntoOpenFile(target, loaded.finalPath, image, size, written);
 }
 
+// The loaded place, once its folder is held and found to be the one Load
+// read from (or, when `over` allows, whatever folder stands there now).
+SaveResult SaveAtLoadedPlace(const LoadedFile &loaded, SaveOver over, const unsigned char *image, DWORD size,
+                             BY_HANDLE_FILE_INFORMATION *written, BY_HANDLE_FILE_INFORMATION *folderInfo)
+{
+    HANDLE folder = engsave::HoldFolderOf(loaded.finalPath, FILE_FLAG_OPEN_REPARSE_POINT);
+    if (folder == INVALID_HANDLE_VALUE) {
+        bool gone = FolderGone(GetLastError());
+        return gone && over == SaveOver::LoadedFileOnly ? SaveResult::FolderChanged : SaveResult::CreateFailed;
+    }
+    SaveResult result;
+    if (!GetFileInformationByHandle(folder, folderInfo))
+        result = SaveResult::CreateFailed;
+    else if (over == SaveOver::LoadedFileOnly && !SameFile(loaded.folder, *folderInfo))
+        result = SaveResult::FolderChanged;
+    else
+        result = SaveInLoadedFolder(loaded, over, image, size, written);
+    CloseHandle(folder);
+    return result;
+}
+
 SaveResult SaveImage(const char *path, SaveOver over, const unsigned char *image, DWORD size)
 {
     const LoadedFile *loaded = LoadedFileFor(path);
     BY_HANDLE_FILE_INFORMATION written = {}; // no links: not known
-    SaveResult result = loaded != nullptr ? SaveAtLoadedPlace(*loaded, over, image, size, &written)
+    BY_HANDLE_FILE_INFORMATION folder = {};
+    SaveResult result = loaded != nullptr ? SaveAtLoadedPlace(*loaded, over, image, size, &written, &folder)
                                           : SaveAtPath(path, image, size, &written);
-    // From now on Save compares with the file it wrote.
+    // From now on Save compares with the file it wrote, and its folder.
     bool wrote = result == SaveResult::Saved || result == SaveResult::NotDurable;
-    if (wrote && loaded != nullptr && written.nNumberOfLinks > 0)
+    if (wrote && loaded != nullptr && written.nNumberOfLinks > 0) {
         RememberSavedFile(written);
+        RememberSavedFolder(folder);
+    }
     return result;
 }
 

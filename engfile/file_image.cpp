@@ -7,8 +7,11 @@
 ImageRead OpenForReading(const char *path, HANDLE *file)
 {
     *file = CreateFileWaiting(path, GENERIC_READ, FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
-    if (*file == INVALID_HANDLE_VALUE)
+    if (*file == INVALID_HANDLE_VALUE) {
+        if (GetLastError() == ERROR_SHARING_VIOLATION)
+            return ImageRead::InUse;
         return GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES ? ImageRead::Missing : ImageRead::Failed;
+    }
     if (GetFileType(*file) != FILE_TYPE_DISK) {
         CloseHandle(*file);
         *file = INVALID_HANDLE_VALUE;

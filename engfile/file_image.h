@@ -6,7 +6,9 @@
 
 #include "windows_api.h"
 
-enum class ImageRead { Read, Missing, NotRegular, Failed };
+// InUse: another program held the file and did not let go within about five
+// seconds.
+enum class ImageRead { Read, Missing, NotRegular, InUse, Failed };
 
 // Opens the file at an ANSI path for reading, sharing it with readers only and
 // waiting out a save in progress by another of our programs. Only a regular

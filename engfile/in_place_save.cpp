@@ -4,7 +4,6 @@
 // nothing; it is taken only where a replace cannot keep the file or cannot
 // be made.
 #include <cstdlib>
-#include <cstring>
 
 #include "file_image.h"
 #include "save_steps.h"
@@ -12,8 +11,6 @@
 namespace engsave {
 
 namespace {
-
-const char kStateFolder[] = "Lexivane";
 
 // The file becomes exactly these bytes, flushed to the disk.
 bool Overwrite(HANDLE file, const unsigned char *bytes, DWORD size)
@@ -24,9 +21,9 @@ bool Overwrite(HANDLE file, const unsigned char *bytes, DWORD size)
 }
 
 // Writes the recovery copy beside name; false when it cannot be made there.
-bool CopyBeside(const char *name, DWORD flags, HANDLE target, const unsigned char *old, DWORD oldSize, char *copyName)
+bool CopyBeside(const char *name, HANDLE target, const unsigned char *old, DWORD oldSize, char *copyName)
 {
-    HANDLE copy = CreateSideFile(SideFile::Recovery, name, target, flags, copyName);
+    HANDLE copy = CreateSideFile(SideFile::Recovery, name, target, FILE_FLAG_OPEN_REPARSE_POINT, copyName);
     if (copy == INVALID_HANDLE_VALUE)
         return false;
     if (WriteFlushClose(copy, old, oldSize))
@@ -35,61 +32,28 @@ bool CopyBeside(const char *name, DWORD flags, HANDLE target, const unsigned cha
     return false;
 }
 
-bool MakeFolder(const char *folder)
-{
-    return CreateDirectoryA(folder, nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
-}
-
-// Makes the folder and every folder on its way that is missing.
-bool MakeFolders(char *folder, char separator)
-{
-    for (char *at = strchr(folder + 1, separator); at != nullptr; at = strchr(at + 1, separator)) {
-        *at = '\0';
-        bool made = at[-1] == ':' || MakeFolder(folder); // no drive of its own ("C:")
-        *at = separator;
-        if (!made)
-            return false;
-    }
-    return MakeFolder(folder);
-}
-
-// The user's own folder for our state, made when missing, with the
-// separator it uses put in *separator; false when there is none.
-bool StateFolder(char *folder, char *separator)
-{
-    DWORD length = GetEnvironmentVariableA("LOCALAPPDATA", folder, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH - sizeof kStateFolder - 1)
-        return false;
-    *separator = strchr(folder, '\\') != nullptr ? '\\' : '/';
-    folder[length] = *separator;
-    strcpy(folder + length + 1, kStateFolder);
-    return MakeFolders(folder, *separator);
-}
-
 // Writes and flushes a copy of the old bytes where the user can write one:
-// beside the file, else in the state folder under the file's own name. The
-// copy's path is left in copyName.
+// beside the file, else in the state folder under a name that says whose it
+// is. The copy's path is left in copyName, and the state folder, when the
+// copy is there, stays held in *stateFolder until the copy is removed.
 bool MakeRecoveryCopy(const char *finalPath, bool copyBeside, HANDLE target, const unsigned char *old, DWORD oldSize,
-                      char *copyName)
+                      char *copyName, HANDLE *stateFolder)
 {
-    if (finalPath != nullptr && copyBeside &&
-        CopyBeside(finalPath, FILE_FLAG_OPEN_REPARSE_POINT, target, old, oldSize, copyName))
+    *stateFolder = INVALID_HANDLE_VALUE;
+    if (finalPath == nullptr)
+        return false; // no name would say whose copy it is
+    if (copyBeside && CopyBeside(finalPath, target, old, oldSize, copyName))
         return true;
-    char name[MAX_PATH];
-    char separator;
-    if (!StateFolder(name, &separator))
+    char folder[MAX_PATH], base[MAX_PATH];
+    HANDLE held = HoldStateFolder(folder, true);
+    if (held == INVALID_HANDLE_VALUE)
         return false;
-    const char *base = "file";
-    if (finalPath != nullptr) {
-        const char *slash = strrchr(finalPath, separator);
-        base = slash != nullptr ? slash + 1 : finalPath;
+    if (StateCopyBase(folder, finalPath, base) && CopyBeside(base, target, old, oldSize, copyName)) {
+        *stateFolder = held;
+        return true;
     }
-    size_t length = strlen(name);
-    if (length + 1 + strlen(base) >= MAX_PATH)
-        return false;
-    name[length] = separator;
-    strcpy(name + length + 1, base);
-    return CopyBeside(name, 0, target, old, oldSize, copyName);
+    CloseHandle(held);
+    return false;
 }
 
 } // namespace
@@ -108,11 +72,12 @@ SaveResult WriteInPlace(HANDLE target, const char *finalPath, bool copyBeside, c
         return SaveResult::NoMemory;
     }
     char copyName[MAX_PATH];
+    HANDLE stateFolder = INVALID_HANDLE_VALUE;
     SaveResult result = SaveResult::WriteFailed;
     if (SetFilePointer(target, 0, nullptr, FILE_BEGIN) != 0 || !ReadExactly(target, old, oldSize)) {
         result = SaveResult::WriteFailed;
-    } else if (!MakeRecoveryCopy(finalPath, copyBeside, target, old, oldSize, copyName)) {
-        result = SaveResult::CreateFailed; // the file is not touched without a copy to go back to
+    } else if (!MakeRecoveryCopy(finalPath, copyBeside, target, old, oldSize, copyName, &stateFolder)) {
+        result = SaveResult::NoRecoveryCopy; // the file is not touched without a copy to go back to
     } else if (Overwrite(target, image, size)) {
         result = SaveResult::Saved;
         RemoveSideFile(copyName);
@@ -120,6 +85,8 @@ SaveResult WriteInPlace(HANDLE target, const char *finalPath, bool copyBeside, c
         RemoveSideFile(copyName); // the old bytes are back; the copy is no longer needed
     }
     free(old);
+    if (stateFolder != INVALID_HANDLE_VALUE)
+        CloseHandle(stateFolder);
     // Once the bytes are flushed, a failing close takes nothing back.
     CloseHandle(target);
     return result;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "save_folder.h"
+
 namespace {
 
 LoadedFile loaded;
@@ -28,14 +30,24 @@ bool FinalPathOf(HANDLE file, char *out)
     return true;
 }
 
-void RememberLoadedFile(const char *path, HANDLE file)
+bool RememberLoadedFile(const char *path, HANDLE file)
 {
     ForgetLoadedFile();
     BY_HANDLE_FILE_INFORMATION info;
     if (strlen(path) >= MAX_PATH || !GetFileInformationByHandle(file, &info) || !FinalPathOf(file, loaded.finalPath))
-        return;
+        return true;
+    // The folder, found with no link followed, must hold the file read.
+    HANDLE folder = engsave::HoldFolderOf(loaded.finalPath, FILE_FLAG_OPEN_REPARSE_POINT);
+    if (folder == INVALID_HANDLE_VALUE)
+        return GetLastError() != ERROR_NOT_ENOUGH_MEMORY;
+    SetLastError(ERROR_SUCCESS);
+    bool found = GetFileInformationByHandle(folder, &loaded.folder) && engsave::FileIsAt(file, loaded.finalPath);
+    CloseHandle(folder);
+    if (!found)
+        return GetLastError() != ERROR_NOT_ENOUGH_MEMORY;
     strcpy(loaded.path, path);
     RememberSavedFile(info);
+    return true;
 }
 
 bool SameFile(const BY_HANDLE_FILE_INFORMATION &a, const BY_HANDLE_FILE_INFORMATION &b)
@@ -53,6 +65,11 @@ void RememberSavedFile(const BY_HANDLE_FILE_INFORMATION &info)
 {
     loaded.identity = info;
     loaded.known = true;
+}
+
+void RememberSavedFolder(const BY_HANDLE_FILE_INFORMATION &info)
+{
+    loaded.folder = info;
 }
 
 const LoadedFile *LoadedFileFor(const char *path)

@@ -10,18 +10,22 @@ struct LoadedFile {
     char path[MAX_PATH];                 // as Load was given it
     char finalPath[MAX_PATH];            // where it led
     BY_HANDLE_FILE_INFORMATION identity; // its volume and file index count
+    BY_HANDLE_FILE_INFORMATION folder;   // the same of the folder that held it
 };
 
 // Whether two records are of one file: the same volume and file index.
 bool SameFile(const BY_HANDLE_FILE_INFORMATION &a, const BY_HANDLE_FILE_INFORMATION &b);
 
 // Remembers `file`, open for reading, as the file read from path; forgets
-// instead when its final path or identity cannot be had.
-void RememberLoadedFile(const char *path, HANDLE file);
+// instead when its final path, its identity or its folder's cannot be had.
+// False only when memory ran out for it.
+bool RememberLoadedFile(const char *path, HANDLE file);
 void ForgetLoadedFile();
 // After a save that put a new file at the loaded place: that file is now the
 // one Save compares with.
 void RememberSavedFile(const BY_HANDLE_FILE_INFORMATION &info);
+// After a save into the folder now at the loaded place, when it was another.
+void RememberSavedFolder(const BY_HANDLE_FILE_INFORMATION &info);
 
 // The remembered file when path is the one Load was given, else null.
 const LoadedFile *LoadedFileFor(const char *path);

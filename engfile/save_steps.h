@@ -54,11 +54,28 @@ enum class SideFile { Temporary, Recovery };
 // when the name does not fit MAX_PATH).
 HANDLE CreateSideFile(SideFile kind, const char *name, HANDLE templateFile, DWORD flags, char *sideName);
 
-// Removes what interrupted saves of the file at name left beside it: regular
-// files named exactly as CreateSideFile names them, and nothing else. Called
+// Whether entry (a name in a folder) is one that CreateSideFile gives to a
+// file of that kind for base (a file's own name in that folder).
+bool IsSideName(const char *entry, const char *base, SideFile kind);
+
+// Removes the temporary files that interrupted saves of the file at name
+// left beside it: regular files of the user's, named exactly as
+// CreateSideFile names them, and nothing else; never a recovery copy. Called
 // while the file is held open for writing, so that no other save of ours is
 // at work on it, or right after a new file was made.
 void RemoveLeftovers(const char *name);
+
+// Holds the user's state folder (Linux: $XDG_STATE_HOME/Lexivane, Windows:
+// %LOCALAPPDATA%\Lexivane), made private when missing and `make` allows, and
+// gives its path in folder. Only a real folder of the user's that no one else
+// can write will do: INVALID_HANDLE_VALUE otherwise, or when there is none.
+HANDLE HoldStateFolder(char *folder, bool make);
+
+// The name that recovery copies of the file at finalPath take in the state
+// folder: the folder, then finalPath with each separator and ':' written as
+// '%', so that the name says whose copy it is (only its end, where the whole
+// would not fit). False when not even the folder leaves room.
+bool StateCopyBase(const char *folder, const char *finalPath, char *base);
 
 // Removes a file of ours; where the folder lets no file be removed (it only
 // grows), empties it instead, so that no copy of the bytes stays. True when

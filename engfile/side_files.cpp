@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 
+#include "ownership.h"
 #include "save_steps.h"
 
 namespace engsave {
@@ -47,9 +48,9 @@ bool IsHexDigit(char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
 }
 
-// Whether entry (a name in the folder) is one that SideName gives for base
-// (the file's own name in that folder).
-bool IsSideName(const char *entry, const char *base)
+} // namespace
+
+bool IsSideName(const char *entry, const char *base, SideFile kind)
 {
     size_t baseLength = strlen(base);
     if (strncmp(entry, base, baseLength) != 0 || strncmp(entry + baseLength, kLead, sizeof kLead - 1) != 0)
@@ -59,9 +60,10 @@ bool IsSideName(const char *entry, const char *base)
         if (!IsHexDigit(digits[i]))
             return false;
     }
-    const char *tail = digits + kDigits;
-    return strcmp(tail, Tail(SideFile::Temporary)) == 0 || strcmp(tail, Tail(SideFile::Recovery)) == 0;
+    return strcmp(digits + kDigits, Tail(kind)) == 0;
 }
+
+namespace {
 
 // The length of the folder part of path, its last separator included.
 size_t FolderLength(const char *path)
@@ -70,6 +72,22 @@ size_t FolderLength(const char *path)
     while (length > 0 && path[length - 1] != '/' && path[length - 1] != '\\')
         --length;
     return length;
+}
+
+// Whether the file at name is a regular file of the user's, no link
+// followed, that no save of ours holds open now.
+bool IsOwnLeftover(const char *name)
+{
+    HANDLE file = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    bool own = GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) &&
+               (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+               OwnedByMe(file);
+    CloseHandle(file);
+    return own;
 }
 
 } // namespace
@@ -111,12 +129,14 @@ void RemoveLeftovers(const char *name)
         return;
     do {
         const DWORD notPlain = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
-        if ((found.dwFileAttributes & notPlain) != 0 || !IsSideName(found.cFileName, name + folder) ||
+        if ((found.dwFileAttributes & notPlain) != 0 ||
+            !IsSideName(found.cFileName, name + folder, SideFile::Temporary) ||
             folder + strlen(found.cFileName) >= MAX_PATH)
             continue;
         memcpy(leftover, name, folder);
         strcpy(leftover + folder, found.cFileName);
-        DeleteFileA(leftover);
+        if (IsOwnLeftover(leftover))
+            DeleteFileA(leftover);
     } while (FindNextFileA(find, &found));
     FindClose(find);
 }

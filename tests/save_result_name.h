@@ -22,6 +22,12 @@ inline std::string SaveResultName(SaveResult result)
         return "FileChanged";
     case SaveResult::NotDurable:
         return "NotDurable";
+    case SaveResult::FolderChanged:
+        return "FolderChanged";
+    case SaveResult::InUse:
+        return "InUse";
+    case SaveResult::NoRecoveryCopy:
+        return "NoRecoveryCopy";
     }
     return "?";
 }

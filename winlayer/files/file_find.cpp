@@ -8,12 +8,15 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "codepage.h"
 #include "files_common.h"
+#include "retry.h"
 #include "win_functions.h"
 
 using layer::FileOp;
+using layer::RetryInterrupted;
 using namespace layer::files;
 
 namespace {
@@ -118,8 +121,13 @@ HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findData)
         Failed(ERROR_NOT_ENOUGH_MEMORY);
         return INVALID_HANDLE_VALUE;
     }
-    record->folder = opendir(SystemName(folder.c_str()).c_str());
+    const Place place = PlaceOf(SystemName(folder.c_str()));
+    int fd = RetryInterrupted(
+        [&] { return openat(place.at, place.name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK); });
+    record->folder = fd >= 0 ? fdopendir(fd) : nullptr;
     if (record->folder == nullptr) {
+        if (fd >= 0)
+            close(fd);
         Failed(errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrorFromErrno(errno));
         free(record);
         return INVALID_HANDLE_VALUE;

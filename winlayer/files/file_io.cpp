@@ -171,7 +171,7 @@ DWORD GetFileType(HANDLE file)
         return FILE_TYPE_UNKNOWN;
     }
     SetLastError(ERROR_SUCCESS);
-    if (S_ISREG(st.st_mode))
+    if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))
         return FILE_TYPE_DISK;
     if (S_ISCHR(st.st_mode))
         return FILE_TYPE_CHAR;

@@ -2,7 +2,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <linux/fs.h>
 #include <string>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -87,6 +89,41 @@ bool CopyAttributes(int from, int to)
     return true;
 }
 
+// The inode flags a file's owner (or, for some, root) can set and that say
+// how the file is to be kept: no-dump, no-atime, compression, synchronous
+// writes and the like. Immutable and append-only are not among them: a file
+// with either could not have been written.
+const int kKeptFlags = FS_SECRM_FL | FS_UNRM_FL | FS_COMPR_FL | FS_SYNC_FL | FS_NODUMP_FL | FS_NOATIME_FL |
+                       FS_JOURNAL_DATA_FL | FS_NOTAIL_FL | FS_NOCOW_FL | FS_NOCOMP_FL;
+
+// A file system that keeps no such flags has none.
+bool Flags(int fd, int *flags)
+{
+    *flags = 0;
+    return ioctl(fd, FS_IOC_GETFLAGS, flags) == 0 || errno == ENOTTY || errno == ENOTSUP || errno == EOPNOTSUPP ||
+           errno == EINVAL;
+}
+
+// Gives `to` the kept flags of `from`; EPERM when one does not take.
+bool CopyFlags(int from, int to)
+{
+    int want = 0, have = 0;
+    if (!Flags(from, &want) || !Flags(to, &have))
+        return false;
+    want &= kKeptFlags;
+    if ((have & kKeptFlags) == want)
+        return true;
+    int next = (have & ~kKeptFlags) | want;
+    if (ioctl(to, FS_IOC_SETFLAGS, &next) != 0 && errno != ENOTTY && errno != ENOTSUP && errno != EOPNOTSUPP)
+        return false;
+    if (!Flags(to, &have))
+        return false;
+    if ((have & kKeptFlags) == want)
+        return true;
+    errno = EPERM;
+    return false;
+}
+
 } // namespace
 
 namespace layer {
@@ -98,7 +135,7 @@ int CopyMetadata(int from, int to)
         return -1;
     if ((want.st_uid != have.st_uid || want.st_gid != have.st_gid) && fchown(to, want.st_uid, want.st_gid) != 0)
         return -1;
-    if (!CopyAttributes(from, to))
+    if (!CopyAttributes(from, to) || !CopyFlags(from, to))
         return -1;
     return fchmod(to, want.st_mode & 07777);
 }

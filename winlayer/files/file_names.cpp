@@ -19,54 +19,57 @@ using namespace layer::files;
 
 namespace {
 
-// Opens the directory that holds path, to sync it after a rename into it.
-int OpenDirectoryOf(const char *path)
-{
-    const char *slash = strrchr(path, '/');
-    if (slash == nullptr)
-        return OpenRetrying(".", O_RDONLY | O_DIRECTORY, 0);
-    size_t length = slash == path ? 1 : static_cast<size_t>(slash - path);
-    char *directory = static_cast<char *>(malloc(length + 1));
-    if (directory == nullptr) {
-        errno = ENOMEM;
-        return -1;
-    }
-    memcpy(directory, path, length);
-    directory[length] = '\0';
-    int fd = OpenRetrying(directory, O_RDONLY | O_DIRECTORY, 0);
-    free(directory);
-    return fd;
-}
-
 // Some file systems cannot sync a directory; that is no failure of the move.
 bool SyncDirectory(int fd)
 {
     return layer::RetryInterrupted([&] { return fsync(fd); }) == 0 || errno == EINVAL || errno == ENOTSUP;
 }
 
-// Gives the file at replacement the metadata of the file at replaced; both
-// names must be files, not links. A part that cannot be given for want of
-// rights (or of support for an attribute the replaced file has) is
-// ERROR_ACCESS_DENIED.
-bool GiveMetadata(const char *replaced, const char *replacement)
+bool SameFile(const struct stat &a, const struct stat &b)
 {
-    int from = OpenRetrying(replaced, O_RDONLY | O_NOFOLLOW, 0);
-    if (from < 0)
-        return Failed(errno == ELOOP ? ERROR_UNABLE_TO_REMOVE_REPLACED : ErrorFromErrno(errno));
-    int to = OpenRetrying(replacement, O_RDONLY | O_NOFOLLOW, 0);
-    if (to < 0) {
-        int error = errno;
-        close(from);
-        return Failed(error == ELOOP ? ERROR_UNABLE_TO_REMOVE_REPLACED : ErrorFromErrno(error));
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Gives the file at `replacement` the metadata of the file at `replaced`;
+// both names must be files, not links. A replacement made with a template
+// takes it from the template's open handle, which must still be the file at
+// `replaced`; one made otherwise, from the file the name opens. A part that
+// cannot be given for want of rights (or of support for an attribute or flag
+// the replaced file has) is ERROR_ACCESS_DENIED.
+bool GiveMetadata(const Place &replaced, const Place &replacement)
+{
+    struct stat target, made;
+    if (fstatat(replaced.at, replaced.name.c_str(), &target, AT_SYMLINK_NOFOLLOW) != 0)
+        return Failed();
+    if (fstatat(replacement.at, replacement.name.c_str(), &made, AT_SYMLINK_NOFOLLOW) != 0)
+        return Failed();
+    if (!S_ISREG(target.st_mode) || !S_ISREG(made.st_mode))
+        return Failed(ERROR_UNABLE_TO_REMOVE_REPLACED);
+    int from = -1, to = -1;
+    if (const FileRecord *model = FindModelOf(made)) {
+        struct stat held;
+        if (fstat(model->fd, &held) != 0 || !SameFile(held, target))
+            return Failed(ERROR_UNABLE_TO_REMOVE_REPLACED);
+        from = dup(model->fd);
+        to = dup(model->madeFd);
+    } else {
+        from = OpenRetrying(replaced, O_RDONLY | O_NOFOLLOW, 0);
+        to = OpenRetrying(replacement, O_RDONLY | O_NOFOLLOW, 0);
     }
-    bool given = layer::CopyMetadata(from, to) == 0;
     int error = errno;
-    close(to);
-    close(from);
+    bool given = from >= 0 && to >= 0 && layer::CopyMetadata(from, to) == 0;
+    if (from >= 0 && to >= 0)
+        error = errno;
+    if (from >= 0)
+        close(from);
+    if (to >= 0)
+        close(to);
     if (given)
         return true;
     bool refused = error == EPERM || error == EACCES || error == ENOTSUP || error == EOPNOTSUPP;
-    return Failed(refused ? ERROR_ACCESS_DENIED : ErrorFromErrno(error));
+    return Failed(error == ELOOP ? ERROR_UNABLE_TO_REMOVE_REPLACED
+                  : refused      ? ERROR_ACCESS_DENIED
+                                 : ErrorFromErrno(error));
 }
 
 } // namespace
@@ -80,21 +83,23 @@ BOOL MoveFileExA(LPCSTR existingName, LPCSTR newName, DWORD flags)
     const Call call(FileOp::Move);
     if (call.outcome != Outcome::Normal || existingName == nullptr || newName == nullptr)
         return Failed(ERROR_GEN_FAILURE);
-    const std::string from = SystemName(existingName), to = SystemName(newName);
+    const Place from = PlaceOf(SystemName(existingName)), to = PlaceOf(SystemName(newName));
     int directory = -1;
     if ((flags & MOVEFILE_WRITE_THROUGH) != 0) {
-        directory = OpenDirectoryOf(to.c_str());
+        directory = OpenFolderOf(to);
         if (directory < 0)
             return Failed();
     }
+    const char *fromName = from.name.c_str(), *toName = to.name.c_str();
     bool ok;
     if ((flags & MOVEFILE_REPLACE_EXISTING) != 0) {
-        ok = rename(from.c_str(), to.c_str()) == 0 || Failed();
+        ok = renameat(from.at, fromName, to.at, toName) == 0 || Failed();
     } else {
-        ok = renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0;
+        ok = renameat2(from.at, fromName, to.at, toName, RENAME_NOREPLACE) == 0;
         if (!ok && errno == EINVAL) {
             struct stat st;
-            ok = lstat(to.c_str(), &st) != 0 && rename(from.c_str(), to.c_str()) == 0;
+            ok = fstatat(to.at, toName, &st, AT_SYMLINK_NOFOLLOW) != 0 &&
+                 renameat(from.at, fromName, to.at, toName) == 0;
         }
         ok = ok || Failed();
     }
@@ -110,7 +115,8 @@ BOOL DeleteFileA(LPCSTR fileName)
     const Call call(FileOp::Delete);
     if (call.outcome != Outcome::Normal || fileName == nullptr)
         return Failed(ERROR_GEN_FAILURE);
-    return unlink(SystemName(fileName).c_str()) == 0 || Failed();
+    const Place place = PlaceOf(SystemName(fileName));
+    return unlinkat(place.at, place.name.c_str(), 0) == 0 || Failed();
 }
 
 DWORD GetFileAttributesA(LPCSTR fileName)
@@ -120,7 +126,8 @@ DWORD GetFileAttributesA(LPCSTR fileName)
         Failed(ERROR_INVALID_PARAMETER);
         return INVALID_FILE_ATTRIBUTES;
     }
-    if (stat(SystemName(fileName).c_str(), &st) != 0) {
+    const Place place = PlaceOf(SystemName(fileName));
+    if (fstatat(place.at, place.name.c_str(), &st, 0) != 0) {
         Failed();
         return INVALID_FILE_ATTRIBUTES;
     }
@@ -139,13 +146,13 @@ BOOL ReplaceFileA(LPCSTR replacedName, LPCSTR replacementName, LPCSTR backupName
     if (replacedName == nullptr || replacementName == nullptr || backupName != nullptr || exclude != nullptr ||
         reserved != nullptr)
         return Failed(ERROR_INVALID_PARAMETER);
-    const std::string to = SystemName(replacedName), from = SystemName(replacementName);
-    if (!GiveMetadata(to.c_str(), from.c_str()))
+    const Place to = PlaceOf(SystemName(replacedName)), from = PlaceOf(SystemName(replacementName));
+    if (!GiveMetadata(to, from))
         return FALSE;
-    int directory = OpenDirectoryOf(to.c_str());
+    int directory = OpenFolderOf(to);
     if (directory < 0)
         return Failed();
-    if (rename(from.c_str(), to.c_str()) != 0) {
+    if (renameat(from.at, from.name.c_str(), to.at, to.name.c_str()) != 0) {
         close(directory);
         return Failed(ERROR_UNABLE_TO_REMOVE_REPLACED);
     }
@@ -160,7 +167,8 @@ BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES security)
     const Call call(FileOp::MakeDirectory);
     if (call.outcome != Outcome::Normal || pathName == nullptr)
         return Failed(pathName == nullptr ? ERROR_INVALID_PARAMETER : ERROR_GEN_FAILURE);
-    if (mkdir(SystemName(pathName).c_str(), 0777) == 0)
+    const Place place = PlaceOf(SystemName(pathName));
+    if (mkdirat(place.at, place.name.c_str(), 0777) == 0)
         return TRUE;
     if (errno == EEXIST)
         return Failed(ERROR_ALREADY_EXISTS);

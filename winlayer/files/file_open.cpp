@@ -3,7 +3,10 @@
 // other value) makes a call fail.
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,15 +38,21 @@ int OpenFileRecords()
     return gOpenFiles.Count();
 }
 
+const HandleList<FileRecord> &OpenFiles()
+{
+    return gOpenFiles;
+}
+
 // Never blocks: a FIFO or device opens at once and GetFileType tells what it
 // is, and a terminal does not become the controlling one. With noLinks a link
 // anywhere in the name makes it fail with ELOOP.
-int OpenRetrying(const char *name, int flags, mode_t mode, bool noLinks)
+int OpenRetrying(const Place &place, int flags, mode_t mode, bool noLinks)
 {
-    flags |= O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    // O_PATH takes no other flags (openat2 refuses them).
+    flags |= (flags & O_PATH) != 0 ? O_CLOEXEC : O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
     if (noLinks)
-        return layer::OpenWithoutLinks(name, flags, mode);
-    return RetryInterrupted([&] { return open(name, flags, mode); });
+        return layer::OpenWithoutLinks(place.name.c_str(), flags, mode, place.at);
+    return RetryInterrupted([&] { return openat(place.at, place.name.c_str(), flags, mode); });
 }
 
 } // namespace layer::files
@@ -67,33 +76,58 @@ int OpenFlagsOf(DWORD access)
     }
 }
 
-// Opens name as creation asks; created tells whether the file is new, and
-// truncate whether an existing file is to be emptied, once the handle may
+// Whether the folder of the place lets files be added but never removed or
+// renamed (append-only). A file made there would stay for good, so none is
+// made: the call fails as in a folder the user cannot write.
+bool FolderOnlyGrows(const Place &place)
+{
+    int folder = OpenFolderOf(place);
+    if (folder < 0)
+        return false;
+    int flags = 0;
+    bool grows = ioctl(folder, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL) != 0;
+    close(folder);
+    return grows;
+}
+
+// Creates the place's file, which must not exist yet.
+int CreateExclusive(const Place &place, int flags, mode_t newMode, bool noLinks)
+{
+    if (FolderOnlyGrows(place)) {
+        struct stat st;
+        errno = fstatat(place.at, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? EEXIST : EPERM;
+        return -1;
+    }
+    return OpenRetrying(place, flags | O_CREAT | O_EXCL, newMode, noLinks);
+}
+
+// Opens the place as creation asks; created tells whether the file is new,
+// and truncate whether an existing file is to be emptied, once the handle may
 // stay. A new file gets newMode; O_EXCL makes any existing name, a dangling
 // link too, an EEXIST.
-int OpenForCreation(const char *name, int flags, DWORD creation, mode_t newMode, bool noLinks, bool *created,
+int OpenForCreation(const Place &place, int flags, DWORD creation, mode_t newMode, bool noLinks, bool *created,
                     bool *truncate)
 {
     *created = false;
     *truncate = false;
     switch (creation) {
     case OPEN_EXISTING:
-        return OpenRetrying(name, flags, 0, noLinks);
+        return OpenRetrying(place, flags, 0, noLinks);
     case CREATE_NEW: {
-        int fd = OpenRetrying(name, flags | O_CREAT | O_EXCL, newMode, noLinks);
+        int fd = CreateExclusive(place, flags, newMode, noLinks);
         *created = fd >= 0;
         return fd;
     }
     case CREATE_ALWAYS: {
         // Tried as a new file first, so that a template applies only to a new one.
-        int fd = OpenRetrying(name, flags | O_CREAT | O_EXCL, newMode, noLinks);
+        int fd = CreateExclusive(place, flags, newMode, noLinks);
         if (fd >= 0) {
             *created = true;
             return fd;
         }
         if (errno != EEXIST)
             return -1;
-        fd = OpenRetrying(name, flags, 0, noLinks);
+        fd = OpenRetrying(place, flags, 0, noLinks);
         *truncate = fd >= 0;
         return fd;
     }
@@ -113,10 +147,11 @@ bool MakePrivate(int fd)
 
 // Whether an open that was to follow no link failed because of one: ELOOP,
 // or a name that exists because it is a link.
-bool StoppedOnLink(const char *name, int error)
+bool StoppedOnLink(const Place &place, int error)
 {
     struct stat st;
-    return error == ELOOP || (error == EEXIST && lstat(name, &st) == 0 && S_ISLNK(st.st_mode));
+    return error == ELOOP || (error == EEXIST && fstatat(place.at, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                              S_ISLNK(st.st_mode));
 }
 
 // Empties the file of a new handle. A handle that only reads empties it
@@ -145,11 +180,43 @@ bool Share(int fd, const struct stat &st, DWORD access, DWORD shareMode, int *lo
     return !S_ISREG(st.st_mode) || layer::TakeShareLocks(fd, access, shareMode, lockFd) == 0;
 }
 
+// A new record for fd, or null when memory runs out.
+FileRecord *NewRecord(int fd, int lockFd)
+{
+    FileRecord *record = static_cast<FileRecord *>(malloc(sizeof(FileRecord)));
+    if (record == nullptr)
+        return nullptr;
+    record->fd = fd;
+    record->lockFd = lockFd;
+    record->madeFd = -1;
+    record->held = nullptr;
+    return record;
+}
+
+// A folder's handle, as FILE_FLAG_BACKUP_SEMANTICS opens one: for its identity
+// and, when it does not share deletion, for holding the folder at its name.
+HANDLE FolderHandle(int fd, const std::string &name, DWORD shareMode)
+{
+    FileRecord *record = NewRecord(fd, -1);
+    char *held = (shareMode & FILE_SHARE_DELETE) == 0 ? strdup(name.c_str()) : nullptr;
+    if (record == nullptr || ((shareMode & FILE_SHARE_DELETE) == 0 && held == nullptr)) {
+        free(record);
+        close(fd);
+        Failed(ERROR_NOT_ENOUGH_MEMORY);
+        return INVALID_HANDLE_VALUE;
+    }
+    record->held = held;
+    gOpenFiles.Add(record);
+    return record;
+}
+
 } // namespace
 
 // The template is checked before anything is opened. An existing file is
 // emptied only once the share modes let the handle stay, and a file made here
-// is removed again when the handle cannot stay.
+// is removed again when the handle cannot stay. A file made with a template
+// stays known to the template's handle, which gives it the metadata that
+// ReplaceFileA carries over.
 HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES security, DWORD creation,
                    DWORD flagsAndAttributes, HANDLE templateFile)
 {
@@ -158,6 +225,18 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_AT
     if (call.outcome != Outcome::Normal || fileName == nullptr) {
         Failed(ERROR_GEN_FAILURE);
         return INVALID_HANDLE_VALUE;
+    }
+    const std::string name = SystemName(fileName);
+    const Place place = PlaceOf(name);
+    const bool noLinks = (flagsAndAttributes & FILE_FLAG_OPEN_REPARSE_POINT) != 0;
+    if ((flagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS) != 0 && creation == OPEN_EXISTING) {
+        int folder = OpenRetrying(place, O_PATH | O_DIRECTORY, 0, noLinks);
+        if (folder >= 0)
+            return FolderHandle(folder, name, shareMode);
+        if (errno != ENOTDIR) {
+            Failed(noLinks && StoppedOnLink(place, errno) ? ERROR_STOPPED_ON_SYMLINK : ErrorFromErrno(errno));
+            return INVALID_HANDLE_VALUE;
+        }
     }
     int flags = OpenFlagsOf(access);
     if (flags < 0) {
@@ -173,35 +252,38 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_AT
         }
     }
 
-    const std::string name = SystemName(fileName);
     bool created = false, truncate = false;
-    const bool noLinks = (flagsAndAttributes & FILE_FLAG_OPEN_REPARSE_POINT) != 0;
-    int fd =
-        OpenForCreation(name.c_str(), flags, creation, model != nullptr ? 0600 : 0666, noLinks, &created, &truncate);
+    int fd = OpenForCreation(place, flags, creation, model != nullptr ? 0600 : 0666, noLinks, &created, &truncate);
     if (fd < 0) {
-        Failed(noLinks && StoppedOnLink(name.c_str(), errno) ? ERROR_STOPPED_ON_SYMLINK : ErrorFromErrno(errno));
+        Failed(noLinks && StoppedOnLink(place, errno) ? ERROR_STOPPED_ON_SYMLINK : ErrorFromErrno(errno));
         return INVALID_HANDLE_VALUE;
     }
     struct stat st;
     FileRecord *record = nullptr;
-    int lockFd = -1;
+    int lockFd = -1, madeFd = -1;
+    const bool modelled = created && model != nullptr;
     bool ok = fstat(fd, &st) == 0 || Failed();
     ok = ok && (!S_ISDIR(st.st_mode) || Failed(ERROR_ACCESS_DENIED));
     ok = ok && (Share(fd, st, access, shareMode, &lockFd) || Failed());
     ok = ok && (!truncate || Truncate(fd, flags) || Failed());
-    ok = ok && (!created || model == nullptr || MakePrivate(fd) || Failed());
-    ok = ok && ((record = static_cast<FileRecord *>(malloc(sizeof(FileRecord)))) != nullptr ||
-                Failed(ERROR_NOT_ENOUGH_MEMORY));
+    ok = ok && (!modelled || MakePrivate(fd) || Failed());
+    ok = ok && (!modelled || (madeFd = fcntl(fd, F_DUPFD_CLOEXEC, 0)) >= 0 || Failed());
+    ok = ok && ((record = NewRecord(fd, lockFd)) != nullptr || Failed(ERROR_NOT_ENOUGH_MEMORY));
     if (!ok) {
+        if (madeFd >= 0)
+            close(madeFd);
         if (lockFd >= 0)
             close(lockFd);
         close(fd);
         if (created)
-            unlink(name.c_str());
+            unlinkat(place.at, place.name.c_str(), 0);
         return INVALID_HANDLE_VALUE;
     }
-    record->fd = fd;
-    record->lockFd = lockFd;
+    if (modelled) {
+        if (model->madeFd >= 0)
+            close(model->madeFd);
+        model->madeFd = madeFd;
+    }
     gOpenFiles.Add(record);
     return record;
 }
@@ -217,6 +299,9 @@ BOOL CloseHandle(HANDLE object)
     gOpenFiles.Remove(record);
     if (record->lockFd >= 0)
         close(record->lockFd);
+    if (record->madeFd >= 0)
+        close(record->madeFd);
+    free(record->held);
     int result = close(record->fd);
     int error = errno;
     free(record);

@@ -31,21 +31,22 @@ int OpenFolder(int at, const std::string &part)
 
 namespace layer {
 
-int OpenWithoutLinks(const char *name, int flags, mode_t mode)
+int OpenWithoutLinks(const char *name, int flags, mode_t mode, int at)
 {
     struct open_how how {};
     how.flags = static_cast<unsigned>(flags);
     how.mode = (flags & O_CREAT) != 0 ? mode : 0;
     how.resolve = RESOLVE_NO_SYMLINKS;
-    long fd = RetryInterrupted([&] { return syscall(SYS_openat2, AT_FDCWD, name, &how, sizeof how); });
+    long fd = RetryInterrupted([&] { return syscall(SYS_openat2, at, name, &how, sizeof how); });
     if (fd < 0 && errno == ENOSYS)
-        return WalkWithoutLinks(name, flags, mode);
+        return WalkWithoutLinks(name, flags, mode, at);
     return static_cast<int>(fd);
 }
 
-int WalkWithoutLinks(const char *name, int flags, mode_t mode)
+int WalkWithoutLinks(const char *name, int flags, mode_t mode, int start)
 {
-    int at = AT_FDCWD;
+    // `at` is closed as the walk moves on, unless it is the caller's start.
+    int at = start;
     if (name[0] == '/' && (at = OpenFolder(AT_FDCWD, "/")) < 0)
         return -1;
     const char *part = name;
@@ -58,14 +59,14 @@ int WalkWithoutLinks(const char *name, int flags, mode_t mode)
             const char *last = *part != '\0' ? part : ".";
             int fd = RetryInterrupted([&] { return openat(at, last, flags | O_NOFOLLOW, mode); });
             int error = errno;
-            if (at != AT_FDCWD)
+            if (at != start)
                 close(at);
             errno = error;
             return fd;
         }
         int next = OpenFolder(at, std::string(part, end));
         int error = errno;
-        if (at != AT_FDCWD)
+        if (at != start)
             close(at);
         errno = error;
         if (next < 0)

@@ -41,6 +41,11 @@ public:
             }
         }
     }
+    template <typename Visit> void ForEach(Visit visit) const
+    {
+        for (Record *record = first_; record != nullptr; record = record->next)
+            visit(record);
+    }
     int Count() const
     {
         int count = 0;
@@ -55,13 +60,34 @@ private:
 
 // A handle of CreateFileA: a heap record holding a descriptor.
 struct FileRecord {
-    int fd;
+    int fd;     // O_PATH for a folder
     int lockFd; // holds the sharing locks for fd, or -1
+    int madeFd; // the file last made with this one as template, until the handle closes, or -1
+    char *held; // a folder's name as opened, when the handle does not share deletion, or null
     FileRecord *next;
 };
 
 // The live record that handle is, or null for any other value.
 FileRecord *FindFile(HANDLE handle);
+// Every live file record.
+const HandleList<FileRecord> &OpenFiles();
+// The live record whose madeFd is the file st describes, or null.
+FileRecord *FindModelOf(const struct stat &st);
+
+// Where a name leads: a relative name inside the folder open as `at`, or,
+// with AT_FDCWD, the name as the system takes it. A folder held by a handle
+// that does not share deletion stays at its name, as on Windows, where it
+// cannot be moved or removed while so held: every name under it is resolved
+// from the held descriptor, so that no swap on its way can send a call
+// elsewhere.
+struct Place {
+    int at;
+    std::string name;
+};
+Place PlaceOf(const std::string &systemName);
+// The folder that holds a place's name, opened for reading (to sync it or
+// to read its flags); -1 with errno when it cannot be opened.
+int OpenFolderOf(const Place &place);
 
 // Handles of files and of searches open now, for OpenFileHandles.
 int OpenFileRecords();
@@ -75,7 +101,7 @@ bool Failed();
 bool Failed(DWORD error);
 
 // open() with the flags every open of the layer takes; see file_open.cpp.
-int OpenRetrying(const char *name, int flags, mode_t mode, bool noLinks = false);
+int OpenRetrying(const Place &place, int flags, mode_t mode, bool noLinks = false);
 
 // A file without the owner's write bit counts as read-only.
 DWORD Attributes(const struct stat &st);
