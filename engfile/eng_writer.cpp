@@ -149,11 +149,16 @@ SaveResult SaveImage(const char *path, SaveOver over, const unsigned char *image
     const LoadedFile *loaded = LoadedFileFor(path);
     BY_HANDLE_FILE_INFORMATION written = {}; // no links: not known
     BY_HANDLE_FILE_INFORMATION folder = {};
-    SaveResult result = loaded != nullptr ? SaveAtLoadedPlace(*loaded, over, image, size, &written, &folder)
-                                          : SaveAtPath(path, image, size, &written);
+    SaveResult result;
+    if (loaded == nullptr)
+        result = SaveAtPath(path, image, size, &written);
+    else if (loaded->placed)
+        result = SaveAtLoadedPlace(*loaded, over, image, size, &written, &folder);
+    else // its folder moved while Load read it
+        result = over == SaveOver::LoadedFileOnly ? SaveResult::FolderChanged : SaveAtPath(path, image, size, &written);
     // From now on Save compares with the file it wrote, and its folder.
     bool wrote = result == SaveResult::Saved || result == SaveResult::NotDurable;
-    if (wrote && loaded != nullptr && written.nNumberOfLinks > 0) {
+    if (wrote && loaded != nullptr && loaded->placed && written.nNumberOfLinks > 0) {
         RememberSavedFile(written);
         RememberSavedFolder(folder);
     }

@@ -33,21 +33,23 @@ bool FinalPathOf(HANDLE file, char *out)
 bool RememberLoadedFile(const char *path, HANDLE file)
 {
     ForgetLoadedFile();
+    if (strlen(path) >= MAX_PATH)
+        return true;
+    strcpy(loaded.path, path);
+    loaded.known = true;
+    loaded.placed = false;
     BY_HANDLE_FILE_INFORMATION info;
-    if (strlen(path) >= MAX_PATH || !GetFileInformationByHandle(file, &info) || !FinalPathOf(file, loaded.finalPath))
+    if (!GetFileInformationByHandle(file, &info) || !FinalPathOf(file, loaded.finalPath))
         return true;
     // The folder, found with no link followed, must hold the file read.
     HANDLE folder = engsave::HoldFolderOf(loaded.finalPath, FILE_FLAG_OPEN_REPARSE_POINT);
     if (folder == INVALID_HANDLE_VALUE)
         return GetLastError() != ERROR_NOT_ENOUGH_MEMORY;
     SetLastError(ERROR_SUCCESS);
-    bool found = GetFileInformationByHandle(folder, &loaded.folder) && engsave::FileIsAt(file, loaded.finalPath);
+    loaded.placed = GetFileInformationByHandle(folder, &loaded.folder) && engsave::FileIsAt(file, loaded.finalPath);
     CloseHandle(folder);
-    if (!found)
-        return GetLastError() != ERROR_NOT_ENOUGH_MEMORY;
-    strcpy(loaded.path, path);
-    RememberSavedFile(info);
-    return true;
+    loaded.identity = info;
+    return loaded.placed || GetLastError() != ERROR_NOT_ENOUGH_MEMORY;
 }
 
 bool SameFile(const BY_HANDLE_FILE_INFORMATION &a, const BY_HANDLE_FILE_INFORMATION &b)

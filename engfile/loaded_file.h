@@ -7,6 +7,8 @@
 
 struct LoadedFile {
     bool known;
+    bool placed;                         // false: where the file stood could not be made out, so
+                                         // Save writes only when told to write whatever is there
     char path[MAX_PATH];                 // as Load was given it
     char finalPath[MAX_PATH];            // where it led
     BY_HANDLE_FILE_INFORMATION identity; // its volume and file index count
@@ -16,9 +18,9 @@ struct LoadedFile {
 // Whether two records are of one file: the same volume and file index.
 bool SameFile(const BY_HANDLE_FILE_INFORMATION &a, const BY_HANDLE_FILE_INFORMATION &b);
 
-// Remembers `file`, open for reading, as the file read from path; forgets
-// instead when its final path, its identity or its folder's cannot be had.
-// False only when memory ran out for it.
+// Remembers `file`, open for reading, as the file read from path, and where
+// it stood: its final path, its identity and its folder's (a folder moved
+// meanwhile leaves it not placed). False only when memory ran out for it.
 bool RememberLoadedFile(const char *path, HANDLE file);
 void ForgetLoadedFile();
 // After a save that put a new file at the loaded place: that file is now the
