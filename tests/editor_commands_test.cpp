@@ -1,4 +1,8 @@
 // The six commands, driven through the dialog as a user would.
+#include <algorithm>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "editor_fixture.h"
 
 using layer::FileOp;
@@ -300,4 +304,81 @@ TEST_F(EditorTest, CloseEmptiesTheViewButKeepsTheStatusLine)
     for (int id : kFileControlIds)
         EXPECT_FALSE(ui.Enabled(id));
     EXPECT_EQ(std::string(CurrentPath), path);
+}
+
+// A save cut short leaves the file's old bytes in a recovery copy. Once the
+// table is shown, Load says where the copy is and what it holds; a save does
+// not remove it.
+TEST_F(EditorTest, LoadTellsOfARecoveryCopyAndSaveKeepsIt)
+{
+    testfiles::TempDir stateHome;
+    testfiles::ScopedEnv stateEnv("XDG_STATE_HOME", stateHome.Path());
+    const std::string beside = dir.File("strings.eng.~0123456789ab.recovery");
+    ASSERT_TRUE(testfiles::WriteBytes(beside, EngBytes({"old"})));
+    LRESULT rowsDuringBox = -1;
+    const HWND editor = ui.Dialog();
+    ui.AnswerMessageBoxWith(
+        [&](headless::Driver &) { rowsDuringBox = SendDlgItemMessageA(editor, IDC_ENTRY_LIST, LB_GETCOUNT, 0, 0); });
+    std::string path = Load(EngBytes({"half", "written"}));
+    ASSERT_EQ(BoxCount(), 1u);
+    EXPECT_EQ(rowsDuringBox, 2) << "the table is shown first";
+    EXPECT_EQ(LastBox().type, static_cast<UINT>(MB_OK | MB_ICONWARNING));
+    EXPECT_EQ(LastBox().owner, ui.Dialog());
+    EXPECT_EQ(LastBox().caption, "Lexivane");
+    EXPECT_NE(LastBox().text.find(beside), std::string::npos) << LastBox().text;
+    EXPECT_NE(LastBox().text.find("cut short"), std::string::npos) << LastBox().text;
+    EXPECT_EQ(ui.Title(), "Lexivane - [" + path + "]");
+
+    ui.AnswerMessageBox(IDOK);
+    ui.Click(IDC_SAVE);
+    EXPECT_EQ(LastBox().text, "File was successfully saved");
+    EXPECT_EQ(testfiles::ReadBytes(beside), EngBytes({"old"})) << "only the save that made a copy removes it";
+
+    // A copy in the state folder is named after the file's whole path.
+    ASSERT_EQ(unlink(beside.c_str()), 0);
+    ASSERT_EQ(mkdir(stateHome.File("Lexivane").c_str(), 0700), 0);
+    std::string encoded = path;
+    std::replace(encoded.begin(), encoded.end(), '/', '%');
+    const std::string inState = stateHome.File("Lexivane/" + encoded + ".~00000000000f.recovery");
+    ASSERT_TRUE(testfiles::WriteBytes(inState, EngBytes({"old"})));
+    ui.AnswerMessageBox(IDOK);
+    ui.AnswerFileDialog(path);
+    ui.Click(IDC_LOAD);
+    ASSERT_EQ(BoxCount(), 3u);
+    EXPECT_NE(LastBox().text.find(inState), std::string::npos) << LastBox().text;
+
+    // Without a copy, Load shows nothing.
+    ASSERT_EQ(unlink(inState.c_str()), 0);
+    ui.AnswerFileDialog(path);
+    ui.Click(IDC_LOAD);
+    EXPECT_EQ(BoxCount(), 3u);
+}
+
+// The folder that held the loaded file was moved away and another put in its
+// place: Save asks as for a replaced file, and No writes nowhere.
+TEST_F(EditorTest, SaveAsksWhenTheLoadedFilesFolderWasReplaced)
+{
+    ASSERT_EQ(mkdir(dir.File("sub").c_str(), 0755), 0);
+    std::string path = Load(EngBytes({"one"}), "sub/f.eng");
+    ui.PickRow(IDC_ENTRY_LIST, 0);
+    ui.SetText(IDC_ENTRY_TEXT, "changed");
+    ui.Click(IDC_SET);
+    ASSERT_EQ(rename(dir.File("sub").c_str(), dir.File("moved").c_str()), 0);
+    ASSERT_EQ(mkdir(dir.File("sub").c_str(), 0755), 0);
+    ASSERT_TRUE(testfiles::WriteBytes(path, EngBytes({"theirs"})));
+
+    ui.AnswerMessageBox(IDNO);
+    ui.Click(IDC_SAVE);
+    ASSERT_EQ(BoxCount(), 1u);
+    EXPECT_EQ(LastBox().type, static_cast<UINT>(MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2));
+    EXPECT_NE(LastBox().text.find(path), std::string::npos);
+    EXPECT_EQ(testfiles::ReadBytes(path), EngBytes({"theirs"}));
+    EXPECT_EQ(testfiles::ReadBytes(dir.File("moved/f.eng")), EngBytes({"one"}));
+
+    ui.AnswerMessageBox(IDYES);
+    ui.AnswerMessageBox(IDOK);
+    ui.Click(IDC_SAVE);
+    EXPECT_EQ(LastBox().text, "File was successfully saved");
+    EXPECT_EQ(testfiles::ReadBytes(path), EngBytes({"changed"})) << "Yes writes into the folder now at the path";
+    EXPECT_EQ(testfiles::ReadBytes(dir.File("moved/f.eng")), EngBytes({"one"}));
 }
