@@ -5,5 +5,5 @@
 #include "windows_api.h"
 
 // CreateFileA without security attributes or template, retried while it
-// fails with ERROR_SHARING_VIOLATION, for up to about two seconds.
+// fails with ERROR_SHARING_VIOLATION, for up to about five seconds.
 HANDLE CreateFileWaiting(const char *path, DWORD access, DWORD share, DWORD creation, DWORD flags);
