@@ -11,14 +11,15 @@ namespace layer::files {
 
 namespace {
 
-// The length of `folder` as a leading part of name, which must go on into
-// the folder (a separator follows, or folder ends in one); 0 when it does not.
+// The length of `folder` as a leading part of name, which must be the folder
+// itself or go on into it (a separator follows, or folder ends in one); 0
+// when it does not.
 size_t LeadingFolder(const std::string &name, const char *folder)
 {
     size_t length = strlen(folder);
     if (length == 0 || name.compare(0, length, folder) != 0)
         return 0;
-    if (folder[length - 1] == '/' || (name.size() > length && name[length] == '/'))
+    if (folder[length - 1] == '/' || name.size() == length || name[length] == '/')
         return length;
     return 0;
 }
