@@ -198,7 +198,9 @@ FileRecord *NewRecord(int fd, int lockFd)
 HANDLE FolderHandle(int fd, const std::string &name, DWORD shareMode)
 {
     FileRecord *record = NewRecord(fd, -1);
-    char *held = (shareMode & FILE_SHARE_DELETE) == 0 ? strdup(name.c_str()) : nullptr;
+    char *held = nullptr;
+    if ((shareMode & FILE_SHARE_DELETE) == 0 && (held = static_cast<char *>(malloc(name.size() + 1))) != nullptr)
+        memcpy(held, name.c_str(), name.size() + 1);
     if (record == nullptr || ((shareMode & FILE_SHARE_DELETE) == 0 && held == nullptr)) {
         free(record);
         close(fd);
