@@ -1,12 +1,17 @@
 // A save killed at any moment costs nothing: a child process saves and is
 // ended with SIGKILL, no clean-up run, before, midway and after each file
 // call of each road. Afterwards the file holds its old bytes or all the new
-// ones, or (in place) a recovery copy beside it holds the old ones; the next
-// save works and leaves nothing of ours behind.
+// ones, or (in place) a recovery copy beside it holds the old ones, and
+// RecoveryCopiesOf names every copy there is. The next save works, removes
+// the temporary files of ours and keeps every recovery copy.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,8 +35,26 @@ namespace {
 enum class Road { Replace, Create, InPlace };
 
 struct Tally {
-    int kills = 0, old = 0, fresh = 0, absent = 0, recovered = 0;
+    int kills = 0, old = 0, fresh = 0, absent = 0, recovered = 0, withCopy = 0;
 };
+
+const char *PointName(KillPoint point)
+{
+    switch (point) {
+    case KillPoint::Before:
+        return "before";
+    case KillPoint::Midway:
+        return "midway";
+    case KillPoint::After:
+        return "after";
+    }
+    return "?";
+}
+
+bool EndsWith(const std::string &text, const std::string &tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
 
 class CrashSweepTest : public ::testing::Test {
 protected:
@@ -72,17 +95,61 @@ protected:
         return child > 0 && waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
     }
 
-    // The bytes of the one recovery copy in the folder, if there is one.
+    // Every recovery copy there is, beside the file and in the state folder,
+    // by its whole path, sorted.
+    Texts RecoveryCopies() const
+    {
+        Texts copies;
+        for (const std::string &name : dir.Names()) {
+            if (EndsWith(name, ".recovery"))
+                copies.push_back(realDir + "/" + name);
+        }
+        const std::string stateFolder = stateHome.File("Lexivane");
+        for (const std::string &name : testfiles::NamesIn(stateFolder))
+            copies.push_back(stateFolder + "/" + name);
+        std::sort(copies.begin(), copies.end());
+        return copies;
+    }
+
+    // The bytes of the one recovery copy, if there is one.
     std::optional<std::string> RecoveryCopy() const
     {
-        for (const std::string &name : dir.Names()) {
-            if (name.size() > 9 && name.compare(name.size() - 9, 9, ".recovery") == 0)
-                return ReadBytes(dir.File(name));
+        const Texts copies = RecoveryCopies();
+        if (copies.empty())
+            return std::nullopt;
+        EXPECT_EQ(copies.size(), 1u) << "one save makes one copy";
+        return ReadBytes(copies[0]);
+    }
+
+    // What RecoveryCopiesOf gives for the file, sorted.
+    Texts Listed() const
+    {
+        std::vector<std::string> listed = RecoveryCopiesOf(path.c_str());
+        std::sort(listed.begin(), listed.end());
+        return listed;
+    }
+
+    // The names in the folder after the next save: the clean ones and the
+    // copies that were beside the file.
+    Texts AfterNextSave(Road road, const Texts &copies) const
+    {
+        Texts names = Clean(road);
+        for (const std::string &copy : copies) {
+            if (copy.compare(0, realDir.size() + 1, realDir + "/") == 0)
+                names.push_back(copy.substr(realDir.size() + 1));
         }
-        return std::nullopt;
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    static std::string RealPath(const std::string &path)
+    {
+        char resolved[PATH_MAX];
+        return realpath(path.c_str(), resolved) != nullptr ? resolved : path;
     }
 
     testfiles::TempDir dir;
+    const std::string realDir = RealPath(dir.Path());
     testfiles::TempDir stateHome;
     testfiles::ScopedEnv stateEnv{"XDG_STATE_HOME", stateHome.Path()};
     const std::string path = dir.File("t.eng"), other = dir.File("other.eng");
@@ -113,14 +180,16 @@ TEST_F(CrashSweepTest, AKillAtAnyFileCallLeavesTheOldOrTheNewBytes)
         const int calls = layer::FileCallsSoFar();
         layer::ClearFileFaults();
 
-        Tally tally;
+        std::map<KillPoint, Tally> tallies;
         for (int nth = 1; nth <= calls; ++nth) {
             for (KillPoint point : {KillPoint::Before, KillPoint::Midway, KillPoint::After}) {
-                SCOPED_TRACE("call " + std::to_string(nth) + ", point " + std::to_string(static_cast<int>(point)));
+                SCOPED_TRACE("call " + std::to_string(nth) + ", " + PointName(point));
+                Tally &tally = tallies[point];
                 Reset(road);
                 ASSERT_TRUE(SaveKilledAt(nth, point)) << "the child was not killed";
                 ++tally.kills;
                 const std::optional<std::string> bytes = ReadBytes(path);
+                const Texts copies = RecoveryCopies();
                 const std::optional<std::string> copy = RecoveryCopy();
                 if (bytes == kOld) {
                     ++tally.old;
@@ -133,20 +202,28 @@ TEST_F(CrashSweepTest, AKillAtAnyFileCallLeavesTheOldOrTheNewBytes)
                     EXPECT_EQ(copy, kOld) << "a cut-short file has its old bytes in the recovery copy";
                     ++tally.recovered;
                 }
+                tally.withCopy += copies.empty() ? 0 : 1;
                 if (road == Road::InPlace) {
                     EXPECT_EQ(ReadBytes(other), bytes) << "both names are one file";
                 }
-                EXPECT_EQ(testfiles::NamesIn(stateHome.File("Lexivane")), Texts{});
+                EXPECT_EQ(testfiles::NamesIn(stateHome.File("Lexivane")), Texts{}) << "the copy goes beside the file";
+                EXPECT_EQ(Listed(), copies) << "Load names every recovery copy of the file";
 
                 ASSERT_EQ(SaveEngFile(path.c_str()), SaveResult::Saved) << "the next save";
                 EXPECT_EQ(ReadBytes(path), fresh);
-                EXPECT_EQ(dir.Names(), Clean(road)) << "a leftover of ours stayed";
+                EXPECT_EQ(dir.Names(), AfterNextSave(road, copies))
+                    << "a temporary file of ours stayed, or a recovery copy went";
+                EXPECT_EQ(RecoveryCopies(), copies) << "every recovery copy stays";
+                EXPECT_EQ(RecoveryCopy(), copy) << "and keeps its bytes";
             }
         }
-        std::printf("%s: %d calls, %d kills: %d old, %d new, %d no file yet, %d cut short with the old bytes in the "
-                    "recovery copy\n",
-                    what, calls, tally.kills, tally.old, tally.fresh, tally.absent, tally.recovered);
-        EXPECT_EQ(tally.kills, tally.old + tally.fresh + tally.absent + tally.recovered);
+        for (const auto &[point, tally] : tallies) {
+            std::printf("%s, %s: %d calls, %d kills: %d old, %d new, %d no file yet, %d cut short with the old bytes "
+                        "in the recovery copy; %d left a recovery copy\n",
+                        what, PointName(point), calls, tally.kills, tally.old, tally.fresh, tally.absent,
+                        tally.recovered, tally.withCopy);
+            EXPECT_EQ(tally.kills, tally.old + tally.fresh + tally.absent + tally.recovered);
+        }
     }
 }
 
