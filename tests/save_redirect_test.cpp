@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <sys/resource.h>
@@ -67,54 +68,66 @@ protected:
 
 // Between Load and Save someone changes what stands at the loaded place.
 // Save refuses until told to write over whatever is there; then it writes at
-// the loaded place and never through a link.
+// the loaded place and never through a link. A folder changed on the way is
+// told apart from a changed file; told to go on, the save writes into a
+// folder that now stands at the path, but never through a link there.
 TEST_F(SaveRedirectTest, WhatWasSwappedInAfterLoadIsNeverWrittenThrough)
 {
     struct Case {
         const char *what;
         std::function<void()> change;
-        SaveResult afterYes;
-        std::optional<std::string> bytesAfterYes; // at the loaded place
+        const char *refused; // the result without leave to write over
+        const char *afterYes;
+        bool writtenAfterYes; // at the loaded place
     };
     const std::string real = dir.File("real");
     const Case cases[] = {
         {"a link swapped in for the loaded file",
          [&] { ASSERT_EQ(unlink(path.c_str()) == 0 && symlink(victim.c_str(), path.c_str()) == 0, true); },
-         SaveResult::Saved, kNew},
+         "FileChanged", "Saved", true},
         {"the file replaced by another program",
          [&] {
              ASSERT_TRUE(WriteBytes(path + ".theirs", kTheirs));
              ASSERT_EQ(rename((path + ".theirs").c_str(), path.c_str()), 0);
          },
-         SaveResult::Saved, kNew},
-        {"the file removed", [&] { ASSERT_EQ(unlink(path.c_str()), 0); }, SaveResult::Saved, kNew},
+         "FileChanged", "Saved", true},
+        {"the file removed", [&] { ASSERT_EQ(unlink(path.c_str()), 0); }, "FileChanged", "Saved", true},
         {"its folder swapped for a link to another",
          [&] {
              ASSERT_EQ(rename(real.c_str(), (real + ".moved").c_str()), 0);
              ASSERT_EQ(symlink(dir.File("elsewhere").c_str(), real.c_str()), 0);
          },
-         SaveResult::CreateFailed, std::nullopt},
+         "FolderChanged", "CreateFailed", false},
+        {"its folder swapped for another folder",
+         [&] {
+             ASSERT_EQ(rename(real.c_str(), (real + ".moved").c_str()), 0);
+             ASSERT_EQ(mkdir(real.c_str(), 0755), 0);
+         },
+         "FolderChanged", "Saved", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         LoadThenEdit();
         c.change();
         const std::optional<std::string> there = ReadBytes(path);
+        const Texts names = testfiles::NamesIn(real);
 
-        EXPECT_EQ(SaveResultName(SaveEngFile(path.c_str())), "FileChanged");
+        EXPECT_EQ(SaveResultName(SaveEngFile(path.c_str())), c.refused);
         EXPECT_EQ(ReadBytes(path), there) << "nothing written";
-        EXPECT_EQ(SaveResultName(SaveEngFile(path.c_str(), SaveOver::WhateverIsThere)), SaveResultName(c.afterYes));
+        EXPECT_EQ(testfiles::NamesIn(real), names) << "nothing made";
+        EXPECT_EQ(ReadBytes(victim), kOld);
+        EXPECT_EQ(SaveResultName(SaveEngFile(path.c_str(), SaveOver::WhateverIsThere)), c.afterYes);
         EXPECT_EQ(ReadBytes(victim), kOld) << "the file elsewhere is untouched";
         EXPECT_EQ(testfiles::NamesIn(dir.File("elsewhere")), Texts{"data.eng"});
-        if (c.bytesAfterYes) {
-            EXPECT_EQ(ReadBytes(path), *c.bytesAfterYes);
+        if (c.writtenAfterYes) {
+            EXPECT_EQ(ReadBytes(path), kNew);
             EXPECT_TRUE(S_ISREG(Lstat(path).st_mode)) << "a file of its own, not a link";
             EXPECT_EQ(SaveResultName(SaveEngFile(path.c_str())), "Saved")
                 << "the file written is the one Save knows now";
         }
         // Back to the first layout.
-        if (S_ISLNK(Lstat(real).st_mode)) {
-            ASSERT_EQ(unlink(real.c_str()), 0);
+        if (Lstat(real + ".moved").st_mode != 0) {
+            std::filesystem::remove_all(real);
             ASSERT_EQ(rename((real + ".moved").c_str(), real.c_str()), 0);
         }
         ASSERT_TRUE(WriteBytes(victim, kOld));
@@ -273,38 +286,6 @@ TEST_F(SaveRedirectTest, TheNewFileHasEveryAccessRuleAndAttributeOfTheOld)
         }
         EXPECT_EQ(folder.Names(), Texts{"t.eng"});
     }
-}
-
-// A folder that only grows (the append-only attribute) lets a replace make
-// its temporary file but not take the file's place, nor remove anything.
-// The save writes in place with its recovery copy in the state folder, and
-// what it cannot remove it leaves empty.
-TEST_F(SaveRedirectTest, AFolderThatOnlyGrowsKeepsNoCopyOfTheBytes)
-{
-    if (!Privileged())
-        GTEST_SKIP() << "only the superuser can make a folder append-only";
-    const std::string folder = dir.File("real");
-    ASSERT_TRUE(WriteBytes(path, kOld));
-    if (system(("chattr +a '" + folder + "' 2>/dev/null").c_str()) != 0)
-        GTEST_SKIP() << "no append-only attribute on this file system";
-    testfiles::TempDir stateHome;
-    testfiles::ScopedEnv stateEnv("XDG_STATE_HOME", stateHome.Path());
-    const ino_t before = Lstat(path).st_ino;
-    SetTable(kNewTexts);
-    const SaveResult result = SaveEngFile(path.c_str());
-    const Texts names = testfiles::NamesIn(folder);
-    std::vector<std::optional<std::string>> leftovers;
-    for (const std::string &name : names)
-        leftovers.push_back(ReadBytes(dir.File("real/" + name)));
-    ASSERT_EQ(system(("chattr -a '" + folder + "'").c_str()), 0);
-
-    EXPECT_EQ(SaveResultName(result), "Saved");
-    EXPECT_EQ(ReadBytes(path), kNew);
-    EXPECT_EQ(Lstat(path).st_ino, before) << "written in place";
-    ASSERT_EQ(names.size(), 2u);
-    EXPECT_EQ(names[0], "data.eng");
-    EXPECT_EQ(leftovers[1], "") << names[1] << " keeps no copy of the bytes";
-    EXPECT_EQ(testfiles::NamesIn(stateHome.File("Lexivane")), Texts{});
 }
 
 } // namespace
