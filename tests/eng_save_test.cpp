@@ -217,7 +217,6 @@ TEST_F(EngSaveTest, FailureWhileWritingLeavesTheTargetAsItWas)
         {"write fails half-way", FileOp::Write, false},
         {"short write", FileOp::Write, true},
         {"flush fails", FileOp::Flush, false},
-        {"close fails", FileOp::Close, false},
     };
     for (const WriteFault &fault : faults) {
         for (bool targetExists : {true, false}) {
@@ -242,6 +241,49 @@ TEST_F(EngSaveTest, FailureWhileWritingLeavesTheTargetAsItWas)
     layer::FailFileOp(FileOp::Move, 1);
     EXPECT_EQ(Save(), SaveResult::WriteFailed);
     EXPECT_EQ(dir.Names(), Texts());
+}
+
+// A save also closes handles of its own that wrote nothing (its folder's, a
+// look at what stands at the path): of all its closes, the failing close of
+// the file it wrote fails the save, and no failing close loses the target.
+TEST_F(EngSaveTest, AFailingCloseOfTheWrittenFileFailsTheSave)
+{
+    for (bool targetExists : {true, false}) {
+        SCOPED_TRACE(targetExists ? "existing target" : "new target");
+        auto reset = [&] {
+            std::remove(path.c_str());
+            if (targetExists) {
+                ASSERT_TRUE(WriteBytes(path, kOld));
+            }
+        };
+        reset();
+        layer::ClearFileFaults();
+        ASSERT_EQ(Save(), SaveResult::Saved);
+        const int closes = layer::FileOpCalls(FileOp::Close);
+        int failed = 0;
+        for (int nth = 1; nth <= closes; ++nth) {
+            SCOPED_TRACE("close #" + std::to_string(nth));
+            reset();
+            layer::ClearFileFaults();
+            layer::FailFileOp(FileOp::Close, nth);
+            const SaveResult result = Save();
+            layer::ClearFileFaults();
+            if (result == SaveResult::Saved) {
+                EXPECT_EQ(ReadBytes(path), EngBytes(kNewTexts));
+                EXPECT_EQ(dir.Names(), Texts({"t.eng"}));
+            } else {
+                EXPECT_EQ(result, SaveResult::WriteFailed);
+                ++failed;
+                if (targetExists) {
+                    ExpectUntouched();
+                } else {
+                    EXPECT_EQ(dir.Names(), Texts());
+                }
+            }
+            EXPECT_EQ(layer::OpenFileHandles(), 0);
+        }
+        EXPECT_GE(failed, 1) << "no failing close failed the save";
+    }
 }
 
 // A replace that the system refuses (as over a bind mount) leaves the target

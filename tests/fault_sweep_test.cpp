@@ -42,7 +42,7 @@ struct Fault {
     FileOp op;
     int nth;
     bool shortTransfer;
-    bool loads; // for a load
+    bool loads; // for a load: whether it may still load
 
     std::string Name() const
     {
@@ -78,17 +78,19 @@ std::vector<Fault> SaveFaults(const Calls &clean)
     return faults;
 }
 
-// Every fault of a load that made `clean` calls. Each fails the load, except
-// a failed close after the whole file was read.
+// Every fault of a load that made `clean` calls. The file's own open, size
+// and read fail the load; a call about its folder (held to tell where the
+// file stood) or a failed close may not.
 std::vector<Fault> LoadFaults(const Calls &clean)
 {
     std::vector<Fault> faults;
-    for (FileOp op : {FileOp::Create, FileOp::Size, FileOp::Read, FileOp::Close}) {
+    for (FileOp op : layer::kAllFileOps) {
         for (int nth = 1; nth <= clean.at(op); ++nth) {
             for (bool shortTransfer : {false, true}) {
                 if (shortTransfer && op != FileOp::Read)
                     continue;
-                faults.push_back({op, nth, shortTransfer, op == FileOp::Close});
+                const bool ownCall = (op == FileOp::Create && nth == 1) || op == FileOp::Size || op == FileOp::Read;
+                faults.push_back({op, nth, shortTransfer, !ownCall});
             }
         }
     }
@@ -116,6 +118,17 @@ protected:
         if (targetExists) {
             ASSERT_TRUE(WriteBytes(path, kOld));
         }
+    }
+
+    // The names of the recovery copies beside the file.
+    Texts RecoveryCopies() const
+    {
+        Texts copies;
+        for (const std::string &name : dir.Names()) {
+            if (name.size() > 9 && name.compare(name.size() - 9, 9, ".recovery") == 0)
+                copies.push_back(name);
+        }
+        return copies;
     }
 
     testfiles::TempDir dir;
@@ -185,12 +198,21 @@ TEST_F(FaultSweepTest, EveryFailingCallOfASaveKeepsTheTarget)
                 EXPECT_EQ(ReadBytes(other), ReadBytes(path)) << "both names are one file";
             }
             const Texts left = result == SaveResult::Saved || targetExists ? names : Texts{};
-            // Only a failed clean-up leaves a file of ours behind, and the next
-            // save removes it.
+            // Only a failed clean-up leaves a file of ours behind: a temporary
+            // file, which the next save removes, or a recovery copy (emptied,
+            // or with the old bytes), which only the save that made it removes.
             if (fault.op == FileOp::Delete && dir.Names() != left) {
+                const Texts copies = RecoveryCopies();
+                for (const std::string &copy : copies) {
+                    const std::optional<std::string> kept = ReadBytes(dir.File(copy));
+                    EXPECT_TRUE(kept == "" || kept == kOld) << copy << " holds other bytes";
+                }
                 EXPECT_EQ(SaveEngFile(path.c_str()), SaveResult::Saved);
                 if (!targetExists)
                     std::remove(path.c_str());
+                EXPECT_EQ(RecoveryCopies(), copies) << "the next save keeps the recovery copy";
+                for (const std::string &copy : copies)
+                    std::remove(dir.File(copy).c_str());
             }
             EXPECT_EQ(dir.Names(), left) << "a file of ours was left";
             EXPECT_EQ(testfiles::NamesIn(stateHome.File("Lexivane")), Texts{}) << "a recovery copy was left";
@@ -200,7 +222,7 @@ TEST_F(FaultSweepTest, EveryFailingCallOfASaveKeepsTheTarget)
     }
 }
 
-TEST_F(FaultSweepTest, EveryFailingCallOfALoadEmptiesTheTable)
+TEST_F(FaultSweepTest, EveryFailingCallOfALoadLeavesAWholeTableOrNone)
 {
     const std::pair<const char *, std::string> files[] = {
         {"entries", EngBytes({"one", "", "three"})},
@@ -213,9 +235,10 @@ TEST_F(FaultSweepTest, EveryFailingCallOfALoadEmptiesTheTable)
         ASSERT_TRUE(LoadEngFile(path.c_str()));
         const Texts entries = Entries();
         const Calls clean = CountCalls();
-        for (FileOp op : {FileOp::Create, FileOp::Size, FileOp::Close})
-            EXPECT_EQ(clean.at(op), 1) << layer::FileOpName(op);
+        EXPECT_EQ(clean.at(FileOp::Size), 1);
         EXPECT_EQ(clean.at(FileOp::Read), bytes.empty() ? 0 : 1);
+        for (FileOp op : {FileOp::Write, FileOp::Move, FileOp::Delete, FileOp::Replace, FileOp::SetEnd})
+            EXPECT_EQ(clean.at(op), 0) << "a load changes nothing: " << layer::FileOpName(op);
 
         for (const Fault &fault : LoadFaults(clean)) {
             SCOPED_TRACE(fault.Name());
@@ -224,11 +247,23 @@ TEST_F(FaultSweepTest, EveryFailingCallOfALoadEmptiesTheTable)
             bool loaded = LoadEngFile(path.c_str());
             EXPECT_TRUE(fault.Reached());
             layer::ClearFileFaults();
-            EXPECT_EQ(loaded, fault.loads);
-            EXPECT_EQ(Entries(), fault.loads ? entries : Texts{});
+            if (!fault.loads) {
+                EXPECT_FALSE(loaded);
+            }
+            EXPECT_EQ(Entries(), loaded ? entries : Texts{});
             EXPECT_EQ(layer::OpenFileHandles(), 0);
             EXPECT_EQ(ReadBytes(path), bytes);
             EXPECT_EQ(dir.Names(), Texts{"t.eng"});
+            if (!loaded)
+                continue;
+            // What the load could not make out of where the file stood, Save
+            // does not guess: it writes that very file, or nothing until told.
+            SetTable({"saved"});
+            const std::string result = SaveResultName(SaveEngFile(path.c_str()));
+            EXPECT_TRUE(result == "Saved" || result == "FolderChanged") << result;
+            EXPECT_EQ(ReadBytes(path), result == "Saved" ? EngBytes({"saved"}) : bytes);
+            EXPECT_EQ(dir.Names(), Texts{"t.eng"});
+            ASSERT_TRUE(WriteBytes(path, bytes));
         }
     }
 }
