@@ -1,9 +1,9 @@
 // A save killed at any moment costs nothing: a child process saves and is
 // ended with SIGKILL, no clean-up run, before, midway and after each file
 // call of each road. Afterwards the file holds its old bytes or all the new
-// ones, or (in place) a recovery copy beside it holds the old ones, and
-// RecoveryCopiesOf names every copy there is. The next save works, removes
-// the temporary files of ours and keeps every recovery copy.
+// ones, or (in place) a recovery copy beside it or in the state folder holds
+// the old ones, and RecoveryCopiesOf names every copy there is. The next save
+// works, removes the temporary files of ours and keeps every recovery copy.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,7 +32,9 @@ using Texts = std::vector<std::string>;
 
 namespace {
 
-enum class Road { Replace, Create, InPlace };
+// The in-place road takes a file with a second name, or a file in a folder
+// that only grows, whose recovery copy goes to the state folder.
+enum class Road { Replace, Create, InPlace, AppendOnly };
 
 struct Tally {
     int kills = 0, old = 0, fresh = 0, absent = 0, recovered = 0, withCopy = 0;
@@ -65,20 +67,43 @@ protected:
         EntryTable::Clear();
     }
 
-    void Reset(Road road)
+    // The folder as the road starts: the file with its old bytes (or no
+    // file), and an empty state folder. False when the folder cannot be
+    // made append-only here.
+    bool Reset(Road road)
     {
+        appendOnly.reset();
         for (const std::string &name : dir.Names())
             std::remove(dir.File(name).c_str());
-        if (road != Road::Create) {
-            ASSERT_TRUE(WriteBytes(path, kOld));
+        for (const std::string &name : testfiles::NamesIn(stateFolder))
+            std::remove((stateFolder + "/" + name).c_str());
+        if (road != Road::Create && !WriteBytes(path, kOld))
+            return false;
+        if (road == Road::InPlace && link(path.c_str(), other.c_str()) != 0)
+            return false;
+        if (road == Road::AppendOnly) {
+            appendOnly.emplace(dir.Path());
+            return appendOnly->Made();
         }
-        if (road == Road::InPlace) {
-            ASSERT_EQ(link(path.c_str(), other.c_str()), 0);
-        }
+        return true;
     }
 
     // The names the folder holds when no file of ours is left.
     Texts Clean(Road road) const { return road == Road::InPlace ? Texts{"other.eng", "t.eng"} : Texts{"t.eng"}; }
+
+    // Whether name is that of a recovery copy of the file in the state
+    // folder: the file's path with each '/' as '%', then the copy's tail.
+    bool IsStateCopyName(const std::string &name) const
+    {
+        std::string lead = realDir + "/t.eng";
+        std::replace(lead.begin(), lead.end(), '/', '%');
+        const std::string tail = ".recovery";
+        if (name.size() != lead.size() + 2 + 12 + tail.size() || name.compare(0, lead.size(), lead) != 0 ||
+            name.compare(lead.size(), 2, ".~") != 0 || !EndsWith(name, tail))
+            return false;
+        const std::string digits = name.substr(lead.size() + 2, 12);
+        return digits.find_first_not_of("0123456789abcdef") == std::string::npos;
+    }
 
     // A save in a child that is killed at the nth file call; true when it died so.
     bool SaveKilledAt(int nth, KillPoint point)
@@ -104,7 +129,6 @@ protected:
             if (EndsWith(name, ".recovery"))
                 copies.push_back(realDir + "/" + name);
         }
-        const std::string stateFolder = stateHome.File("Lexivane");
         for (const std::string &name : testfiles::NamesIn(stateFolder))
             copies.push_back(stateFolder + "/" + name);
         std::sort(copies.begin(), copies.end());
@@ -152,6 +176,9 @@ protected:
     const std::string realDir = RealPath(dir.Path());
     testfiles::TempDir stateHome;
     testfiles::ScopedEnv stateEnv{"XDG_STATE_HOME", stateHome.Path()};
+    const std::string stateFolder = stateHome.File("Lexivane");
+    // Made and taken away by Reset; gone before the folder is removed.
+    std::optional<testfiles::ScopedAppendOnly> appendOnly;
     const std::string path = dir.File("t.eng"), other = dir.File("other.eng");
     const std::string kOld = EngBytes({"old", "bytes", std::string(5000, 'o')});
     const Texts kTexts = {"new", "", "texts", std::string(9000, 'n')};
@@ -169,12 +196,17 @@ TEST_F(CrashSweepTest, AKillAtAnyFileCallLeavesTheOldOrTheNewBytes)
         {"new file", Road::Create, kTexts},
         {"in place, longer", Road::InPlace, kTexts},
         {"in place, shorter", Road::InPlace, {"n"}},
+        {"in place, folder only grows", Road::AppendOnly, kTexts},
     };
     for (const auto &[what, road, texts] : scenarios) {
         SCOPED_TRACE(what);
         const std::string fresh = EngBytes(texts);
         SetTable(texts);
-        Reset(road);
+        if (!Reset(road)) {
+            ASSERT_EQ(road, Road::AppendOnly);
+            std::printf("%s: not run, no append-only folder here (it needs the superuser)\n", what);
+            continue;
+        }
         layer::ClearFileFaults();
         ASSERT_EQ(SaveEngFile(path.c_str()), SaveResult::Saved);
         const int calls = layer::FileCallsSoFar();
@@ -185,7 +217,7 @@ TEST_F(CrashSweepTest, AKillAtAnyFileCallLeavesTheOldOrTheNewBytes)
             for (KillPoint point : {KillPoint::Before, KillPoint::Midway, KillPoint::After}) {
                 SCOPED_TRACE("call " + std::to_string(nth) + ", " + PointName(point));
                 Tally &tally = tallies[point];
-                Reset(road);
+                ASSERT_TRUE(Reset(road));
                 ASSERT_TRUE(SaveKilledAt(nth, point)) << "the child was not killed";
                 ++tally.kills;
                 const std::optional<std::string> bytes = ReadBytes(path);
@@ -198,7 +230,8 @@ TEST_F(CrashSweepTest, AKillAtAnyFileCallLeavesTheOldOrTheNewBytes)
                 } else if (!bytes && road == Road::Create) {
                     ++tally.absent;
                 } else {
-                    EXPECT_EQ(road, Road::InPlace) << "only an in-place save can be cut short";
+                    EXPECT_TRUE(road == Road::InPlace || road == Road::AppendOnly)
+                        << "only an in-place save can be cut short";
                     EXPECT_EQ(copy, kOld) << "a cut-short file has its old bytes in the recovery copy";
                     ++tally.recovered;
                 }
@@ -206,7 +239,13 @@ TEST_F(CrashSweepTest, AKillAtAnyFileCallLeavesTheOldOrTheNewBytes)
                 if (road == Road::InPlace) {
                     EXPECT_EQ(ReadBytes(other), bytes) << "both names are one file";
                 }
-                EXPECT_EQ(testfiles::NamesIn(stateHome.File("Lexivane")), Texts{}) << "the copy goes beside the file";
+                if (road == Road::AppendOnly) {
+                    EXPECT_EQ(dir.Names(), Clean(road)) << "nothing is made in a folder that only grows";
+                    for (const std::string &name : testfiles::NamesIn(stateFolder))
+                        EXPECT_TRUE(IsStateCopyName(name)) << name;
+                } else {
+                    EXPECT_EQ(testfiles::NamesIn(stateFolder), Texts{}) << "the copy goes beside the file";
+                }
                 EXPECT_EQ(Listed(), copies) << "Load names every recovery copy of the file";
 
                 ASSERT_EQ(SaveEngFile(path.c_str()), SaveResult::Saved) << "the next save";
