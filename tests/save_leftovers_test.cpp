@@ -252,16 +252,16 @@ TEST_F(SaveLeftoversTest, TheFilesInodeFlagsStayOnBothRoads)
 // A state folder that is not the user's own private folder (a link, another
 // user's, one that others may write) gets no recovery copy, nor does the
 // folder a link there leads to. Where the copy cannot go beside the file
-// either (its folder only grows), the save writes nothing; a missing state
-// folder is made private, and a private one is used and left empty.
+// either (its folder only grows, or, for anyone but the superuser, is
+// read-only), the save writes nothing; a missing state folder is made
+// private, and a private one is used and left empty.
 TEST_F(SaveLeftoversTest, OnlyAPrivateStateFolderOfTheUserTakesACopy)
 {
-    if (!Privileged())
-        GTEST_SKIP() << "an append-only folder and another user's state folder need the superuser";
     struct Case {
         const char *what;
         std::function<void(const std::string &state, const std::string &elsewhere)> make;
         bool usable;
+        bool needsRoot = false; // to give the folder to another user
     };
     const Case cases[] = {
         {"missing", [](const std::string &, const std::string &) {}, true},
@@ -277,7 +277,7 @@ TEST_F(SaveLeftoversTest, OnlyAPrivateStateFolderOfTheUserTakesACopy)
              ASSERT_EQ(mkdir(state.c_str(), 0700), 0);
              ASSERT_EQ(chown(state.c_str(), kUnprivilegedId, kUnprivilegedId), 0);
          },
-         false},
+         false, true},
         {"the user's, anyone may write it (0777)",
          [](const std::string &state, const std::string &) {
              ASSERT_EQ(mkdir(state.c_str(), 0700), 0);
@@ -291,9 +291,15 @@ TEST_F(SaveLeftoversTest, OnlyAPrivateStateFolderOfTheUserTakesACopy)
          },
          false},
     };
+    std::string notRun;
     for (Road road : {Road::Replace, Road::InPlace}) {
         for (const Case &c : cases) {
             SCOPED_TRACE(std::string(RoadName(road)) + ", state folder " + c.what);
+            if (c.needsRoot && !Privileged()) {
+                if (road == Road::Replace)
+                    notRun += std::string(notRun.empty() ? "" : "; ") + c.what;
+                continue;
+            }
             testfiles::TempDir folder, home, elsewhere;
             testfiles::ScopedEnv env("XDG_STATE_HOME", home.Path());
             const std::string file = folder.File("t.eng"), state = home.File("Lexivane");
@@ -306,13 +312,20 @@ TEST_F(SaveLeftoversTest, OnlyAPrivateStateFolderOfTheUserTakesACopy)
             const struct stat stateBefore = Lstat(state);
             const Texts names = folder.Names();
             const ino_t before = Lstat(file).st_ino;
-            testfiles::ScopedAppendOnly appendOnly(folder.Path());
-            if (!appendOnly.Made())
-                GTEST_SKIP() << "no append-only folders on this file system";
+            // Permissions do not stop the superuser; a folder that only grows does.
+            std::optional<testfiles::ScopedAppendOnly> appendOnly;
+            if (Privileged()) {
+                appendOnly.emplace(folder.Path());
+                if (!appendOnly->Made())
+                    GTEST_SKIP() << "no append-only folders on this file system";
+            } else {
+                ASSERT_EQ(chmod(folder.Path().c_str(), 0555), 0);
+            }
 
             const SaveResult result = SaveEngFile(file.c_str());
             const Texts namesAfter = folder.Names();
-            appendOnly.Undo();
+            appendOnly.reset();
+            chmod(folder.Path().c_str(), 0700);
 
             EXPECT_EQ(SaveResultName(result), c.usable ? "Saved" : "NoRecoveryCopy");
             EXPECT_EQ(ReadBytes(file), c.usable ? kNew : kOld);
@@ -332,6 +345,8 @@ TEST_F(SaveLeftoversTest, OnlyAPrivateStateFolderOfTheUserTakesACopy)
             EXPECT_EQ(home.Names(), Texts{"Lexivane"});
         }
     }
+    if (!notRun.empty())
+        GTEST_SKIP() << "not run, since only the superuser can give folders to others: " << notRun;
 }
 
 // A folder that only grows (chattr +a) is seen before anything is made in
