@@ -4,9 +4,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 const int kExitOk = 0;
-const int kExitFound = 1;  // check found a difference; merge left conflicts
+const int kExitFound = 1;  // check found a difference; merge left conflicts; diff's tables differ
 const int kExitFailed = 2; // bad usage, or input that cannot be used
 
 // Writes "engtool: where: what" and a line feed to stderr. After the first
@@ -54,9 +55,15 @@ bool SaveBytesForCommand(const char *arg, const std::string &bytes);
 int RunDump(const char *engArg, bool textconv);
 int RunBuild(const char *textArg, const char *engArg);
 int RunCheck(const char *engArg);
-// A three-way merge by entry ID into OURS; name (may be null) is the file's
-// name in messages.
-int RunMerge(const char *baseArg, const char *oursArg, const char *theirsArg, const char *name);
+// A three-way merge by entry ID into OURS. The operands are BASE OURS THEIRS
+// [NAME [MARKER-SIZE [OURS-LABEL THEIRS-LABEL]]], as git's %O %A %B %P %L %X
+// %Y give them: NAME is the file's name in messages, the rest mark conflicts.
+int RunMerge(const std::vector<const char *> &operands);
+// Two tables by entry ID: the entries that differ as dump lines, or with
+// countsOnly one line of counts; exit 0 when equal, 1 when they differ.
+int RunDiff(const char *oldArg, const char *newArg, bool countsOnly);
+// A line per table: entries, empty ones, bytes used and left below 64 KiB.
+int RunStats(const std::vector<const char *> &files);
 
 // Gettext PO files; where the build has no libgettextpo they report that and fail.
 int RunPoExport(const char *engArg, const char *poArg); // poArg null or "-": stdout

@@ -256,6 +256,20 @@ void DumpTable(std::string &out)
     out.resize(used);
 }
 
+void DumpText(std::string_view text, std::string &out)
+{
+    const std::array<Form, 256> &forms = Forms();
+    for (size_t i = 0; i < text.size(); ++i) {
+        unsigned char byte = static_cast<unsigned char>(text[i]);
+        if (i + 1 == text.size() && IsTrimmed(byte)) {
+            char hex[4];
+            out.append(hex, static_cast<size_t>(WriteHex(hex, byte) - hex));
+        } else {
+            out.append(forms[byte].bytes, forms[byte].length);
+        }
+    }
+}
+
 void DumpBytes(std::string_view bytes, std::string &out)
 {
     const std::array<Form, 256> &forms = Forms();

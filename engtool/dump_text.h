@@ -17,6 +17,9 @@ std::string EntryId(size_t k);
 // Appends the lines of every entry of the EntryTable to out.
 void DumpTable(std::string &out);
 
+// Appends one text as a dump line writes it, without the ID and line feed.
+void DumpText(std::string_view text, std::string &out);
+
 // Appends any bytes, zero included (as \x00), in the same escaped form:
 // a line after each zero byte and after every 64 bytes without one, so that
 // a diff of two such listings shows where they differ.

@@ -5,6 +5,7 @@
 
 #include "dump_text.h"
 #include "eng_layout.h"
+#include "eng_merge.h"
 
 namespace {
 
@@ -154,6 +155,14 @@ CheckReport CheckImage(const unsigned char *image, size_t size)
     }
     if (!packed && out.empty())
         out.push_back("the bytes differ from the packed form");
+    // A merge that left both sides of an entry in it: the file is not done.
+    for (size_t k = 0; k < n; ++k) {
+        std::string text(reinterpret_cast<const char *>(image) + texts[k].begin, texts[k].zero - texts[k].begin);
+        if (HasConflictMarkers(text)) {
+            out.push_back(Entry(k) + " holds conflict markers: a merge left both sides in it; keep one text");
+            packed = false;
+        }
+    }
     report.packed = packed;
     return report;
 }

@@ -1,6 +1,7 @@
 // engtool: ENG files from the command line, over the editor's own table,
 // reader and writer.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -50,15 +51,41 @@ const Command kCommands[] = {
      "a cut-short save left stands (one line each, on stdout); 2: the reader refuses\n"
      "it or it cannot be read (the reason on stderr).\n"},
     {"merge",
-     "BASE OURS THEIRS [NAME]",
+     "BASE OURS THEIRS [NAME [SIZE [OURS-LABEL THEIRS-LABEL]]]",
      "a three-way merge by entry ID into OURS",
      {},
      3,
-     4,
-     "For git: merge.eng.driver \"engtool merge %O %A %B %P\". An entry changed on one\n"
-     "side takes that side's text; entries appended on one side are kept. An entry\n"
-     "changed differently on both sides keeps OURS's text and is listed on stderr;\n"
-     "the exit code is then 1. NAME is the file's name in those lines.\n"},
+     7,
+     "For git: merge.eng.driver \"engtool merge %O %A %B %P %L %X %Y\". An entry\n"
+     "changed on one side takes that side's text; entries appended on one side are\n"
+     "kept. An entry changed differently on both sides, or appended on both, is a\n"
+     "conflict: it holds both texts between markers, as git marks a text conflict\n"
+     "(\"<<<<<<< OURS-LABEL\", \"=======\", \">>>>>>> THEIRS-LABEL\", SIZE characters\n"
+     "long; by default ours, theirs and 7), each on a line of its own, and the exit\n"
+     "code is 1. Each conflict is listed on stderr with both texts shortened; NAME is\n"
+     "the file's name there. Where the table has no room for both texts, the entry\n"
+     "keeps ours and theirs goes to NAME.theirs.txt. An operand that is a bare git\n"
+     "placeholder (%X, %Y from a git before 2.44) counts as not given.\n"},
+    {"diff",
+     "[--stat] OLD.eng NEW.eng",
+     "the entries that differ between two tables",
+     {"--stat"},
+     2,
+     2,
+     "By entry ID: a changed entry as a line -ID<tab>OLD TEXT and a line +ID<tab>NEW\n"
+     "TEXT, an entry only NEW has as +, one only OLD has as -, texts as dump writes\n"
+     "them, after the lines --- OLD.eng and +++ NEW.eng. Exit 0: the same entries;\n"
+     "1: they differ; 2: trouble.\n"
+     "  --stat  one line instead: how many entries changed, were added and removed\n"},
+    {"stats",
+     "FILE.eng...",
+     "entries, empty ones, bytes used and left",
+     {},
+     1,
+     SIZE_MAX,
+     "One line per file: its entries, how many are empty, the bytes the packed table\n"
+     "uses (offset table and texts with their zeros) and how many are left below\n"
+     "64 KiB, the bytes 16-bit offsets reach.\n"},
     {"po-export",
      "FILE.eng [OUT.po]",
      "a gettext PO template of the entries",
@@ -145,7 +172,11 @@ int Run(const Command &c, const ParsedArgs &a)
     if (name == "check")
         return RunCheck(o[0]);
     if (name == "merge")
-        return RunMerge(o[0], o[1], o[2], o.size() > 3 ? o[3] : nullptr);
+        return RunMerge(o);
+    if (name == "diff")
+        return RunDiff(o[0], o[1], Has(a.options, "--stat"));
+    if (name == "stats")
+        return RunStats(o);
     if (name == "po-export")
         return RunPoExport(o[0], o.size() > 1 ? o[1] : nullptr);
     return RunPoImport(o[0], o[1], o[2], Has(a.options, "--skip-stale"));

@@ -1,6 +1,7 @@
 // engtool merge: the merge driver a version control system calls with the
 // common ancestor, our version (which gets the result) and theirs.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,9 @@
 #include "entry_table.h"
 
 namespace {
+
+// How much of a text a conflict's line shows, in bytes of the entry.
+const size_t kShownBytes = 30;
 
 // The texts of the ENG file named on the command line; false after a report.
 bool LoadTexts(const char *arg, std::vector<std::string> *texts)
@@ -21,10 +25,84 @@ bool LoadTexts(const char *arg, std::vector<std::string> *texts)
     return true;
 }
 
+// A placeholder the version control system left as it stands (git before
+// 2.44 knows no %X and %Y) counts as not given.
+const char *Given(const char *arg)
+{
+    return arg != nullptr && !(arg[0] == '%' && arg[1] != '\0' && arg[2] == '\0') ? arg : nullptr;
+}
+
+// A text as a dump shows it, shortened, in quotes.
+std::string Shown(const MergeText &text)
+{
+    if (!text)
+        return "(no such entry)";
+    std::string shown = "\"";
+    DumpText(text->substr(0, kShownBytes), shown);
+    return shown + (text->size() > kShownBytes ? "...\"" : "\"");
+}
+
+// What the two sides did to a conflicting entry.
+std::string WhatHappened(const MergeConflict &c)
+{
+    if (!c.base)
+        return "appended on both sides";
+    if (!c.ours)
+        return c.theirs == c.base ? "removed on ours while theirs has entries after it"
+                                  : "removed on ours, changed on theirs";
+    if (!c.theirs)
+        return c.ours == c.base ? "removed on theirs while ours has entries after it"
+                                : "changed on ours, removed on theirs";
+    return "changed differently on both sides";
+}
+
+// The text file beside the merged one that gets theirs' side of the
+// conflicts the table had no room to mark, as dump lines.
+std::string AsideFile(const std::string &shown)
+{
+    return shown + ".theirs.txt";
+}
+
+std::string AsideText(const std::string &shown, const MergeResult &merged, const MergeLabels &labels)
+{
+    std::string text = "# engtool merge: the entries of " + shown +
+                       " below were changed on both sides, and the file has no room for both texts in them: it "
+                       "keeps ours (" +
+                       labels.ours + "); here is theirs (" + labels.theirs +
+                       "), a line per entry as engtool dump writes it\n";
+    for (const MergeConflict &c : merged.conflicts) {
+        if (c.marked || c.id >= merged.texts.size())
+            continue;
+        text += EntryId(c.id) + "\t";
+        if (c.theirs)
+            DumpText(*c.theirs, text);
+        text += "\n";
+    }
+    return text;
+}
+
 } // namespace
 
-int RunMerge(const char *baseArg, const char *oursArg, const char *theirsArg, const char *name)
+int RunMerge(const std::vector<const char *> &operands)
 {
+    const char *baseArg = operands[0], *oursArg = operands[1], *theirsArg = operands[2];
+    const char *name = operands.size() > 3 ? Given(operands[3]) : nullptr;
+    MergeLabels labels;
+    if (operands.size() > 4 && Given(operands[4]) != nullptr) {
+        char *end = nullptr;
+        unsigned long size = strtoul(operands[4], &end, 10);
+        if (*end != '\0' || size == 0 || size > 100) {
+            Report(operands[4], "not a conflict marker size (git's %L: a number from 1 to 100)");
+            return kExitFailed;
+        }
+        labels.markerSize = size;
+    }
+    if (operands.size() > 6) {
+        if (Given(operands[5]) != nullptr)
+            labels.ours = operands[5];
+        if (Given(operands[6]) != nullptr)
+            labels.theirs = operands[6];
+    }
     std::vector<std::string> base, ours, theirs;
     // Ours is read last, so that the save over it finds out whether it has
     // changed since.
@@ -32,7 +110,7 @@ int RunMerge(const char *baseArg, const char *oursArg, const char *theirsArg, co
         EntryTable::Clear();
         return kExitFailed;
     }
-    MergeResult merged = MergeTables(base, ours, theirs);
+    MergeResult merged = MergeTables(base, ours, theirs, labels);
     EntryTable::Clear();
     for (const std::string &text : merged.texts) {
         char *entry = EntryTable::CopyText(text.data(), text.size());
@@ -47,10 +125,22 @@ int RunMerge(const char *baseArg, const char *oursArg, const char *theirsArg, co
     if (!saved)
         return kExitFailed;
     std::string shown = name != nullptr ? name : oursArg;
-    for (size_t k : merged.conflicts) {
-        std::string line =
-            "engtool: " + shown + ": entry " + EntryId(k) + ": changed differently on both sides; ours kept\n";
+    bool aside = false;
+    for (const MergeConflict &c : merged.conflicts) {
+        std::string line = "engtool: " + shown + ": entry " + EntryId(c.id) + ": " + WhatHappened(c) + ": ours " +
+                           Shown(c.ours) + ", theirs " + Shown(c.theirs) + "; ";
+        if (c.marked) {
+            line += "both kept in the entry between conflict markers\n";
+        } else if (c.id < merged.texts.size()) {
+            line += std::string("no room for both in the file: it keeps ") +
+                    (c.ours ? "ours" : "theirs (ours has no such entry)") + ", theirs is in " + AsideFile(shown) + "\n";
+            aside = true;
+        } else {
+            line += "ours kept\n";
+        }
         fputs(line.c_str(), stderr);
     }
+    if (aside && !SaveBytesForCommand(AsideFile(shown).c_str(), AsideText(shown, merged, labels)))
+        return kExitFailed;
     return merged.conflicts.empty() ? kExitOk : kExitFound;
 }

@@ -131,7 +131,7 @@ TEST_F(EngtoolPipelineTest, GitLogShowAndMergeThroughTheDriver)
     git({"config", "user.name", "Test"});
     git({"config", "user.email", "test@example.org"});
     git({"config", "diff.eng.textconv", tool + " dump --textconv"});
-    git({"config", "merge.eng.driver", tool + " merge %O %A %B %P"});
+    git({"config", "merge.eng.driver", tool + " merge %O %A %B %P %L %X %Y"});
     ASSERT_TRUE(WriteBytes(repo + "/.gitattributes", "*.eng diff=eng merge=eng\n"));
     const std::string name = "polski_\xC5\x82\xC3\xB3"
                              "d\xC5\xBA.eng";
@@ -165,7 +165,8 @@ TEST_F(EngtoolPipelineTest, GitLogShowAndMergeThroughTheDriver)
     git({"merge", "-q", "-m", "merged", "theirs"});
     EXPECT_EQ(ReadBytes(path), Packed({"Open file", "Save as", "Exit", "Help"}));
 
-    // The same entry changed on both: a conflict, ours kept, its ID listed.
+    // The same entry changed on both: a conflict, both texts in the entry,
+    // its ID listed.
     git({"checkout", "-q", "theirs"});
     ASSERT_TRUE(WriteBytes(path, Packed({"Open", "Sichern", "Exit", "Help"})));
     git({"commit", "-q", "-a", "-m", "theirs again"});
@@ -177,7 +178,209 @@ TEST_F(EngtoolPipelineTest, GitLogShowAndMergeThroughTheDriver)
               std::string::npos)
         << merge.out << merge.err;
     EXPECT_NE(merge.out.find("CONFLICT"), std::string::npos) << merge.out;
-    EXPECT_EQ(ReadBytes(path), Packed({"Open file", "Store", "Exit", "Help"}));
+    EXPECT_EQ(ReadBytes(path),
+              Packed({"Open file", "<<<<<<< ours\r\nStore\r\n=======\r\nSichern\r\n>>>>>>> theirs", "Exit", "Help"}));
+}
+
+// The merge driver's labels and marker size as git passes them, and a
+// table with no room for both texts of a long entry: that entry keeps ours
+// and theirs is written beside the file, named as git names it.
+TEST_F(EngtoolPipelineTest, MergeMarksWithGitsLabelsAndPutsWhatDoesNotFitBeside)
+{
+    Put("base.eng", Packed({"a", "b"}));
+    Put("theirs.eng", Packed({"A", "B2"}));
+    Put("ours.eng", Packed({"A1", "B1"}));
+    Result r = Engtool(dir, {"merge", "base.eng", "ours.eng", "theirs.eng", "s.eng", "9", "HEAD", "feature"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(Get("ours.eng"), Packed({"<<<<<<<<< HEAD\r\nA1\r\n=========\r\nA\r\n>>>>>>>>> feature",
+                                       "<<<<<<<<< HEAD\r\nB1\r\n=========\r\nB2\r\n>>>>>>>>> feature"}));
+    // Placeholders an older git leaves as they stand.
+    Put("ours.eng", Packed({"A1", "B1"}));
+    r = Engtool(dir, {"merge", "base.eng", "ours.eng", "theirs.eng", "s.eng", "%L", "%X", "%Y"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(Get("ours.eng"), Packed({"<<<<<<< ours\r\nA1\r\n=======\r\nA\r\n>>>>>>> theirs",
+                                       "<<<<<<< ours\r\nB1\r\n=======\r\nB2\r\n>>>>>>> theirs"}));
+
+    const std::string big(40000, 'x');
+    Put("base.eng", Packed({"a", "b"}));
+    Put("theirs.eng", Packed({big + "\t" + big.substr(0, 100), "b"}));
+    Put("ours.eng", Packed({big, "b"}));
+    r = Engtool(dir, {"merge", "base.eng", "ours.eng", "theirs.eng", "s.eng"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_TRUE(Get("ours.eng") == Packed({big, "b"}));
+    EXPECT_EQ(r.err, "engtool: s.eng: entry 0000: changed differently on both sides: ours \"" + big.substr(0, 30) +
+                         "...\", theirs \"" + big.substr(0, 30) +
+                         "...\"; no room for both in the file: it keeps ours, theirs is in s.eng.theirs.txt\n");
+    std::string aside = Get("s.eng.theirs.txt");
+    EXPECT_EQ(aside.substr(0, 33), "# engtool merge: the entries of s");
+    EXPECT_NE(aside.find("\n0000\t" + big + "\\t" + big.substr(0, 100) + "\n"), std::string::npos);
+    EXPECT_EQ(Lines(aside), 2);
+}
+
+// A repository set up with the README's lines, engtool run from its full path.
+class EngtoolGitTest : public EngtoolPipelineTest {
+protected:
+    std::string repo;
+    std::vector<std::string> env;
+
+    void SetUp() override
+    {
+        env = {"HOME=" + dir.Path(), "GIT_CONFIG_NOSYSTEM=1", "LC_ALL=C.UTF-8", "GIT_EDITOR=true"};
+        repo = MakeRepo("repo");
+    }
+
+    std::string MakeRepo(const std::string &name)
+    {
+        std::string path = File(name);
+        EXPECT_EQ(RunProgram(dir, {"git", "init", "-q", "-b", "main", path}, "", env).code, 0);
+        const std::string tool = "'" + std::string(ENGTOOL) + "'";
+        Git(path, {"config", "user.name", "Test"});
+        Git(path, {"config", "user.email", "test@example.org"});
+        Git(path, {"config", "diff.eng.textconv", tool + " dump --textconv"});
+        Git(path, {"config", "diff.eng.cachetextconv", "true"});
+        Git(path, {"config", "merge.eng.name", "ENG files, by entry ID"});
+        Git(path, {"config", "merge.eng.driver", tool + " merge %O %A %B %P %L %X %Y"});
+        EXPECT_TRUE(WriteBytes(path + "/.gitattributes", "*.eng diff=eng merge=eng\n"));
+        return path;
+    }
+
+    Result Git(const std::string &at, std::vector<std::string> args, int code = 0)
+    {
+        std::string what = args.empty() ? "" : args[0];
+        args.insert(args.begin(), {"git", "-C", at});
+        Result r = RunProgram(dir, args, "", env);
+        EXPECT_EQ(r.code, code) << "git " << what << ": " << r.err << r.out;
+        return r;
+    }
+    Result Git(std::vector<std::string> args, int code = 0) { return Git(repo, std::move(args), code); }
+
+    void Commit(const Texts &texts, const std::string &message)
+    {
+        ASSERT_TRUE(WriteBytes(repo + "/s.eng", Packed(texts)));
+        Git({"add", "."});
+        Git({"commit", "-q", "-m", message});
+    }
+};
+
+// Patches of a table carry its bytes: an entry with a line break and an
+// offset whose bytes are CR LF survive format-patch and am, apply and the
+// merge machinery (stash, cherry-pick), while log -p shows entries.
+TEST_F(EngtoolGitTest, PatchesCarryTheTableByteForByte)
+{
+    // Entry 1 begins at offset 0x0A0D: its offset is stored as CR LF.
+    const Texts before = {std::string(0x0A0D - 7, 'x'), "Line one\r\nLine two", "Quit"};
+    Texts after = before;
+    after[1] = "Zeile eins\r\nZeile zwei";
+    after.push_back("New\r\n");
+    ASSERT_EQ(Packed(before).substr(2, 2), "\r\n");
+    Commit(before, "strings");
+    Commit(after, "translated");
+
+    Result log = Git({"log", "-p", "-1"});
+    EXPECT_NE(log.out.find("-0001\tLine one\\r\\nLine two\n+0001\tZeile eins\\r\\nZeile zwei\n"), std::string::npos)
+        << log.out;
+    EXPECT_NE(log.out.find("+0003\tNew\\r\\n\n"), std::string::npos) << log.out;
+    Result stat = Git({"diff", "--stat", "HEAD~1"});
+    // --stat counts bytes, not entries.
+    EXPECT_NE(stat.out.find("s.eng | Bin " + std::to_string(Packed(before).size()) + " -> " +
+                            std::to_string(Packed(after).size()) + " bytes"),
+              std::string::npos)
+        << stat.out;
+    // The entry counts, as the README shows them.
+    Result counts =
+        Git({"difftool", "-y", "-x", "'" + std::string(ENGTOOL) + "' diff --stat", "HEAD~1", "--", "s.eng"});
+    EXPECT_NE(counts.out.find(": 1 changed, 1 added, 0 removed; 3 -> 4 entries\n"), std::string::npos) << counts.out;
+
+    Result patch = Git({"format-patch", "-1", "-o", dir.Path()});
+    std::string patchFile = patch.out.substr(0, patch.out.find('\n'));
+    EXPECT_NE(ReadBytes(patchFile).value_or("").find("GIT binary patch"), std::string::npos);
+    std::string clone = File("clone");
+    ASSERT_EQ(RunProgram(dir, {"git", "clone", "-q", repo, clone}, "", env).code, 0);
+    Git(clone, {"config", "user.name", "Test"});
+    Git(clone, {"config", "user.email", "test@example.org"});
+    Git(clone, {"reset", "-q", "--hard", "HEAD~1"});
+    Git(clone, {"am", "-q", patchFile});
+    EXPECT_TRUE(ReadBytes(clone + "/s.eng") == Packed(after));
+
+    // git apply of the same patch, and of a diff made without the textconv.
+    Git(clone, {"reset", "-q", "--hard", "HEAD~1"});
+    Git(clone, {"apply", patchFile});
+    EXPECT_TRUE(ReadBytes(clone + "/s.eng") == Packed(after));
+    Git(clone, {"checkout", "-q", "--", "s.eng"});
+    ASSERT_TRUE(WriteBytes(File("raw.patch"), Git({"diff", "--no-textconv", "--binary", "HEAD~1"}).out));
+    Git(clone, {"apply", File("raw.patch")});
+    EXPECT_TRUE(ReadBytes(clone + "/s.eng") == Packed(after));
+    Git(clone, {"checkout", "-q", "--", "s.eng"});
+
+    // stash over another commit, and cherry-pick, in the repository.
+    Git({"checkout", "-q", "-b", "side", "HEAD~1"});
+    ASSERT_TRUE(WriteBytes(repo + "/s.eng", Packed(after)));
+    Git({"stash", "-q"});
+    ASSERT_TRUE(WriteBytes(repo + "/other.txt", "x\n"));
+    Git({"add", "other.txt"});
+    Git({"commit", "-q", "-m", "other"});
+    Git({"stash", "pop", "-q"});
+    EXPECT_TRUE(ReadBytes(repo + "/s.eng") == Packed(after));
+    Git({"checkout", "-q", "--", "s.eng"});
+    Git({"cherry-pick", "main"});
+    EXPECT_TRUE(ReadBytes(repo + "/s.eng") == Packed(after));
+}
+
+// Both sides change entry 1 and append an entry 3: after a merge, and after
+// a rebase, the file holds both texts of each, check fails until they are
+// resolved, and the README's resolution gives the table meant.
+TEST_F(EngtoolGitTest, MergeAndRebaseConflictsKeepBothSides)
+{
+    auto both = [](const std::string &ours, const std::string &theirs) {
+        return "<<<<<<< ours\r\n" + ours + "\r\n=======\r\n" + theirs + "\r\n>>>>>>> theirs";
+    };
+    Commit({"Open", "Save", "Quit"}, "strings");
+    Git({"checkout", "-q", "-b", "feature"});
+    Commit({"Open", "Sichern", "Quit", "Feature new A"}, "feature");
+    Git({"checkout", "-q", "main"});
+    Commit({"Open", "Store", "Quit", "Main new B"}, "main");
+
+    // A merge: ours is main, theirs the feature branch.
+    Result merge = Git({"merge", "-q", "-m", "merged", "feature"}, 1);
+    EXPECT_NE(merge.err.find("engtool: s.eng: entry 0001: changed differently on both sides: ours \"Store\", theirs "
+                             "\"Sichern\"; both kept"),
+              std::string::npos)
+        << merge.err;
+    EXPECT_NE(merge.err.find("entry 0003: appended on both sides: ours \"Main new B\", theirs \"Feature new A\""),
+              std::string::npos)
+        << merge.err;
+    EXPECT_EQ(ReadBytes(repo + "/s.eng"),
+              Packed({"Open", both("Store", "Sichern"), "Quit", both("Main new B", "Feature new A")}));
+    Result check = Engtool(dir, {"check", repo + "/s.eng"});
+    EXPECT_EQ(check.code, 1);
+    EXPECT_NE(check.out.find("entry 0001 holds conflict markers"), std::string::npos) << check.out;
+    EXPECT_NE(check.out.find("entry 0003 holds conflict markers"), std::string::npos) << check.out;
+    Result diff = Git({"diff"});
+    EXPECT_NE(diff.out.find("0001\t<<<<<<< ours\\r\\nStore\\r\\n=======\\r\\nSichern\\r\\n>>>>>>> theirs"),
+              std::string::npos)
+        << diff.out;
+    // Resolved with dump and build, then git add.
+    Result r = Shell("cd repo && $E dump s.eng | sed -e 's/^0001\t.*/0001\tSichern/' -e 's/^0003\t.*/0003\tMain new "
+                     "B/' > s.txt && $E build s.txt s.eng && $E check s.eng && rm s.txt");
+    EXPECT_EQ(r.code, 0) << r.err << r.out;
+    Git({"add", "s.eng"});
+    Git({"commit", "-q", "--no-edit"});
+    EXPECT_EQ(Git({"show", "HEAD:s.eng"}).out, Packed({"Open", "Sichern", "Quit", "Main new B"}));
+
+    // A rebase of the feature branch onto main as it was: ours is main,
+    // theirs the feature commit being replayed.
+    Git({"checkout", "-q", "feature"});
+    Git({"rebase", "main~1"}, 1);
+    EXPECT_EQ(ReadBytes(repo + "/s.eng"),
+              Packed({"Open", both("Store", "Sichern"), "Quit", both("Main new B", "Feature new A")}));
+    EXPECT_EQ(Engtool(dir, {"check", repo + "/s.eng"}).code, 1);
+    r = Shell("cd repo && $E dump s.eng | sed -e 's/^0001\t.*/0001\tSichern/' -e 's/^0003\t.*/0003\tFeature new "
+              "A/' -e '$a 0004\tMain new B' > s.txt && $E build s.txt s.eng && $E check s.eng");
+    EXPECT_EQ(r.code, 0) << r.err << r.out;
+    Git({"add", "s.eng"});
+    Git({"rebase", "--continue"});
+    EXPECT_EQ(Git({"show", "HEAD:s.eng"}).out, Packed({"Open", "Sichern", "Quit", "Feature new A", "Main new B"}));
+    EXPECT_EQ(Git({"log", "--format=%s", "-2"}).out, "feature\nmain\n");
 }
 
 // The documented update cycle keeps the translation of an empty entry.
@@ -254,7 +457,7 @@ TEST_F(EngtoolPipelineTest, VersionAndHelpOfEachCommand)
     Result r = Engtool(dir, {"--version"});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, "engtool " LEXIVANE_VERSION "\n");
-    for (const char *command : {"dump", "build", "check", "merge", "po-export", "po-import"}) {
+    for (const char *command : {"dump", "build", "check", "merge", "diff", "stats", "po-export", "po-import"}) {
         for (const std::vector<std::string> &args :
              {std::vector<std::string>{command, "--help"}, std::vector<std::string>{"help", command}}) {
             r = Engtool(dir, args);
