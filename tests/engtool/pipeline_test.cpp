@@ -217,7 +217,37 @@ TEST_F(EngtoolPipelineTest, MergeMarksWithGitsLabelsAndPutsWhatDoesNotFitBeside)
     EXPECT_EQ(Lines(aside), 2);
 }
 
-// A repository set up with the README's lines, engtool run from its full path.
+// The git set-up lines of a document, in order: those that begin with
+// "echo '*.eng" or "git config", after indent, with man's \- as -.
+std::vector<std::string> GitSetUpLines(const std::string &path)
+{
+    std::vector<std::string> lines;
+    std::string text = ReadBytes(path).value_or("");
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = std::min(text.find('\n', at), text.size());
+        std::string line = text.substr(at, end - at);
+        at = end + 1;
+        line.erase(0, line.find_first_not_of(' '));
+        for (size_t dash; (dash = line.find("\\-")) != std::string::npos;)
+            line.erase(dash, 1);
+        if (line.rfind("echo '*.eng", 0) == 0 || line.rfind("git config", 0) == 0)
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+TEST(EngtoolDocsTest, ReadmeAndManualPageGiveTheSameGitLines)
+{
+    std::vector<std::string> readme = GitSetUpLines(SOURCE_DIR "/README.md");
+    EXPECT_EQ(readme.size(), 5u);
+    EXPECT_EQ(GitSetUpLines(SOURCE_DIR "/packaging/man/engtool.1"), readme);
+    for (const std::string &line : readme)
+        EXPECT_EQ(line.find("binary"), std::string::npos) << line;
+}
+
+// A repository set up with the README's own lines, engtool run from its full
+// path.
 class EngtoolGitTest : public EngtoolPipelineTest {
 protected:
     std::string repo;
@@ -233,14 +263,16 @@ protected:
     {
         std::string path = File(name);
         EXPECT_EQ(RunProgram(dir, {"git", "init", "-q", "-b", "main", path}, "", env).code, 0);
-        const std::string tool = "'" + std::string(ENGTOOL) + "'";
         Git(path, {"config", "user.name", "Test"});
         Git(path, {"config", "user.email", "test@example.org"});
-        Git(path, {"config", "diff.eng.textconv", tool + " dump --textconv"});
-        Git(path, {"config", "diff.eng.cachetextconv", "true"});
-        Git(path, {"config", "merge.eng.name", "ENG files, by entry ID"});
-        Git(path, {"config", "merge.eng.driver", tool + " merge %O %A %B %P %L %X %Y"});
-        EXPECT_TRUE(WriteBytes(path + "/.gitattributes", "*.eng diff=eng merge=eng\n"));
+        std::vector<std::string> lines = GitSetUpLines(SOURCE_DIR "/README.md");
+        EXPECT_FALSE(lines.empty());
+        for (std::string line : lines) {
+            for (size_t at; (at = line.find("'engtool ")) != std::string::npos;)
+                line.replace(at, 9, "'" + std::string(ENGTOOL) + " ");
+            Result r = RunProgram(dir, {"sh", "-c", "cd " + name + " && " + line}, "", env);
+            EXPECT_EQ(r.code, 0) << line << ": " << r.err;
+        }
         return path;
     }
 
