@@ -12,8 +12,10 @@
 
 namespace {
 
-// How much of a text a conflict's line shows, in bytes of the entry.
+// How much of a text a conflict's line shows, in bytes of the entry, and
+// how much of that comes before the first difference.
 const size_t kShownBytes = 30;
+const size_t kContextBytes = 10;
 
 // The texts of the ENG file named on the command line; false after a report.
 bool LoadTexts(const char *arg, std::vector<std::string> *texts)
@@ -32,14 +34,23 @@ const char *Given(const char *arg)
     return arg != nullptr && !(arg[0] == '%' && arg[1] != '\0' && arg[2] == '\0') ? arg : nullptr;
 }
 
-// A text as a dump shows it, shortened, in quotes.
-std::string Shown(const MergeText &text)
+// A text as a dump shows it, shortened, in quotes: from a little before
+// where it first differs from the other side's, so that two long texts that
+// begin alike still show how they differ.
+std::string Shown(const MergeText &text, const MergeText &other)
 {
     if (!text)
         return "(no such entry)";
-    std::string shown = "\"";
-    DumpText(text->substr(0, kShownBytes), shown);
-    return shown + (text->size() > kShownBytes ? "...\"" : "\"");
+    size_t start = 0;
+    if (other) {
+        size_t same = 0;
+        while (same < text->size() && same < other->size() && (*text)[same] == (*other)[same])
+            ++same;
+        start = same > kContextBytes ? same - kContextBytes : 0;
+    }
+    std::string shown = start > 0 ? "\"..." : "\"";
+    DumpText(text->substr(start, kShownBytes), shown);
+    return shown + (text->size() > start + kShownBytes ? "...\"" : "\"");
 }
 
 // What the two sides did to a conflicting entry.
@@ -128,7 +139,7 @@ int RunMerge(const std::vector<const char *> &operands)
     bool aside = false;
     for (const MergeConflict &c : merged.conflicts) {
         std::string line = "engtool: " + shown + ": entry " + EntryId(c.id) + ": " + WhatHappened(c) + ": ours " +
-                           Shown(c.ours) + ", theirs " + Shown(c.theirs) + "; ";
+                           Shown(c.ours, c.theirs) + ", theirs " + Shown(c.theirs, c.ours) + "; ";
         if (c.marked) {
             line += "both kept in the entry between conflict markers\n";
         } else if (c.id < merged.texts.size()) {

@@ -208,8 +208,9 @@ TEST_F(EngtoolPipelineTest, MergeMarksWithGitsLabelsAndPutsWhatDoesNotFitBeside)
     r = Engtool(dir, {"merge", "base.eng", "ours.eng", "theirs.eng", "s.eng"});
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(Get("ours.eng") == Packed({big, "b"}));
-    EXPECT_EQ(r.err, "engtool: s.eng: entry 0000: changed differently on both sides: ours \"" + big.substr(0, 30) +
-                         "...\", theirs \"" + big.substr(0, 30) +
+    // Each text shown from shortly before where the two first differ.
+    EXPECT_EQ(r.err, "engtool: s.eng: entry 0000: changed differently on both sides: ours \"..." + big.substr(0, 10) +
+                         "\", theirs \"..." + big.substr(0, 10) + "\\t" + big.substr(0, 19) +
                          "...\"; no room for both in the file: it keeps ours, theirs is in s.eng.theirs.txt\n");
     std::string aside = Get("s.eng.theirs.txt");
     EXPECT_EQ(aside.substr(0, 33), "# engtool merge: the entries of s");
