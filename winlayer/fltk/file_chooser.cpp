@@ -1,13 +1,14 @@
 #include "file_chooser.h"
 
+#include <FL/Fl.H>
 #include <FL/Fl_Native_File_Chooser.H>
-#include <dlfcn.h>
 
 #include <filesystem>
 #include <system_error>
 
 #include "codepage.h"
 #include "fltk_own_windows.h"
+#include "gtk3_chooser.h"
 
 namespace fltkwin {
 
@@ -54,12 +55,6 @@ std::string ChooserPattern(const std::string &pattern)
     return out + "}";
 }
 
-// Whether the chooser running now is GTK's: FLTK loads GTK when it finds it.
-bool GtkChooserLoaded()
-{
-    return dlsym(RTLD_DEFAULT, "gtk_file_chooser_dialog_new") != nullptr;
-}
-
 } // namespace
 
 std::string ChooserFilter(const std::vector<std::pair<std::string, std::string>> &filters, bool menuNames)
@@ -88,11 +83,19 @@ std::string ChooserFilter(const std::vector<std::pair<std::string, std::string>>
 
 bool ChooseFile(const layer::FileRequest &request, layer::FileAnswer *answer)
 {
+    switch (ChooseFileWithGtk(request, answer)) {
+    case GtkChoice::Chosen:
+        return true;
+    case GtkChoice::Cancelled:
+        return false;
+    case GtkChoice::Unavailable:
+        break;
+    }
+    // FLTK's own chooser. FLTK would otherwise try GTK itself, find a GTK it
+    // was not written for, and say so on standard error.
+    Fl::option(Fl::OPTION_FNFC_USES_GTK, false);
     Fl_Native_File_Chooser chooser(Fl_Native_File_Chooser::BROWSE_SAVE_FILE);
-    bool gtk = GtkChooserLoaded(); // known once a chooser exists
-    if (gtk)
-        chooser.title("Save As");
-    std::string filter = ChooserFilter(request.filters, !gtk);
+    std::string filter = ChooserFilter(request.filters, true);
     if (!filter.empty()) {
         chooser.filter(filter.c_str());
         chooser.filter_value(request.filterIndex);
@@ -100,12 +103,12 @@ bool ChooseFile(const layer::FileRequest &request, layer::FileAnswer *answer)
     if (!request.initialName.empty())
         chooser.preset_file(request.initialName.c_str());
     // Without a directory in the name the chooser opens in the current one,
-    // as the Windows dialog does (GTK's would open on recent files).
+    // as the Windows dialog does.
     std::error_code error;
     std::string directory = std::filesystem::current_path(error).string();
     if (request.initialName.find('/') == std::string::npos && !directory.empty())
         chooser.directory(directory.c_str());
-    GrowFltkWindows grow;    // FLTK's own chooser, where it is the one shown
+    GrowFltkWindows grow;
     if (chooser.show() != 0) // 1: cancelled; -1: the chooser failed
         return false;
     answer->name = chooser.filename() ? chooser.filename() : "";

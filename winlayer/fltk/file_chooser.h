@@ -1,6 +1,6 @@
-// The common file dialog on the desktop: FLTK's native chooser in its save
-// form (GTK's chooser, titled "Save As", where GTK is installed; FLTK's own
-// otherwise). It gives one answer; the core checks it and asks again.
+// The common file dialog on the desktop, in its save form: GTK 3's chooser
+// where GTK 3 can be loaded, FLTK's own otherwise. It gives one answer; the
+// core checks it and asks again.
 #pragma once
 
 #include <string>
@@ -11,10 +11,10 @@
 
 namespace fltkwin {
 
-// The chooser's filter text, "name\tpattern" lines in UTF-8, from the caller's
-// ANSI (text, pattern) pairs. Both choosers show a filter as its name followed
-// by "(pattern)", so a text that already ends that way gives up the ending and
-// shows as written. `menuNames`: the names go into an FLTK menu, where '&' and
+// FLTK's chooser's filter text, "name\tpattern" lines in UTF-8, from the
+// caller's ANSI (text, pattern) pairs. FLTK shows a filter as its name
+// followed by "(pattern)", so a text that already ends that way gives up the
+// ending and shows as written. `menuNames`: the names go into an FLTK menu, where '&' and
 // '@' are doubled to show as themselves.
 std::string ChooserFilter(const std::vector<std::pair<std::string, std::string>> &filters, bool menuNames);
 
