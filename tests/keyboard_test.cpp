@@ -1,7 +1,8 @@
 // The keyboard and the clipboard as Windows users know them: Space presses a
 // push button when it comes up, a list selects by the first character typed,
-// a one-line edit box pastes one line within its limit, and the edit box's
-// context menu offers what can act.
+// a one-line edit box pastes one line within its limit, its Ctrl keys do what
+// a dialog's edit box does, its context menu offers what can act, and Alt+F4
+// is the close box.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -235,4 +236,146 @@ TEST_F(KeyboardTest, TheEditMenuOffersWhatCanAct)
     EnableWindow(edit, FALSE); // a disabled box has nothing to offer
     layer::EditMenu none = layer::EditMenuFor(edit, 0, 3, true, true);
     EXPECT_FALSE(none.undo || none.cut || none.copy || none.paste || none.clear || none.selectAll);
+}
+
+// The menu as shown: Windows' items in Windows' order, a separator after Undo
+// and one before Select All, each item enabled as EditMenuFor says.
+TEST_F(KeyboardTest, TheEditMenuHasSeparatorsWhereWindowsHasThem)
+{
+    ui.Focus(IDC_ENTRY_TEXT);
+    SetWindowTextA(edit, "abc");
+    struct Shown {
+        std::string text; // "-" for a separator
+        layer::EditAction action;
+        bool enabled;
+        bool operator==(const Shown &o) const { return text == o.text && action == o.action && enabled == o.enabled; }
+    };
+    using A = layer::EditAction;
+    const std::vector<Shown> expected = {
+        {"&Undo", A::Undo, true},    {"-", A::Nothing, false},
+        {"Cu&t", A::Cut, true},      {"&Copy", A::Copy, true},
+        {"&Paste", A::Paste, false}, {"&Delete", A::Clear, true},
+        {"-", A::Nothing, false},    {"Select &All", A::SelectAll, true},
+    };
+    std::vector<Shown> shown;
+    for (const layer::EditMenuItem &item : layer::EditMenuItems(edit, 1, 2, true, false))
+        shown.push_back({item.Separator() ? "-" : item.text, item.action, item.enabled});
+    EXPECT_EQ(shown, expected);
+
+    // The same items for a disabled box, none of them enabled.
+    EnableWindow(edit, FALSE);
+    std::vector<layer::EditMenuItem> off = layer::EditMenuItems(edit, 1, 2, true, true);
+    ASSERT_EQ(off.size(), expected.size());
+    for (const layer::EditMenuItem &item : off)
+        EXPECT_FALSE(item.enabled);
+}
+
+// A dialog's edit box without the version 6 common controls: Ctrl+C, X, V
+// and Z copy, cut, paste and undo, whatever the case; Ctrl+A and every other
+// Ctrl key neither select nor type anything. A disabled box takes none.
+TEST_F(KeyboardTest, CtrlKeysInTheEditBoxAsInADialogsEditControl)
+{
+    using A = layer::EditAction;
+    const struct {
+        char key;
+        A action;
+    } cases[] = {
+        {'a', A::Nothing}, {'A', A::Nothing},    {'c', A::Copy},    {'C', A::Copy},    {'x', A::Cut},
+        {'v', A::Paste},   {'z', A::Undo},       {'Z', A::Undo},    {'y', A::Nothing}, {'i', A::Nothing},
+        {'m', A::Nothing}, {'h', A::Nothing},    {'u', A::Nothing}, {'1', A::Nothing}, {'/', A::Nothing},
+        {'[', A::Nothing}, {'\x01', A::Nothing},
+    };
+    ui.Focus(IDC_ENTRY_TEXT);
+    SetWindowTextA(edit, "Banana");
+    g_commands.clear();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string("Ctrl+") + c.key);
+        EXPECT_EQ(layer::EditCtrlKey(edit, c.key), c.action);
+    }
+    // Asking changes nothing: the text stays, and the program hears nothing.
+    EXPECT_EQ(ui.Text(IDC_ENTRY_TEXT), "Banana");
+    EXPECT_TRUE(g_commands.empty());
+
+    EnableWindow(edit, FALSE);
+    for (char key : {'c', 'x', 'v', 'z'})
+        EXPECT_EQ(layer::EditCtrlKey(edit, key), A::Nothing) << key;
+}
+
+// Alt+F4 is the window's close box wherever the focus is, even on a disabled
+// control where Esc does nothing: IDCANCEL to the dialog. F4 alone, and the
+// dialog's keys with Alt held, are not the dialog's.
+TEST_F(KeyboardTest, AltF4IsTheCloseBox)
+{
+    struct Case {
+        const char *what;
+        std::function<void(headless::Driver &)> keys;
+        std::vector<WPARAM> commands;
+    };
+    const Case cases[] = {
+        {"Alt+F4", [](headless::Driver &d) { d.Key(Key::F4, false, true); }, {Clicked(IDCANCEL)}},
+        {"Alt+F4 held",
+         [](headless::Driver &d) { d.Key(Key::F4, false, true), d.Key(Key::F4, false, true); },
+         {Clicked(IDCANCEL), Clicked(IDCANCEL)}},
+        {"Alt+Shift+F4", [](headless::Driver &d) { d.Key(Key::F4, true, true); }, {Clicked(IDCANCEL)}},
+        {"F4", [](headless::Driver &d) { d.Key(Key::F4); }, {}},
+        {"Alt+Enter", [](headless::Driver &d) { d.Key(Key::Enter, false, true); }, {}},
+        {"Alt+Esc", [](headless::Driver &d) { d.Key(Key::Escape, false, true); }, {}},
+        {"Alt+Tab", [](headless::Driver &d) { d.Key(Key::Tab, false, true); }, {}},
+    };
+    for (int focus : {IDC_ENTRY_TEXT, IDC_SAVE}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " with the focus on " + std::to_string(focus));
+            ui.Focus(focus);
+            g_commands.clear();
+            c.keys(ui);
+            EXPECT_EQ(g_commands, c.commands);
+            EXPECT_EQ(ui.FocusId(), focus);
+        }
+    }
+
+    ui.Focus(IDC_SAVE);
+    EnableWindow(GetDlgItem(dialog, IDC_SAVE), FALSE);
+    g_commands.clear();
+    ui.Key(Key::Escape);
+    EXPECT_TRUE(g_commands.empty());
+    ui.Key(Key::F4, false, true);
+    EXPECT_EQ(g_commands, std::vector<WPARAM>{Clicked(IDCANCEL)});
+}
+
+// On a message box Alt+F4 answers as Esc and the close box do: Cancel where
+// there is one, OK on a box with only OK, and nothing on a Yes/No question,
+// which stays up (Enter then answers it).
+TEST_F(KeyboardTest, AltF4OnAMessageBoxAnswersAsEscAndTheCloseBox)
+{
+    const struct {
+        UINT type;
+        int answer;
+        bool staysUp;
+    } boxes[] = {
+        {MB_OK, IDOK, false},
+        {MB_OKCANCEL, IDCANCEL, false},
+        {MB_YESNO | MB_ICONQUESTION, IDYES, true},
+        {MB_YESNO | MB_DEFBUTTON2, IDNO, true},
+    };
+    const struct {
+        const char *what;
+        std::function<void(headless::Driver &)> key;
+    } ways[] = {
+        {"Alt+F4", [](headless::Driver &d) { d.Key(Key::F4, false, true); }},
+        {"Esc", [](headless::Driver &d) { d.Key(Key::Escape); }},
+        {"the close box", [](headless::Driver &d) { d.CloseBox(); }},
+    };
+    for (const auto &box : boxes) {
+        for (const auto &way : ways) {
+            SCOPED_TRACE(std::string(way.what) + " on a box of type " + std::to_string(box.type));
+            bool stayedUp = false;
+            ui.AnswerMessageBoxWith([&](headless::Driver &d) {
+                way.key(d);
+                stayedUp = !d.Ended();
+                d.Key(Key::Enter);
+            });
+            EXPECT_EQ(MessageBoxA(dialog, "Question?", "Lexivane", box.type), box.answer);
+            EXPECT_EQ(stayedUp, box.staysUp);
+        }
+    }
 }

@@ -107,8 +107,16 @@ Caption CaptionOf(const std::string &text)
     return caption;
 }
 
-void UserKey(HWND dialog, Key key, bool shift)
+void UserKey(HWND dialog, Key key, bool shift, bool alt)
 {
+    // A key with Alt held is the system's, not the dialog's: Alt+F4 closes
+    // the window as its close box does (on a Yes/No message box, nothing, as
+    // Esc), wherever the focus is; the others do nothing here.
+    if (alt) {
+        if (key == Key::F4)
+            UserClose(dialog);
+        return;
+    }
     HWND__ *d, *focus;
     if (!KeyTarget(dialog, &d, &focus) || DialogKey(d, focus, key, shift) || !focus)
         return;

@@ -5,6 +5,7 @@
 #include "dialog_parts.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "win_functions.h"
 
@@ -81,6 +82,45 @@ EditMenu EditMenuFor(HWND edit, int start, int end, bool canUndo, bool clipboard
     menu.paste = clipboardHasText;
     menu.selectAll = n > 0 && !(start == 0 && end == n);
     return menu;
+}
+
+// As the Windows edit control's menu: a separator after Undo and one before
+// Select All.
+std::vector<EditMenuItem> EditMenuItems(HWND edit, int start, int end, bool canUndo, bool clipboardHasText)
+{
+    EditMenu can = EditMenuFor(edit, start, end, canUndo, clipboardHasText);
+    return {
+        {"&Undo", EditAction::Undo, can.undo},
+        {},
+        {"Cu&t", EditAction::Cut, can.cut},
+        {"&Copy", EditAction::Copy, can.copy},
+        {"&Paste", EditAction::Paste, can.paste},
+        {"&Delete", EditAction::Clear, can.clear},
+        {},
+        {"Select &All", EditAction::SelectAll, can.selectAll},
+    };
+}
+
+// As a dialog's Windows edit control without the version 6 common controls
+// (which this program does not ask for): Ctrl+C, Ctrl+X, Ctrl+V and Ctrl+Z
+// copy, cut, paste and undo; every other Ctrl key types and selects nothing,
+// Ctrl+A included (only the version 6 control selects all with it).
+EditAction EditCtrlKey(HWND edit, char key)
+{
+    if (!InputEdit(edit))
+        return EditAction::Nothing;
+    switch (std::tolower(static_cast<unsigned char>(key))) {
+    case 'c':
+        return EditAction::Copy;
+    case 'x':
+        return EditAction::Cut;
+    case 'v':
+        return EditAction::Paste;
+    case 'z':
+        return EditAction::Undo;
+    default:
+        return EditAction::Nothing;
+    }
 }
 
 } // namespace layer

@@ -2,21 +2,23 @@
 // core's terms. A backend maps each real key to a Key and each click, typed
 // change, picked row and scroll to one call here; the core decides what it
 // does. Each does nothing on a disabled control, and keys do nothing while a
-// disabled control holds the focus.
+// disabled control holds the focus (Alt+F4 aside, which is the frame's).
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "window_records.h"
 
 namespace layer {
 
-enum class Key { Tab, Enter, Escape, Space, Up, Down, Left, Right, PageUp, PageDown, Home, End };
+enum class Key { Tab, Enter, Escape, Space, Up, Down, Left, Right, PageUp, PageDown, Home, End, F4 };
 
-void UserClick(HWND control);                   // a push button pressed
-void UserFocus(HWND control);                   // a control clicked
-void UserKey(HWND dialog, Key key, bool shift); // a key pressed (or repeated) in the dialog
-void UserKeyUp(HWND dialog, Key key);           // a key released
+void UserClick(HWND control); // a push button pressed
+void UserFocus(HWND control); // a control clicked
+// A key pressed (or repeated) in the dialog, with Shift and Alt as held.
+void UserKey(HWND dialog, Key key, bool shift, bool alt = false);
+void UserKeyUp(HWND dialog, Key key); // a key released
 // A character typed in the dialog that the focused control did not take (an
 // edit box takes its own), or any character typed with Alt held: a list's
 // type-ahead, or a button's mnemonic.
@@ -38,6 +40,25 @@ struct EditMenu {
     bool undo = false, cut = false, copy = false, paste = false, clear = false, selectAll = false;
 };
 EditMenu EditMenuFor(HWND edit, int start, int end, bool canUndo, bool clipboardHasText);
+
+// What the edit box does for an item of its menu or a key; the backend's
+// widget carries it out on its caret and selection.
+enum class EditAction { Nothing, Undo, Cut, Copy, Paste, Clear, SelectAll };
+
+// The context menu as it is shown, top to bottom: each item's text (its
+// mnemonic marked with '&'), what it does and whether it can act. A
+// separator has no text and does nothing.
+struct EditMenuItem {
+    const char *text = nullptr;
+    EditAction action = EditAction::Nothing;
+    bool enabled = false;
+    bool Separator() const { return text == nullptr; }
+};
+std::vector<EditMenuItem> EditMenuItems(HWND edit, int start, int end, bool canUndo, bool clipboardHasText);
+
+// What a key pressed with Ctrl held (not Alt) does in the focused edit box:
+// `key` is the character the key bears unshifted, such as 'a' or '1'.
+EditAction EditCtrlKey(HWND edit, char key);
 
 void UserClose(HWND dialog);              // the close box or Alt+F4
 void UserScroll(HWND list, int topIndex); // a list scrolled by its bar or the wheel

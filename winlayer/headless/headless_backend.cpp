@@ -49,9 +49,9 @@ void Driver::Focus(int id)
 {
     layer::UserFocus(Control(id));
 }
-void Driver::Key(layer::Key key, bool shift)
+void Driver::Key(layer::Key key, bool shift, bool alt)
 {
-    layer::UserKey(Dialog(), key, shift);
+    layer::UserKey(Dialog(), key, shift, alt);
 }
 void Driver::KeyUp(layer::Key key)
 {

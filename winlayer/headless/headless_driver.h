@@ -17,9 +17,10 @@
 //     with input into the box itself (a click on a button, or scripted keys),
 //     so the core's own rules give the answer
 // [ ] keyboard accelerators, menus (an edit box's context menu too: the core's
-//     EditMenuFor says what its items may do), a system menu, and a greyed-out
-//     close box; the caret of an edit box (typing and pastes go at the end
-//     unless told otherwise)
+//     EditMenuItems says what it shows and what its items may do), a system
+//     menu, and a greyed-out close box; the caret and selection of an edit
+//     box (typing and pastes go at the end unless told otherwise), so what a
+//     Ctrl key does there is only asked of the core (EditCtrlKey)
 #pragma once
 
 #include <deque>
@@ -65,7 +66,7 @@ public:
     // A user's input, to the dialog that takes it.
     void Click(int id);
     void Focus(int id);
-    void Key(layer::Key key, bool shift = false); // goes down (or repeats)
+    void Key(layer::Key key, bool shift = false, bool alt = false); // goes down (or repeats)
     void KeyUp(layer::Key key);
     void Char(char ansi, bool alt = false); // a typed character the focused control does not take itself
     void PickRow(int listId, int row);
