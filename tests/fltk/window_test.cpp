@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "dialog_keys.h"
 #include "dialog_window.h"
 #include "display.h"
 #include "fltk_backend.h"
@@ -38,11 +39,12 @@ INT_PTR CALLBACK PlainProc(HWND, UINT message, WPARAM wParam, LPARAM)
     return message == WM_INITDIALOG;
 }
 
-// Presses a key in the modal window shown by then (a message box).
-void PressInModal(int key, bool shift = false)
+// Presses a key in the modal window shown by then (a message box), with the
+// modifiers `state` held.
+void PressInModal(int key, int state = 0)
 {
     Fl::e_keysym = key;
-    Fl::e_state = shift ? FL_SHIFT : 0;
+    Fl::e_state = state;
     Fl::e_text = const_cast<char *>("");
     Fl::e_length = 0;
     Fl::modal()->handle(FL_KEYBOARD);
@@ -50,15 +52,17 @@ void PressInModal(int key, bool shift = false)
         still->handle(FL_KEYUP);
 }
 
-// A key as X delivers it to the window: FLTK offers it to the focused widget,
-// then to its parents.
-void Press(Fl_Window *window, int key, bool shift = false)
+// A key as X delivers it to the window, with the modifiers `state` held:
+// FLTK offers it to the focused widget, then to its parents. Ctrl and a
+// letter give a control character, as X's lookup does.
+void Press(Fl_Window *window, int key, int state = 0)
 {
     Fl::e_keysym = key;
-    Fl::e_state = shift ? FL_SHIFT : 0;
+    Fl::e_state = state;
     static char text[2];
     bool printable = key >= ' ' && key < 0x7F;
-    text[0] = printable ? static_cast<char>(key) : '\0';
+    bool control = (state & FL_CTRL) && key >= 'a' && key <= 'z';
+    text[0] = !printable ? '\0' : control ? static_cast<char>(key & 0x1F) : static_cast<char>(key);
     Fl::e_text = text;
     Fl::e_length = printable ? 1 : 0;
     Fl::handle(FL_KEYBOARD, window);
@@ -249,7 +253,7 @@ TEST_F(FltkWindowTest, KeysTheFocusedControlDoesNotUseGoToTheCore)
     EXPECT_EQ(list->curSel, 2);
     EXPECT_EQ(g_commands, (std::vector<WPARAM>{MAKEWPARAM(IDC_ENTRY_LIST, LBN_SELCHANGE),
                                                MAKEWPARAM(IDC_ENTRY_LIST, LBN_SELCHANGE)}));
-    Press(window, FL_Tab, true); // Shift+Tab: back from the list to the last stop
+    Press(window, FL_Tab, FL_SHIFT); // Shift+Tab: back from the list to the last stop
     EXPECT_EQ(dialog->focus, Control(IDC_DELETE));
     g_commands.clear();
     Press(window, FL_Escape);
@@ -262,6 +266,58 @@ TEST_F(FltkWindowTest, TheCloseBoxAsksTheCoreAndLeavesTheWindowUp)
     EXPECT_EQ(g_commands, std::vector<WPARAM>{MAKEWPARAM(IDCANCEL, 0)});
     EXPECT_FALSE(dialog->ended); // this procedure does not end the dialog
     EXPECT_TRUE(window->shown());
+}
+
+// Alt+F4 that reaches the window (no window manager took it) is the close
+// box, whichever widget has FLTK's focus; F4 alone is nothing.
+TEST_F(FltkWindowTest, AltF4ThatReachesTheWindowIsTheCloseBox)
+{
+    Fl::focus(window);
+    for (int id : {IDC_ENTRY_TEXT, IDC_ENTRY_LIST, IDC_LOAD}) {
+        SCOPED_TRACE(id);
+        layer::UserFocus(Control(id));
+        ASSERT_EQ(Fl::focus(), Widget(id));
+        g_commands.clear();
+        Press(window, FL_F + 4);
+        EXPECT_TRUE(g_commands.empty());
+        Press(window, FL_F + 4, FL_ALT);
+        EXPECT_EQ(g_commands, std::vector<WPARAM>{MAKEWPARAM(IDCANCEL, 0)});
+        EXPECT_TRUE(window->shown());
+    }
+}
+
+// Ctrl+A in the edit box selects nothing and types nothing, so what is typed
+// next goes at the caret; Ctrl+X, Ctrl+Z, Ctrl+C and Ctrl+V still cut, undo,
+// copy and paste, through the core.
+TEST_F(FltkWindowTest, CtrlKeysInTheEditBoxAreTheCoresAndCtrlASelectsNothing)
+{
+    HWND edit = Control(IDC_ENTRY_TEXT);
+    Fl::focus(window);
+    layer::UserFocus(edit);
+    SetWindowTextA(edit, "Banana");
+    Edit()->position(Edit()->size()); // the caret at the end, as a click after the text leaves it
+    Press(window, 'a', FL_CTRL);
+    EXPECT_EQ(Edit()->position(), Edit()->mark());
+    Press(window, 'a', FL_CTRL | FL_SHIFT);
+    EXPECT_EQ(Edit()->position(), Edit()->mark());
+    Press(window, 'Q');
+    EXPECT_EQ(edit->text, "BananaQ");
+
+    Edit()->position(0, 3); // "Ban" selected
+    Press(window, 'x', FL_CTRL);
+    EXPECT_EQ(edit->text, "anaQ");
+    Press(window, 'z', FL_CTRL);
+    EXPECT_EQ(edit->text, "BananaQ");
+    Edit()->position(0, 2);
+    Press(window, 'c', FL_CTRL);
+    Edit()->position(Edit()->size());
+    Press(window, 'v', FL_CTRL); // this process owns the clipboard: the paste comes at once
+    EXPECT_EQ(edit->text, "BananaQBa");
+    // Other Ctrl keys FLTK binds (Ctrl+U clears, Ctrl+I types a tab) do nothing.
+    Press(window, 'u', FL_CTRL);
+    Press(window, 'i', FL_CTRL);
+    EXPECT_EQ(edit->text, "BananaQBa");
+    EXPECT_EQ(std::string(Edit()->value()), "BananaQBa");
 }
 
 // Each step runs inside the box's own loop, once the box is up. The timer
@@ -297,7 +353,7 @@ TEST_F(FltkWindowTest, MessageBoxKeysAndCloseBox)
     EXPECT_EQ(tabEnter.Ask(dialog, MB_YESNO | MB_ICONQUESTION), IDNO);
 
     BoxScript backAndSpace{
-        {[] { PressInModal(FL_Tab); }, [] { PressInModal(FL_Tab, true); }, [] { PressInModal(' '); }}};
+        {[] { PressInModal(FL_Tab); }, [] { PressInModal(FL_Tab, FL_SHIFT); }, [] { PressInModal(' '); }}};
     EXPECT_EQ(backAndSpace.Ask(dialog, MB_YESNO | MB_ICONQUESTION), IDYES);
 
     BoxScript arrows{{[] { PressInModal(FL_Right); }, [] { PressInModal(FL_Enter); }}};
@@ -315,6 +371,16 @@ TEST_F(FltkWindowTest, MessageBoxKeysAndCloseBox)
 
     BoxScript closeOk{{[] { Fl::modal()->do_callback(); }}};
     EXPECT_EQ(closeOk.Ask(dialog, MB_OK | MB_ICONERROR), IDOK);
+
+    // Alt+F4 as the close box: nothing on a Yes/No box, OK on an OK box.
+    stillUp = false;
+    BoxScript altF4YesNo{{[] { PressInModal(FL_F + 4, FL_ALT); },
+                          [&] { stillUp = Fl::modal() && Fl::modal()->shown(); }, [] { PressInModal(FL_Tab); },
+                          [] { PressInModal(FL_Enter); }}};
+    EXPECT_EQ(altF4YesNo.Ask(dialog, MB_YESNO | MB_ICONQUESTION), IDNO);
+    EXPECT_TRUE(stillUp);
+    BoxScript altF4Ok{{[] { PressInModal(FL_F + 4, FL_ALT); }}};
+    EXPECT_EQ(altF4Ok.Ask(dialog, MB_OK | MB_ICONINFORMATION), IDOK);
     EXPECT_EQ(Fl::modal(), nullptr);
     Fl::remove_timeout(BoxScript::Run);
 }
@@ -392,4 +458,63 @@ TEST_F(FltkWindowTest, FltkOwnWindowsGrowByTheFactor)
     EXPECT_EQ(group->w(), 160);
     EXPECT_EQ(files->x(), 190);
     EXPECT_EQ(files->w(), 105);
+}
+
+// The edit box's keys and menu in FLTK's terms, without a display: F4 is a
+// dialog key (the core wants it only with Alt); every printable key with Ctrl
+// but not Alt goes to the core; the menu draws the core's separators as
+// dividers under Undo and Delete.
+TEST(EditBoxKeys, F4CtrlKeysAndTheMenusDividers)
+{
+    auto f4 = fltkwin::DialogKeyOf(FL_F + 4, false);
+    ASSERT_TRUE(f4.has_value());
+    EXPECT_EQ(f4->key, layer::Key::F4);
+    EXPECT_FALSE(fltkwin::DialogKeyOf(FL_F + 5, false).has_value());
+
+    const struct {
+        int key, state;
+        char handed; // 0: left to FLTK
+    } keys[] = {
+        {'a', FL_CTRL, 'a'},         {'a', FL_CTRL | FL_SHIFT, 'a'},
+        {'v', FL_CTRL, 'v'},         {'1', FL_CTRL, '1'},
+        {'~', FL_CTRL, '~'},         {'a', 0, 0},
+        {'a', FL_SHIFT, 0},          {'a', FL_CTRL | FL_ALT, 0},
+        {'a', FL_CTRL | FL_META, 0}, {' ', FL_CTRL, 0},
+        {FL_Left, FL_CTRL, 0},       {FL_Insert, FL_CTRL, 0},
+        {FL_BackSpace, FL_CTRL, 0},  {0xe9, FL_CTRL, 0},
+    };
+    for (const auto &k : keys) {
+        SCOPED_TRACE(std::to_string(k.key) + " with state " + std::to_string(k.state));
+        std::optional<char> handed = fltkwin::EditCtrlKeyOf(k.key, k.state);
+        EXPECT_EQ(handed.value_or(0), k.handed);
+    }
+
+    using A = layer::EditAction;
+    std::vector<Fl_Menu_Item> menu = fltkwin::MenuItemsOf({{"&Undo", A::Undo, true},
+                                                           {},
+                                                           {"Cu&t", A::Cut, false},
+                                                           {"&Copy", A::Copy, false},
+                                                           {"&Paste", A::Paste, true},
+                                                           {"&Delete", A::Clear, false},
+                                                           {},
+                                                           {"Select &All", A::SelectAll, true}});
+    ASSERT_EQ(menu.size(), 7u); // six items and the end
+    const struct {
+        const char *text;
+        A action;
+        bool active, divider;
+    } shown[] = {
+        {"&Undo", A::Undo, true, true},     {"Cu&t", A::Cut, false, false},
+        {"&Copy", A::Copy, false, false},   {"&Paste", A::Paste, true, false},
+        {"&Delete", A::Clear, false, true}, {"Select &All", A::SelectAll, true, false},
+    };
+    for (size_t i = 0; i < 6; ++i) {
+        SCOPED_TRACE(shown[i].text);
+        EXPECT_STREQ(menu[i].label(), shown[i].text);
+        EXPECT_EQ(static_cast<A>(reinterpret_cast<intptr_t>(menu[i].user_data())), shown[i].action);
+        EXPECT_EQ(menu[i].active() != 0, shown[i].active);
+        EXPECT_EQ((menu[i].flags & FL_MENU_DIVIDER) != 0, shown[i].divider);
+    }
+    EXPECT_EQ(menu[6].label(), nullptr);
+    EXPECT_EQ(menu.front().size(), 7); // FLTK finds the end where it looks for it
 }

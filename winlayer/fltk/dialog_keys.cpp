@@ -2,6 +2,8 @@
 
 #include <FL/Enumerations.H>
 
+#include <cstdint>
+
 namespace fltkwin {
 
 namespace {
@@ -27,6 +29,7 @@ std::optional<DialogKeyPress> DialogKeyOf(int fltkKey, bool shiftHeld)
         {FL_Page_Down, layer::Key::PageDown},
         {FL_Home, layer::Key::Home},
         {FL_End, layer::Key::End},
+        {FL_F + 4, layer::Key::F4},
         {kShiftTab, layer::Key::Tab},
     };
     for (const auto &k : keys) {
@@ -34,6 +37,32 @@ std::optional<DialogKeyPress> DialogKeyOf(int fltkKey, bool shiftHeld)
             return DialogKeyPress{k.key, shiftHeld || fltkKey == kShiftTab};
     }
     return std::nullopt;
+}
+
+std::optional<char> EditCtrlKeyOf(int fltkKey, int state)
+{
+    if (!(state & FL_CTRL) || (state & (FL_ALT | FL_META)) || fltkKey <= ' ' || fltkKey >= 0x7F)
+        return std::nullopt;
+    return static_cast<char>(fltkKey);
+}
+
+std::vector<Fl_Menu_Item> MenuItemsOf(const std::vector<layer::EditMenuItem> &items)
+{
+    std::vector<Fl_Menu_Item> menu;
+    for (const layer::EditMenuItem &item : items) {
+        if (item.Separator()) {
+            if (!menu.empty())
+                menu.back().flags |= FL_MENU_DIVIDER;
+            continue;
+        }
+        Fl_Menu_Item m{};
+        m.text = item.text;
+        m.user_data_ = reinterpret_cast<void *>(static_cast<intptr_t>(item.action));
+        m.flags = item.enabled ? 0 : FL_MENU_INACTIVE;
+        menu.push_back(m);
+    }
+    menu.push_back(Fl_Menu_Item{});
+    return menu;
 }
 
 } // namespace fltkwin

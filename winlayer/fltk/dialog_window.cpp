@@ -216,8 +216,8 @@ int DialogWindow::DialogKey()
     bool alt = Fl::event_state(FL_ALT) != 0;
     if (std::optional<DialogKeyPress> press = DialogKeyOf(Fl::event_key(), Fl::event_state(FL_SHIFT) != 0)) {
         if (alt && press->key == layer::Key::Space)
-            return 0; // Alt+Space belongs to the window manager
-        layer::UserKey(dialog_, press->key, press->shift);
+            return 0;                                           // Alt+Space belongs to the window manager
+        layer::UserKey(dialog_, press->key, press->shift, alt); // Alt+F4 too, when no window manager took it
         return 1;
     }
     if (Fl::event_state(FL_CTRL | FL_META) || Fl::event_length() == 0)

@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "classic_look.h"
 #include "codepage.h"
+#include "dialog_keys.h"
 #include "widgets.h"
 
 namespace fltkwin {
@@ -54,54 +58,55 @@ int EditBox::Paste()
     return 1;
 }
 
+namespace {
+
+// Carries out on the widget's caret and selection what the core says an item
+// of the menu or a Ctrl key does. A paste goes through FL_PASTE (EditBox::Paste).
+void Perform(Fl_Input *box, layer::EditAction action)
+{
+    switch (action) {
+    case layer::EditAction::Nothing:
+        break;
+    case layer::EditAction::Undo:
+        box->undo();
+        break;
+    case layer::EditAction::Cut:
+        box->copy(1);
+        box->cut();
+        break;
+    case layer::EditAction::Copy:
+        box->copy(1);
+        break;
+    case layer::EditAction::Paste:
+        Fl::paste(*box, 1);
+        break;
+    case layer::EditAction::Clear:
+        box->cut();
+        break;
+    case layer::EditAction::SelectAll:
+        box->position(box->size(), 0);
+        break;
+    }
+}
+
+} // namespace
+
 void EditBox::ShowMenu(int x, int y)
 {
     int start, end;
     Selection(&start, &end);
-    layer::EditMenu can =
-        layer::EditMenuFor(control_, start, end, edited_, Fl::clipboard_contains(Fl::clipboard_plain_text));
-    enum { kUndo, kCut, kCopy, kPaste, kDelete, kSelectAll };
-    auto item = [](const char *label, intptr_t id, bool on, bool divider = false) {
-        int flags = (on ? 0 : FL_MENU_INACTIVE) | (divider ? FL_MENU_DIVIDER : 0);
-        return Fl_Menu_Item{label,        0,
-                            nullptr,      reinterpret_cast<void *>(id),
-                            flags,        FL_NORMAL_LABEL,
-                            kDialogFont,  DialogFontSize(),
-                            colour::kText};
-    };
-    const Fl_Menu_Item items[] = {
-        item("&Undo", kUndo, can.undo, true),
-        item("Cu&t", kCut, can.cut),
-        item("&Copy", kCopy, can.copy),
-        item("&Paste", kPaste, can.paste),
-        item("&Delete", kDelete, can.clear, true),
-        item("Select &All", kSelectAll, can.selectAll),
-        Fl_Menu_Item{nullptr, 0, nullptr, nullptr, 0, 0, 0, 0, 0},
-    };
-    const Fl_Menu_Item *picked = items->popup(x, y);
-    if (!picked || !layer::HasFocus(control_))
-        return;
-    switch (reinterpret_cast<intptr_t>(picked->user_data())) {
-    case kUndo:
-        undo();
-        break;
-    case kCut:
-        copy(1);
-        cut();
-        break;
-    case kCopy:
-        copy(1);
-        break;
-    case kPaste:
-        Fl::paste(*this, 1);
-        break;
-    case kDelete:
-        cut();
-        break;
-    case kSelectAll:
-        position(size(), 0);
-        break;
+    std::vector<Fl_Menu_Item> items = MenuItemsOf(
+        layer::EditMenuItems(control_, start, end, edited_, Fl::clipboard_contains(Fl::clipboard_plain_text)));
+    for (Fl_Menu_Item &item : items) {
+        if (!item.text)
+            continue;
+        item.labelfont(kDialogFont);
+        item.labelsize(DialogFontSize());
+        item.labelcolor(colour::kText);
     }
+    const Fl_Menu_Item *picked = items.front().popup(x, y);
+    if (picked && layer::HasFocus(control_))
+        Perform(this, static_cast<layer::EditAction>(reinterpret_cast<intptr_t>(picked->user_data())));
 }
 
 // Runs for each event FLTK sends the box, before Fl_Input sees it: the box
@@ -134,6 +139,12 @@ int EditBox::handle(int event)
         int key = Fl::event_key();
         if (key == FL_Menu || (key == FL_F + 10 && Fl::event_state(FL_SHIFT))) {
             ShowMenu(x() + w() / 2, y() + h() / 2);
+            return 1;
+        }
+        // The core says what a Ctrl key does; FLTK's own bindings (Ctrl+A
+        // selecting all among them) never see it.
+        if (std::optional<char> ctrl = EditCtrlKeyOf(key, Fl::event_state())) {
+            Perform(this, layer::EditCtrlKey(control_, *ctrl));
             return 1;
         }
         // In a one-line box Up and Down move the caret as Left and Right do.
