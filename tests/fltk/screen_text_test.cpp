@@ -1,6 +1,7 @@
 // What the desktop backend puts on the screen for ANSI texts, the filter text
 // it gives the file chooser, and the keys it hands the dialogs. No display
 // needed.
+#include <fnmatch.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,9 +17,11 @@
 #include "dialog_keys.h"
 #include "display.h"
 #include "file_chooser.h"
+#include "gtk3_chooser.h"
 
 using fltkwin::ChooserFilter;
 using fltkwin::DialogKeyOf;
+using fltkwin::GtkFilters;
 using fltkwin::ScaleFromSettings;
 using fltkwin::ScreenText;
 using fltkwin::Utf8PrefixBytes;
@@ -146,6 +149,49 @@ TEST(ChooserFilter, NamesAreConvertedFromTheCodePage)
 {
     EXPECT_EQ(ChooserFilter({{"Caf\xE9", "*.c"}}, false), "Caf\xC3\xA9\t*.c");
     EXPECT_EQ(ChooserFilter({}, false), "");
+}
+
+// GTK shows a filter's name as it stands, so the caller's text goes in whole.
+TEST(GtkFilters, NamesShowAsWritten)
+{
+    auto filters = GtkFilters({{"C&C ENG files(*.eng)", "*.eng"}, {"@b \\ (old)\tx Caf\xE9", "*"}});
+    ASSERT_EQ(filters.size(), 2u);
+    EXPECT_EQ(filters[0].name, "C&C ENG files(*.eng)");
+    EXPECT_EQ(filters[1].name, "@b \\ (old)\tx Caf\xC3\xA9");
+    EXPECT_TRUE(GtkFilters({}).empty());
+}
+
+// GTK matches a shell pattern as fnmatch does, letters in their case; the
+// patterns it is given match the names Windows' patterns match.
+TEST(GtkFilters, PatternsMatchAsOnWindows)
+{
+    const struct {
+        const char *pattern;
+        const char *name;
+        bool matches;
+    } cases[] = {
+        {"*.eng", "strings.eng", true}, {"*.eng", "STRINGS.ENG", true}, {"*.eng", "a.Eng", true},
+        {"*.eng", "a.engx", false},     {"*.eng", "a.en", false},       {"*.*", "README", true},
+        {"*.*", "a.b", true},           {"*.eng;*.txt", "a.TXT", true}, {"*.eng;*.txt", "a.doc", false},
+        {"a[1].eng", "a[1].eng", true}, {"a[1].eng", "a1.eng", false},  {"back\\slash", "back\\slash", true},
+        {"?.eng", "x.ENG", true},       {"?.eng", "xy.eng", false},     {"*.\xE9", "a.\xC3\xA9", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " against " + c.name);
+        auto filters = GtkFilters({{"Files", c.pattern}});
+        ASSERT_EQ(filters.size(), 1u);
+        bool matched = false;
+        for (const std::string &pattern : filters[0].patterns)
+            matched = matched || fnmatch(pattern.c_str(), c.name, 0) == 0;
+        EXPECT_EQ(matched, c.matches);
+    }
+}
+
+TEST(GtkFilters, EachPatternApart)
+{
+    auto filters = GtkFilters({{"Texts", "*.txt;;*.doc;"}});
+    ASSERT_EQ(filters.size(), 1u);
+    EXPECT_EQ(filters[0].patterns.size(), 2u); // empty ones left out
 }
 
 TEST(DialogKeyOf, NamesTheDialogKeysAndNoOthers)

@@ -168,10 +168,9 @@ std::string GtkPattern(const std::string &pattern)
             out += static_cast<char>(std::toupper(u));
             out += static_cast<char>(std::tolower(u));
             out += ']';
-        } else if (c == '[' || c == '\\') {
-            out += '[';
+        } else if (c == '[' || c == '\\') { // themselves on Windows
+            out += '\\';
             out += c;
-            out += ']';
         } else {
             out += c;
         }
