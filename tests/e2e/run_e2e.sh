@@ -180,8 +180,26 @@ choose_file() {
   sleep 0.3 # the chooser fills its list and puts its focus on the name
   keys_to "$chooser" End
   type_to "$chooser" "$1"
+  settle_chooser
   keys_to "$chooser" Return
   wait_gone "$chooser"
+}
+
+# After a typed name GTK's chooser may offer its completions in a list of
+# their own (a window named after the program), which takes the next Return
+# or Esc for itself: Esc closes that list, so the next key reaches the chooser.
+settle_chooser() {
+  local id geometry
+  sleep 0.5
+  for id in $(xdotool search --onlyvisible --name '^lexivane$' 2>/dev/null); do # any case
+    [ "$(xdotool getwindowname "$id" 2>/dev/null)" = lexivane ] || continue
+    geometry=$(xdotool getwindowgeometry "$id" 2>/dev/null | awk '/Geometry/ {print $2}')
+    if [ -n "$geometry" ] && ((${geometry%x*} >= 50 && ${geometry#*x} >= 20)); then
+      xdotool key Escape
+      sleep 0.3
+      return
+    fi
+  done
 }
 
 answer_box() { # answer_box STEP KEY...: screenshot the message box, then the keys
@@ -306,31 +324,117 @@ test_save_through_link() {
   quit_and_expect 0
 }
 
-# FLTK's own chooser even where GTK is installed: FLTK's option, in the
-# preferences under the program's HOME.
-use_fltk_chooser() {
-  mkdir -p "$work/.fltk/fltk.org"
-  printf '; FLTK preferences file format 1.0\n; vendor: fltk.org\n; application: fltk\n\n[.]\n\n[./options]\nFNFCUsesGTK:0\n' \
-    >"$work/.fltk/fltk.org/fltk.prefs"
+# ---- The choosers ----
+
+# hide_gtk3: the next program finds an empty libgtk-3.so.0 before the real
+# one, so loading GTK 3 fails and FLTK's own chooser is shown.
+hide_gtk3() {
+  mkdir -p "$work/nogtk"
+  : >"$work/nogtk/libgtk-3.so.0"
+  export LD_LIBRARY_PATH="$work/nogtk${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 }
 
-# The same load through FLTK's own chooser, which the desktop may not offer.
-test_fltk_chooser() {
-  use_fltk_chooser
+# no_session_bus: nothing tells the next program of a session bus, neither
+# the variable nor the bus in the runtime folder.
+no_session_bus() {
+  unset DBUS_SESSION_BUS_ADDRESS
+  mkdir -m 700 "$work/run"
+  export XDG_RUNTIME_DIR="$work/run"
+}
+
+# ocr_reads WINDOW TEXT: whether tesseract reads TEXT (spaces left out) in
+# the window, enlarged in one of a few ways (each chooser's text reads well
+# in some of them; none turns a letter into "&"). Prints what it read.
+ocr_reads() {
+  local variant read
+  import -window "$1" "$work/ocr.png" 2>/dev/null || fail "no screenshot of window $1"
+  for variant in "-resize 300% -colorspace Gray -threshold 50%" "-resize 400% -colorspace Gray -threshold 50%" \
+    "-resize 400% -colorspace Gray" "-resize 200% -colorspace Gray"; do
+    # shellcheck disable=SC2086
+    convert "$work/ocr.png" $variant "$work/ocr-big.png"
+    read=$(tesseract "$work/ocr-big.png" - 2>/dev/null | tr -d ' ')
+    [[ "$read" == *"$2"* ]] && return 0
+    grep -i 'eng' <<<"$read"
+  done
+  return 1
+}
+
+# drive_chooser TITLE LIBRARY: one road of the chooser. The
+# chooser that Load opens has TITLE, the program has loaded LIBRARY (an
+# extended regex of /proc/PID/maps) or, for "none", no GTK at all; its
+# filter reads "C&C ENG files(*.eng)"; an existing file typed by name loads
+# with no question; a name typed and then cancelled leaves the file loaded
+# and its bytes as they were; standard error stays empty.
+drive_chooser() {
+  local title=$1 library=$2 chooser maps
+  command -v tesseract >/dev/null || fail "tesseract is missing (tesseract-ocr)"
   make_eng "$work/one.eng" 'only'
+  make_eng "$work/two.eng" 'A' 'B'
   start_program
   click_load
-  local chooser
   chooser=$(wait_other_window) || fail "no file chooser appeared"
-  [ "$(xdotool getwindowname "$chooser")" = "Choose File" ] || fail "not FLTK's chooser"
-  sleep 0.3
-  shot
+  [ "$(xdotool getwindowname "$chooser")" = "$title" ] ||
+    fail "the chooser is \"$(xdotool getwindowname "$chooser")\", expected \"$title\""
+  maps=$(cat "/proc/$pid/maps") || fail "the program's process is not found"
+  if [ "$library" = none ]; then
+    ! grep -q 'libgtk' <<<"$maps" || fail "GTK was loaded: $(grep -o '[^/]*libgtk[^ ]*' <<<"$maps" | sort -u)"
+  else
+    grep -Eq "$library" <<<"$maps" || fail "$library was not loaded"
+  fi
+  sleep 0.5 # the chooser fills its list
+  shot chooser
+  local read
+  read=$(ocr_reads "$chooser" 'C&CENGfiles(*.eng)') || fail "the filter does not read \"C&C ENG files(*.eng)\": $read"
   keys_to "$chooser" End
-  type_to "$chooser" one.eng
+  type_to "$chooser" two.eng
+  settle_chooser
   keys_to "$chooser" Return
   wait_gone "$chooser"
-  wait_title '^Lexivane - \[.*/one\.eng\]$'
+  wait_title '^Lexivane - \[.*/two\.eng\]$'
+  sleep 0.3
+  no_other_window
+
+  click_load
+  chooser=$(wait_other_window) || fail "no file chooser appeared"
+  sleep 0.3
+  keys_to "$chooser" End
+  type_to "$chooser" one.eng
+  settle_chooser
+  shot cancel
+  keys_to "$chooser" Escape
+  wait_gone "$chooser"
+  sleep 0.3
+  no_other_window
+  wait_title '^Lexivane - \[.*/two\.eng\]$'
+  save_and_confirm
+  expect_bytes "$work/two.eng" 0400060041004200
+  expect_bytes "$work/one.eng" 02006f6e6c7900
   quit_and_expect 0
+  [ ! -s "$work/stderr" ] || fail "standard error says: $(head -c 3000 "$work/stderr")"
+}
+
+test_gtk_chooser() {
+  no_session_bus
+  drive_chooser "Save As" 'libgtk-3\.so\.0'
+}
+
+# A session bus of the test's own, as a desktop session has one; what the bus
+# and the services it starts say goes to a file of their own. Ending the bus
+# ends the accessibility bus it started for the program.
+test_gtk_chooser_session_bus() {
+  local started address
+  command -v dbus-daemon >/dev/null || fail "dbus-daemon is missing"
+  started=$(HOME="$work" dbus-daemon --session --fork --print-address=1 --print-pid=1 2>"$work/bus-stderr") ||
+    fail "no session bus: $(cat "$work/bus-stderr")"
+  { read -r address; read -r session_bus; } <<<"$started"
+  trap 'kill "$session_bus" 2>/dev/null; cleanup' EXIT
+  export DBUS_SESSION_BUS_ADDRESS=$address
+  drive_chooser "Save As" 'libgtk-3\.so\.0'
+}
+
+test_fltk_chooser() {
+  hide_gtk3
+  drive_chooser "Choose File" none
 }
 
 # The chooser refuses a name that names no file, says why, and opens again;
@@ -345,6 +449,7 @@ test_refused_names() {
   sleep 0.3
   keys_to "$chooser" End
   type_to "$chooser" nothere
+  settle_chooser
   keys_to "$chooser" Return
   wait_gone "$chooser" # GTK's chooser has the refusal's title too
   box=$(wait_other_window) || fail "the missing file was not refused"
@@ -357,6 +462,7 @@ test_refused_names() {
   sleep 0.3
   keys_to "$chooser" End shift+Home BackSpace
   type_to "$chooser" bad.eng
+  settle_chooser
   keys_to "$chooser" Return
   wait_gone "$chooser"
   answer_box cannot-load Escape
@@ -365,7 +471,7 @@ test_refused_names() {
 }
 
 test_refused_names_fltk_chooser() {
-  use_fltk_chooser
+  hide_gtk3
   test_refused_names
 }
 
