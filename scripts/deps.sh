@@ -6,6 +6,7 @@ LEXIVANE_PACKAGES=(
   libfltk1.3-dev libx11-dev
   xvfb xdotool x11-utils imagemagick fonts-dejavu-core
   xclip
+  libgtk-3-0 dbus-daemon at-spi2-core tesseract-ocr tesseract-ocr-eng
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64
   python3 clang-format
