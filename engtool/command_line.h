@@ -11,7 +11,7 @@
 std::string NearestWord(const std::string &word, const std::vector<std::string> &known);
 
 struct ParsedArgs {
-    std::vector<std::string> options; // as given, e.g. "--textconv"
+    std::vector<std::string> options; // as given, e.g. "--textconv"; a value after its '='
     std::vector<const char *> operands;
     bool help = false;
     std::string unknownOption; // the first option not among the allowed ones
@@ -19,5 +19,11 @@ struct ParsedArgs {
 
 // Splits a command's arguments: "--help" or "-h" asks for help, an argument
 // starting with "-" (but "-" itself) is an option until "--", and the rest
-// are operands.
+// are operands. An allowed option that ends in '=' ("--name=") takes a value,
+// as "--name=VALUE" or "--name VALUE"; it is kept as "--name=VALUE". Such an
+// option without its value is an unknown option.
 ParsedArgs ParseArgs(int count, char **args, const std::vector<std::string> &allowed);
+
+// The value of an option that takes one ("--name="), or null when not given;
+// the last one given counts.
+const char *OptionValue(const ParsedArgs &parsed, const std::string &option);

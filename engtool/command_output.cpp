@@ -72,13 +72,25 @@ std::string SaveProblem(SaveResult result, const char *arg, const char *tooLarge
 // begin at or below offset 65535.
 std::string TooMuchText()
 {
-    size_t n = EntryTable::Count(), last = 2 * n;
-    for (size_t k = 0; k + 1 < n; ++k)
-        last += strlen(EntryTable::At(k)) + 1;
+    size_t n = EntryTable::Count(), last = 2 * n, longest = 0, longestLength = 0;
+    for (size_t k = 0; k + 1 < n; ++k) {
+        size_t length = strlen(EntryTable::At(k)) + 1;
+        last += length;
+        if (length > longestLength) {
+            longest = k;
+            longestLength = length;
+        }
+    }
     std::string why = kTooMuchText;
+    // Only the start of each entry must be within reach of an offset: a long
+    // entry fits last, and one appended after it finds no room.
     if (n > 0 && last > 0xFFFF)
         why += ": entry " + EntryId(n - 1) + " would begin at byte " + std::to_string(last) + ", " +
-               std::to_string(last - 0xFFFF) + " bytes past 65535";
+               std::to_string(last - 0xFFFF) +
+               " bytes past 65535, the last byte an offset reaches; the offsets and "
+               "texts before it must shrink by that much (the longest text before it is entry " +
+               EntryId(longest) + ", " + std::to_string(longestLength) +
+               " bytes with its zero; only the last entry may run past 65535)";
     return why;
 }
 

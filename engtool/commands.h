@@ -16,6 +16,8 @@ void Report(const std::string &where, const std::string &what);
 const int kMostReports = 20;
 // "engtool: ... and N more errors", when lines were left out.
 void ReportLeftOut();
+// From now on every error is written, none left out.
+void ReportEveryError();
 // Writes "engtool: where: warning: what" to stderr. Warnings are never left
 // out and do not count towards kMostReports, so they hide no error.
 void Warn(const std::string &where, const std::string &what);
@@ -53,7 +55,9 @@ bool SaveBytesForCommand(const char *arg, const std::string &bytes);
 
 // dump; with textconv, a file the reader refuses is shown as its bytes.
 int RunDump(const char *engArg, bool textconv);
-int RunBuild(const char *textArg, const char *engArg);
+// With fold, look-alikes outside Windows-1252 are taken as their nearest
+// character there, each listed as a warning.
+int RunBuild(const char *textArg, const char *engArg, bool fold);
 int RunCheck(const char *engArg);
 // A three-way merge by entry ID into OURS. The operands are BASE OURS THEIRS
 // [NAME [MARKER-SIZE [OURS-LABEL THEIRS-LABEL]]], as git's %O %A %B %P %L %X
@@ -66,7 +70,14 @@ int RunDiff(const char *oldArg, const char *newArg, bool countsOnly);
 int RunStats(const std::vector<const char *> &files);
 
 // Gettext PO files; where the build has no libgettextpo they report that and fail.
-int RunPoExport(const char *engArg, const char *poArg); // poArg null or "-": stdout
-// With skipStale, a message whose msgid no longer matches its entry is a
-// warning and the entry keeps its text.
-int RunPoImport(const char *engArg, const char *poArg, const char *outArg, bool skipStale);
+// poArg null or "-": stdout; name (may be null) is the table's name in the
+// references, FILE.eng's own by default.
+int RunPoExport(const char *engArg, const char *poArg, const char *name);
+struct PoImportOptions {
+    bool skipStale = false;     // a stale message is a warning, its entry keeps its text
+    bool escapesAsIs = false;   // a msgstr with backslash sequences its msgid lacks is taken
+    bool fold = false;          // look-alikes outside Windows-1252 become their nearest character
+    bool list = false;          // every message left out and every error is listed
+    const char *name = nullptr; // the table's name in references; FILE.eng's own by default
+};
+int RunPoImport(const char *engArg, const char *poArg, const char *outArg, const PoImportOptions &options);

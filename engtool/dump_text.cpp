@@ -162,9 +162,13 @@ bool DecodeEscape(std::string_view text, size_t at, size_t line, size_t column, 
 }
 
 // Decodes the text part of one line into bytes; column is that of its first
-// character. The bytes are never more than the text's.
-bool DecodeText(std::string_view text, size_t line, size_t column, std::string &bytes, ParseError *error)
+// character. The bytes are never more than the text's. With folded given,
+// look-alikes outside Windows-1252 become their nearest character there and
+// are appended to it, positioned in the text's characters.
+bool DecodeText(std::string_view text, size_t line, size_t column, std::string &bytes, ParseError *error,
+                std::vector<cp1252::Folded> *folded)
 {
+    const size_t firstColumn = column;
     bytes.resize(text.size());
     char *w = bytes.data();
     size_t at = 0;
@@ -205,6 +209,13 @@ bool DecodeText(std::string_view text, size_t line, size_t column, std::string &
             return Fail(error, line, column,
                         "control character " + cp1252::CodePointName(cp) + " must be written as " + EscapeOf(cp));
         int byte = layer::AnsiOfCodePoint(static_cast<char32_t>(cp));
+        if (byte < 0 && folded != nullptr) {
+            for (const cp1252::LookAlike &lookAlike : cp1252::LookAlikes())
+                if (lookAlike.from == static_cast<char32_t>(cp)) {
+                    byte = layer::AnsiOfCodePoint(lookAlike.to);
+                    folded->push_back({column - firstColumn + 1, lookAlike});
+                }
+        }
         if (byte < 0)
             return Fail(error, line, column, "character " + cp1252::CodePointName(cp) + " is not in Windows-1252");
         *w++ = static_cast<char>(byte);
@@ -212,6 +223,12 @@ bool DecodeText(std::string_view text, size_t line, size_t column, std::string &
     }
     bytes.resize(static_cast<size_t>(w - bytes.data()));
     return true;
+}
+
+// Whether nothing but white space and line ends remains.
+bool OnlyBlankFrom(std::string_view text, size_t pos)
+{
+    return text.find_first_not_of(" \t\r\n", pos) == std::string_view::npos;
 }
 
 } // namespace
@@ -292,7 +309,13 @@ void DumpBytes(std::string_view bytes, std::string &out)
 
 bool ParseDump(std::string_view text, ParseError *error)
 {
+    return ParseDump(text, error, nullptr);
+}
+
+bool ParseDump(std::string_view text, ParseError *error, std::vector<FoldedLine> *folds)
+{
     EntryTable::Clear();
+    std::vector<cp1252::Folded> folded;
     std::string bytes;
     size_t line = 1;
     // A byte order mark, which some editors put at the start of UTF-8.
@@ -306,6 +329,9 @@ bool ParseDump(std::string_view text, ParseError *error)
         // so a raw one before the line feed is never part of the text.
         if (!row.empty() && row.back() == '\r' && end < text.size())
             row.remove_suffix(1);
+        // Blank lines at the end, as editors leave them, end the text.
+        if (OnlyBlankFrom(text, pos))
+            break;
         size_t expected = EntryTable::Count();
         size_t digits = 0;
         size_t id = 0;
@@ -321,14 +347,26 @@ bool ParseDump(std::string_view text, ParseError *error)
             return Fail(error, line, 1, "expected the entry ID (digits), a tab and the text");
         if (digits < row.size() && row[digits] != '\t')
             return Fail(error, line, digits + 1, "expected a tab after the entry ID");
+        std::string given(row.substr(0, digits));
+        if (!huge && id > expected)
+            return Fail(error, line, 1,
+                        "ID " + given + " where " + EntryId(expected) + " comes here: the line of entry " +
+                            EntryId(expected) +
+                            (id - expected > 1 ? " (and those up to " + EntryId(id - 1) + ")" : "") +
+                            " is missing (IDs run 0, 1, 2, ... without a gap; a line of the ID alone is an "
+                            "empty entry)");
         if (huge || id != expected)
             return Fail(error, line, 1,
-                        "ID " + std::string(row.substr(0, digits)) + " out of order: IDs run 0, 1, 2, ... and " +
-                            EntryId(expected) + " comes here");
+                        "ID " + given + " out of order: entry " + (huge ? given : EntryId(id)) +
+                            (huge ? " cannot be" : " came on an earlier line") + ", and " + EntryId(expected) +
+                            " comes here");
         // A bare ID is an empty entry: its tab is what editors trim.
         std::string_view rest = digits < row.size() ? row.substr(digits + 1) : std::string_view();
-        if (!DecodeText(rest, line, digits + 2, bytes, error))
+        folded.clear();
+        if (!DecodeText(rest, line, digits + 2, bytes, error, folds != nullptr ? &folded : nullptr))
             return false;
+        if (!folded.empty())
+            folds->push_back({line, expected, cp1252::FoldedList(folded)});
         char *entry = EntryTable::CopyText(bytes.data(), bytes.size());
         if (entry == nullptr)
             return Fail(error, line, 0, "out of memory");

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // An entry's ID as the editor's status line shows it: at least four digits.
 std::string EntryId(size_t k);
@@ -32,10 +33,23 @@ struct ParseError {
 };
 
 // Empties the EntryTable and fills it from the text form. IDs must run 0, 1,
-// 2, ...; a bare ID is an empty entry; a UTF-8 byte order mark at the start
+// 2, ...; a bare ID is an empty entry; blank lines may end the text; a UTF-8 byte order mark at the start
 // is skipped and a carriage return before a line feed ends the line. Escapes
 // are \t, \n, \r, \\ and \xNN (01-FF); every other character must be one
 // of Windows-1252 and no control character. On false, *error
 // names the first fault and the table is empty. The last line may lack its
 // line feed.
 bool ParseDump(std::string_view text, ParseError *error);
+
+// A line whose text held look-alikes that a fold replaced.
+struct FoldedLine {
+    size_t line; // 1-based
+    size_t entry;
+    std::string list; // cp1252::FoldedList of them
+};
+
+// The same; blank lines at the end are taken as the end of the text. With
+// folds given, a look-alike outside Windows-1252 (cp1252::LookAlikes) is
+// taken as its nearest character there, and each line that had one is
+// appended to *folds; without, it is refused as any character outside.
+bool ParseDump(std::string_view text, ParseError *error, std::vector<FoldedLine> *folds);

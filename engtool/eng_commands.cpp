@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <cctype>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +24,7 @@ const char kReaderLimit[] = "the reader refuses it (its entries would take more 
 const char kNotRegular[] = "not a regular file, a pipe or a device";
 
 int gReports = 0;
+int gMostReports = kMostReports;
 
 // The most bytes dump --textconv lists of a file the reader refuses: every
 // byte an ENG file's offsets can reach, and far more.
@@ -177,6 +180,31 @@ std::string RefusedListing(const std::string &name, const std::string &why, cons
     return out;
 }
 
+// The name dump --textconv gives a file in its lines. git hands a textconv
+// a blob of history as a temporary file, TMPDIR/XXXXXX_NAME (six letters or
+// digits and an underscore before the file's own name): that is shown as
+// NAME. Any other name is shown as given.
+std::string TextconvName(const char *arg)
+{
+    std::string name = arg;
+    size_t slash = name.rfind('/');
+    if (slash == std::string::npos)
+        return name;
+    std::string folder = name.substr(0, slash), base = name.substr(slash + 1);
+    const char *tmpdir = getenv("TMPDIR");
+    std::string temporary = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
+    while (temporary.size() > 1 && temporary.back() == '/')
+        temporary.pop_back();
+    if (folder != temporary && folder != "/tmp")
+        return name;
+    if (base.size() < 8 || base[6] != '_')
+        return name;
+    for (size_t k = 0; k < 6; ++k)
+        if (!isalnum(static_cast<unsigned char>(base[k])))
+            return name;
+    return base.substr(7);
+}
+
 // dump --textconv of a file the reader refused: its bytes after the notes,
 // never a failure once they can be read.
 int DumpRefused(const char *arg, const std::string &why, const std::string &notes)
@@ -193,16 +221,18 @@ int DumpRefused(const char *arg, const std::string &why, const std::string &note
         Report(arg, why);
         return kExitFailed;
     }
-    return WriteStdout(notes + RefusedListing(arg, why, bytes, read == StreamRead::Read)) ? kExitOk : kExitFailed;
+    return WriteStdout(notes + RefusedListing(TextconvName(arg), why, bytes, read == StreamRead::Read)) ? kExitOk
+                                                                                                        : kExitFailed;
 }
 
 } // namespace
 
 void Report(const std::string &where, const std::string &what)
 {
-    if (++gReports > kMostReports)
+    if (++gReports > gMostReports)
         return;
-    std::string line = "engtool: " + where + ": " + what + "\n";
+    // A line about no one place has none.
+    std::string line = "engtool: " + (where.empty() ? "" : where + ": ") + what + "\n";
     fwrite(line.data(), 1, line.size(), stderr);
     fflush(stderr);
 }
@@ -216,10 +246,15 @@ void Warn(const std::string &where, const std::string &what)
 
 const char kInUse[] = "in use by another program (engtool waited about 5 seconds for it)";
 
+void ReportEveryError()
+{
+    gMostReports = INT_MAX;
+}
+
 void ReportLeftOut()
 {
-    if (gReports > kMostReports) {
-        int more = gReports - kMostReports;
+    if (gReports > gMostReports) {
+        int more = gReports - gMostReports;
         fprintf(stderr, "engtool: and %d more error%s\n", more, more == 1 ? "" : "s");
         fflush(stderr);
     }
@@ -245,14 +280,35 @@ bool LoadForCommand(const char *arg)
 
 bool ReadTextForCommand(const char *arg, std::string *text)
 {
-    bool fromStdin = strcmp(arg, "-") == 0;
-    FILE *in = fromStdin ? stdin : OpenText(arg);
-    if (in == nullptr) {
-        Report(arg, "cannot be opened");
+    // Found as an ENG input is, so that a missing text is said to be missing.
+    std::string path;
+    FILE *in = nullptr;
+    switch (LocateInput(arg, &path, &in)) {
+    case InputAt::Path:
+        in = OpenText(arg);
+        if (in == nullptr) {
+            Report(arg, "cannot be opened");
+            return false;
+        }
+        break;
+    case InputAt::Stream:
+        break;
+    case InputAt::Missing:
+        Report(arg, "no such file");
         return false;
+    case InputAt::NotRegular:
+        Report(arg, kNotRegular);
+        return false;
+    case InputAt::NoAnsiName:
+        in = OpenText(arg);
+        if (in == nullptr) {
+            Report(arg, "cannot be opened");
+            return false;
+        }
+        break;
     }
     bool read = ReadStreamForCommand(in, InputName(arg), text);
-    if (!fromStdin)
+    if (in != stdin)
         fclose(in);
     return read;
 }
@@ -269,7 +325,7 @@ int RunDump(const char *engArg, bool textconv)
     std::string notes;
     if (textconv) {
         for (const std::string &warning : warnings)
-            notes += "# engtool: " + std::string(engArg) + ": warning: " + warning + "\n";
+            notes += "# engtool: " + TextconvName(engArg) + ": warning: " + warning + "\n";
     } else {
         WarnAll(engArg, warnings);
     }
@@ -291,19 +347,24 @@ int RunDump(const char *engArg, bool textconv)
     return WriteStdout(out) ? kExitOk : kExitFailed;
 }
 
-int RunBuild(const char *textArg, const char *engArg)
+int RunBuild(const char *textArg, const char *engArg, bool fold)
 {
     std::string text;
     if (!ReadTextForCommand(textArg, &text))
         return kExitFailed;
     ParseError error;
-    if (!ParseDump(text, &error)) {
+    std::vector<FoldedLine> folds;
+    if (!ParseDump(text, &error, fold ? &folds : nullptr)) {
         std::string where = InputName(textArg) + ":" + std::to_string(error.line);
         if (error.column > 0)
             where += ":" + std::to_string(error.column);
         Report(where, error.message);
         return kExitFailed;
     }
+    // What was folded is told whether or not the save succeeds: it is what
+    // the table would hold.
+    for (const FoldedLine &f : folds)
+        Warn(InputName(textArg) + ":" + std::to_string(f.line), "entry " + EntryId(f.entry) + ": folded " + f.list);
     bool saved = SaveForCommand(engArg);
     EntryTable::Clear();
     return saved ? kExitOk : kExitFailed;

@@ -34,13 +34,17 @@ const Command kCommands[] = {
      "  --textconv  for git's diff.eng.textconv: a file the reader refuses is shown as\n"
      "              one line saying why and its bytes, and the exit code is 0\n"},
     {"build",
-     "TEXT OUT.eng",
+     "[--fold] TEXT OUT.eng",
      "the reverse of dump",
-     {},
+     {"--fold"},
      2,
      2,
-     "Reads the text form (a bare ID line is an empty entry; a UTF-8 byte order mark\n"
-     "and CRLF line ends are taken) and writes the packed ENG file.\n"},
+     "Reads the text form (a bare ID line is an empty entry; a UTF-8 byte order mark,\n"
+     "CRLF line ends and blank lines at the end are taken) and writes the packed ENG\n"
+     "file.\n"
+     "  --fold  take look-alikes outside Windows-1252 as their nearest character in it\n"
+     "          (U+202F and U+2007 as U+00A0, U+2010, U+2011 and U+2212 as '-', ...;\n"
+     "          engtool(1) lists them all), each line that had one listed on stderr\n"},
     {"check",
      "FILE.eng",
      "how the file differs from the packed form",
@@ -87,22 +91,33 @@ const Command kCommands[] = {
      "uses (offset table and texts with their zeros) and how many are left below\n"
      "64 KiB, the bytes 16-bit offsets reach.\n"},
     {"po-export",
-     "FILE.eng [OUT.po]",
+     "[--name=NAME] FILE.eng [OUT.po]",
      "a gettext PO template of the entries",
-     {},
+     {"--name="},
      1,
      2,
      "Each entry is a message: msgctxt its ID, msgid its text, and a reference\n"
-     "#: FILE.eng:ID. Without OUT.po the template goes to stdout.\n"},
+     "#: FILE.eng:ID. Without OUT.po the template goes to stdout.\n"
+     "  --name=NAME  the table's name in the references (by default FILE.eng's own\n"
+     "               name without its folders; stdin for -)\n"},
     {"po-import",
-     "[--skip-stale] FILE.eng IN.po OUT.eng",
+     "[OPTIONS] FILE.eng IN.po OUT.eng",
      "the translated messages into the entries",
-     {"--skip-stale"},
+     {"--skip-stale", "--escapes-as-is", "--fold", "--list", "--name="},
      3,
      3,
      "Each translated message (msgstr not empty, not fuzzy) replaces its entry's text.\n"
-     "  --skip-stale  a message whose msgid no longer matches its entry is a warning,\n"
-     "                that entry keeps its text, and the rest is imported\n"},
+     "Its msgctxt names the entry; without one, its reference FILE.eng:ID does, when\n"
+     "it names one entry of FILE.eng.\n"
+     "  --skip-stale     a message whose msgid no longer matches its entry is a\n"
+     "                   warning, that entry keeps its text, and the rest is imported\n"
+     "  --escapes-as-is  take a msgstr with backslash sequences its msgid lacks (\\\\\n"
+     "                   for \\, \\a written out) as it is, instead of refusing it\n"
+     "  --fold           take look-alikes outside Windows-1252 as their nearest\n"
+     "                   character in it (as build --fold), each listed on stderr\n"
+     "  --list           list each message left out (fuzzy, untranslated, stale) and\n"
+     "                   each entry without a message, and every error, none cut short\n"
+     "  --name=NAME      the table's name in the references (as po-export --name)\n"},
 };
 
 const char kUsageEnd[] = "A FILE.eng, TEXT or IN.po of - is stdin; an OUT.eng or OUT.po of - is stdout.\n"
@@ -168,7 +183,7 @@ int Run(const Command &c, const ParsedArgs &a)
     if (name == "dump")
         return RunDump(o[0], Has(a.options, "--textconv"));
     if (name == "build")
-        return RunBuild(o[0], o[1]);
+        return RunBuild(o[0], o[1], Has(a.options, "--fold"));
     if (name == "check")
         return RunCheck(o[0]);
     if (name == "merge")
@@ -178,8 +193,14 @@ int Run(const Command &c, const ParsedArgs &a)
     if (name == "stats")
         return RunStats(o);
     if (name == "po-export")
-        return RunPoExport(o[0], o.size() > 1 ? o[1] : nullptr);
-    return RunPoImport(o[0], o[1], o[2], Has(a.options, "--skip-stale"));
+        return RunPoExport(o[0], o.size() > 1 ? o[1] : nullptr, OptionValue(a, "--name="));
+    PoImportOptions options;
+    options.skipStale = Has(a.options, "--skip-stale");
+    options.escapesAsIs = Has(a.options, "--escapes-as-is");
+    options.fold = Has(a.options, "--fold");
+    options.list = Has(a.options, "--list");
+    options.name = OptionValue(a, "--name=");
+    return RunPoImport(o[0], o[1], o[2], options);
 }
 
 int Main(int argc, char **argv)

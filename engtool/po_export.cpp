@@ -22,16 +22,9 @@ const char kHeader[] = "Project-Id-Version: PACKAGE VERSION\n"
 const char kHeaderComment[] = "Entries of an ENG file: msgctxt is the entry's ID, and the reference\n"
                               "names the file and the ID. The byte 04 is written as U+2404.\n";
 
-// The file the template's references name: FILE.eng without its folders.
-std::string ReferenceFile(const char *engArg)
-{
-    const char *base = strrchr(engArg, '/');
-    return strcmp(engArg, "-") == 0 ? "stdin" : base != nullptr ? base + 1 : engArg;
-}
-
 } // namespace
 
-int RunPoExport(const char *engArg, const char *poArg)
+int RunPoExport(const char *engArg, const char *poArg, const char *name)
 {
     if (!LoadForCommand(engArg))
         return kExitFailed;
@@ -43,6 +36,7 @@ int RunPoExport(const char *engArg, const char *poArg)
     po_message_set_comments(header, kHeaderComment);
     po_message_insert(it, header);
     size_t n = EntryTable::Count();
+    const std::string reference = ReferenceName(engArg, name);
     // An empty text is a message like any other: with its msgctxt it is not
     // the header, which is the one message with an empty msgid and no msgctxt.
     for (size_t k = 0; k < n; ++k) {
@@ -53,7 +47,7 @@ int RunPoExport(const char *engArg, const char *poArg)
         // The ID as the reference's line number, written as gettext's tools
         // write it back, so that the references of a template and of a
         // translation merged with it are the same.
-        po_message_add_filepos(m, ReferenceFile(engArg).c_str(), k);
+        po_message_add_filepos(m, reference.c_str(), k);
         po_message_insert(it, m);
     }
     po_message_iterator_free(it);

@@ -1,9 +1,11 @@
 #include "po_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <string_view>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -174,4 +176,48 @@ std::string HeaderCharset(po_file_t file)
         return "";
     size_t end = field.find_first_of("; \t", at + 8);
     return field.substr(at + 8, end == std::string::npos ? std::string::npos : end - (at + 8));
+}
+
+std::vector<size_t> MessageLines(const std::string &text)
+{
+    std::vector<size_t> lines;
+    std::string domain = "messages", keyword;
+    size_t number = 0;
+    for (size_t pos = 0; pos < text.size();) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string_view line(text.data() + pos, end - pos);
+        pos = end + 1;
+        ++number;
+        line.remove_prefix(std::min(line.size(), line.find_first_not_of(" \t")));
+        // An obsolete message's lines are its keywords after "#~"; "#~|"
+        // and every other comment are no message's start.
+        if (line.compare(0, 2, "#~") == 0 && line.compare(0, 3, "#~|") != 0) {
+            line.remove_prefix(2);
+            line.remove_prefix(std::min(line.size(), line.find_first_not_of(" \t")));
+        }
+        if (line.empty() || line[0] == '#' || line[0] == '"')
+            continue;
+        std::string word(line.substr(0, line.find_first_of(" \t\"")));
+        if (word == "domain") {
+            size_t open = line.find('"'), close = open == std::string_view::npos ? open : line.find('"', open + 1);
+            if (close != std::string_view::npos)
+                domain = std::string(line.substr(open + 1, close - open - 1));
+        } else if ((word == "msgctxt" || (word == "msgid" && keyword != "msgctxt")) && domain == "messages") {
+            lines.push_back(number);
+        }
+        keyword = word;
+    }
+    return lines;
+}
+
+std::string ReferenceName(const char *engArg, const char *given)
+{
+    if (given != nullptr)
+        return given;
+    if (strcmp(engArg, "-") == 0)
+        return "stdin";
+    const char *base = strrchr(engArg, '/');
+    return base != nullptr ? base + 1 : engArg;
 }

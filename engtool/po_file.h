@@ -4,12 +4,24 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <gettext-po.h>
 
 // The PO file named on the command line ("-": stdin), whose text has been
 // read whole, parsed by the library; null after a report.
 po_file_t ReadPoFile(const char *poArg, const std::string &text);
+
+// The line where each message of the default domain begins (its msgctxt, or
+// its msgid when it has none), in the order the library lists them, the
+// header and obsolete messages included. The library keeps no lines, so they
+// are found in the text itself.
+std::vector<size_t> MessageLines(const std::string &text);
+
+// The name references give the table: given (po-export --name, po-import
+// --name) when not null, else FILE.eng's own name without its folders, or
+// "stdin" for "-".
+std::string ReferenceName(const char *engArg, const char *given);
 
 // The file's PO text as the library writes it; false after a report.
 bool PoFileText(po_file_t file, std::string *text);

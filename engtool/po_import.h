@@ -5,11 +5,20 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
+
+#include "commands.h"
 
 struct Tally {
     size_t translated = 0, fuzzy = 0, untranslated = 0, stale = 0;
+    size_t noMessage = 0; // entries that no message names
+    // With PoImportOptions::list: a line for each message left out and each
+    // entry with no message, "PLACE: entry NNNN: why".
+    std::vector<std::string> listed;
 };
 
 // poArg and engArg name the files in messages. On false everything wrong has
 // been reported and the table may hold some of the translations.
+bool ImportPoText(const std::string &poText, const char *poArg, const char *engArg, const PoImportOptions &options,
+                  Tally *tally);
 bool ImportPoText(const std::string &poText, const char *poArg, const char *engArg, bool skipStale, Tally *tally);

@@ -3,7 +3,7 @@
 _engtool()
 {
     local cur=${COMP_WORDS[COMP_CWORD]}
-    local commands="dump build check merge po-export po-import help"
+    local commands="dump build check merge diff stats po-export po-import help"
     if [[ $COMP_CWORD -eq 1 ]]; then
         COMPREPLY=($(compgen -W "$commands --help --version" -- "$cur"))
         return
@@ -25,19 +25,37 @@ _engtool()
         local options="--help --"
         case $command in
         dump) options+=" --textconv" ;;
-        po-import) options+=" --skip-stale" ;;
+        diff) options+=" --stat" ;;
+        build) options+=" --fold" ;;
+        po-export) options+=" --name=" ;;
+        po-import) options+=" --skip-stale --escapes-as-is --fold --list --name=" ;;
         esac
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
         return
     fi
-    local pattern='*.eng'
+    # The endings of the files the operand takes ("" for any file); plain
+    # bash, without extglob or the bash-completion package.
+    local endings=.eng
     case $command in
-    build) [[ $operand -eq 0 ]] && pattern='*' ;;
-    po-export) [[ $operand -eq 1 ]] && pattern='*.po?(t)' ;;
-    po-import) [[ $operand -eq 1 ]] && pattern='*.po' ;;
-    merge) pattern='*' ;;
+    build) [[ $operand -eq 0 ]] && endings= ;;
+    po-export) [[ $operand -eq 1 ]] && endings='.po .pot' ;;
+    po-import) [[ $operand -eq 1 ]] && endings=.po ;;
+    merge) endings= ;;
     esac
-    local IFS=$'\n'
-    COMPREPLY=($(compgen -d -- "$cur") $(compgen -f -X "!$pattern" -- "$cur"))
+    # Folders to go into and the files that fit, each once.
+    local IFS=$'\n' name ending
+    COMPREPLY=()
+    for name in $(compgen -f -- "$cur"); do
+        if [[ -d $name || -z $endings ]]; then
+            COMPREPLY+=("$name")
+            continue
+        fi
+        for ending in ${endings// /$'\n'}; do
+            if [[ $name == *"$ending" ]]; then
+                COMPREPLY+=("$name")
+                break
+            fi
+        done
+    done
 }
 complete -o filenames -o bashdefault -F _engtool engtool

@@ -4,6 +4,8 @@
 // po_cli_test.cpp.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 #include <vector>
 
@@ -36,6 +38,13 @@ TEST_F(EngtoolCliTest, BadInputFailsWithOneLineNamingThePlaceAndWritesNothing)
     Put("domain.po", PoFile({{"0000", "Hello", "Hallo"}}) + "\ndomain \"other\"\n\nmsgctxt \"0002\"\nmsgid " +
                          "\"World\"\nmsgstr \"Welt\"\n");
     Put("twochars.po", PoFile({{"0000", "Hello", "\u0141\u00F3d\u017A"}}));
+    Put("doubled.po", PoFile({{"0000", "Hello", "Hallo"}, {"0002", "World", "W\\\\elt\\a"}}));
+    Put("bell.eng", Packed({"\aHello"}));
+    Put("spelt.po", PoFile({{"0000", "\\aHello", "\\aHallo"}}));
+    Put("otherref.po", "msgid \"\"\nmsgstr \"\"\n\n#: old.eng:0\nmsgid \"Hello\"\nmsgstr \"Hallo\"\n");
+    Put("farref.po", "msgid \"\"\nmsgstr \"\"\n\n#: good.eng:9\nmsgid \"Hello\"\nmsgstr \"Hallo\"\n");
+    Put("tworefs.po", "msgid \"\"\nmsgstr \"\"\n\n#: good.eng:0 good.eng:2\nmsgid \"Hello\"\nmsgstr \"Hallo\"\n");
+    Put("narrow.po", PoFile({{"0000", "Hello", "Hallo\u202F!"}}));
     Put("plural.po", "msgctxt \"0000\"\nmsgid \"Hello\"\nmsgid_plural \"Hellos\"\nmsgstr[0] \"a\"\nmsgstr[1] \"b\"\n");
     std::string g = File("good.eng"), o = File("out.eng");
     struct Case {
@@ -54,7 +63,22 @@ TEST_F(EngtoolCliTest, BadInputFailsWithOneLineNamingThePlaceAndWritesNothing)
         {"build with IDs out of order", {"build", File("ids.txt"), o}, "", {"ids.txt:2:1: ", "0001 comes here"}},
         {"build from stdin with IDs out of order", {"build", "-", o}, "0000\ta\n0000\tb\n", {"<stdin>:2:1: "}},
         {"build of a character outside Windows-1252", {"build", File("wide.txt"), o}, "", {"wide.txt:1:8: ", "U+4E2D"}},
-        {"build of a missing text", {"build", File("missing.txt"), o}, "", {"missing.txt: cannot be opened"}},
+        {"build of a missing text", {"build", File("missing.txt"), o}, "", {"missing.txt: no such file"}},
+        {"build of a folder", {"build", dir.Path(), o}, "", {"not a regular file"}},
+        {"build with an ID line missing",
+         {"build", "-", o},
+         "0000\ta\n0003\tb\n",
+         {"<stdin>:2:1: ID 0003 where 0001 comes here: the line of entry 0001 (and those up to 0002) is missing"}},
+        {"build of a look-alike without --fold",
+         {"build", "-", o},
+         "0000\ta\u202Fb\n",
+         {"<stdin>:1:7: character U+202F is not in Windows-1252"}},
+        {"build of a blank line between entries", {"build", "-", o}, "0000\ta\n\n0001\tb\n", {"<stdin>:2:1: "}},
+        {"build appending after a long last entry",
+         {"build", "-", o},
+         "0000\ta\n0001\t" + std::string(65600, 'x') + "\n0002\tnew\n",
+         {"entry 0002 would begin at byte 65609, 74 bytes past 65535", "must shrink by that much",
+          "the longest text before it is entry 0001, 65601 bytes"}},
         {"build of too much text",
          {"build", File("large.txt"), o},
          "",
@@ -62,7 +86,10 @@ TEST_F(EngtoolCliTest, BadInputFailsWithOneLineNamingThePlaceAndWritesNothing)
           "65535"}},
         {"build of an endless input", {"build", "/dev/zero", o}, "", {"/dev/zero: more than 64 MiB", "refused"}},
         {"po-import of an endless PO file", {"po-import", g, "/dev/zero", o}, "", {"/dev/zero: more than 64 MiB"}},
-        {"po-import with both inputs on stdin", {"po-import", "-", "-", o}, "", {"cannot both be stdin"}},
+        {"po-import with both inputs on stdin",
+         {"po-import", "-", "-", o},
+         "",
+         {"engtool: FILE.eng and IN.po cannot both be stdin"}},
         {"po-import of a zero byte in a msgstr",
          {"po-import", g, File("zero.po"), o},
          "",
@@ -74,7 +101,7 @@ TEST_F(EngtoolCliTest, BadInputFailsWithOneLineNamingThePlaceAndWritesNothing)
         {"po-import of several characters outside Windows-1252",
          {"po-import", g, File("twochars.po"), o},
          "",
-         {"twochars.po: entry 0000: ", "character 1 '\u0141' (U+0141), character 4 '\u017A' (U+017A)"}},
+         {"twochars.po:4: entry 0000: ", "character 1 '\u0141' (U+0141), character 4 '\u017A' (U+017A)"}},
         {"check of a refused file", {"check", File("bad.eng")}, "", {"bad.eng: the reader refuses it: entry 0001"}},
         {"check of a refused file on stdin", {"check", "-"}, Get("bad.eng"), {"<stdin>: the reader refuses it"}},
         {"dump of a folder", {"dump", dir.Path()}, "", {"not a regular file"}},
@@ -87,10 +114,7 @@ TEST_F(EngtoolCliTest, BadInputFailsWithOneLineNamingThePlaceAndWritesNothing)
          {"po-import", g, File("syntax.po"), o},
          "",
          {"syntax.po:6: ", "end-of-line within string"}},
-        {"po-import of a missing PO file",
-         {"po-import", g, File("missing.po"), o},
-         "",
-         {"missing.po: cannot be opened"}},
+        {"po-import of a missing PO file", {"po-import", g, File("missing.po"), o}, "", {"missing.po: no such file"}},
         {"po-import into a missing ENG file",
          {"po-import", File("missing.eng"), File("unknown.po"), o},
          "",
@@ -106,15 +130,42 @@ TEST_F(EngtoolCliTest, BadInputFailsWithOneLineNamingThePlaceAndWritesNothing)
         {"po-import of a repeated ID",
          {"po-import", g, File("repeated.po"), o},
          "",
-         {"repeated.po: entry 0000: a second message"}},
+         {"repeated.po:8: entry 0000: a second message"}},
         {"po-import of a stale msgid",
          {"po-import", g, File("mismatch.po"), o},
          "",
-         {"mismatch.po: entry 0002: the msgid \"Earth\" no longer matches", "now \"World\""}},
+         {"mismatch.po:8: entry 0002: the msgid \"Earth\" no longer matches", "now \"World\""}},
+        {"po-import of a msgstr whose backslashes its msgid lacks",
+         {"po-import", g, File("doubled.po"), o},
+         "",
+         {"doubled.po:8: entry 0002: the msgstr holds \\\\, \\a, which its msgid does not", "pofilter -t escapes",
+          "--escapes-as-is"}},
+        {"po-import of a msgid with the bell spelt out",
+         {"po-import", File("bell.eng"), File("spelt.po"), o},
+         "",
+         {"spelt.po:4: entry 0000: the msgid \"\\aHello\" spells the entry's control bytes as escapes"}},
+        {"po-import of a message whose reference names another table",
+         {"po-import", g, File("otherref.po"), o},
+         "",
+         {"otherref.po:5: the message \"Hello\" has no msgctxt naming its entry, and no reference names good.eng "
+          "(it has old.eng); --name gives"}},
+        {"po-import of a message whose reference names no entry",
+         {"po-import", g, File("farref.po"), o},
+         "",
+         {"farref.po:5: the message \"Hello\" has no msgctxt naming its entry, and its reference good.eng:9 names "
+          "no entry"}},
+        {"po-import of a message whose references name two entries",
+         {"po-import", g, File("tworefs.po"), o},
+         "",
+         {"tworefs.po:5: ", "its references name 2 entries of good.eng"}},
+        {"po-import of a look-alike without --fold",
+         {"po-import", g, File("narrow.po"), o},
+         "",
+         {"narrow.po:4: entry 0000: ", "(U+202F) (--fold takes look-alikes"}},
         {"po-import of a message without msgctxt",
          {"po-import", g, File("noctx.po"), o},
          "",
-         {"noctx.po: the message \"Hello\" has no msgctxt"}},
+         {"noctx.po:4: the message \"Hello\" has no msgctxt naming its entry or a reference good.eng:ID"}},
         {"po-import of another charset",
          {"po-import", g, File("latin1.po"), o},
          "",
@@ -122,14 +173,21 @@ TEST_F(EngtoolCliTest, BadInputFailsWithOneLineNamingThePlaceAndWritesNothing)
         {"po-import of a translation outside Windows-1252",
          {"po-import", g, File("chinese.po"), o},
          "",
-         {"chinese.po: entry 0000: the msgstr holds what Windows-1252 cannot: character 3 '\u4E2D' (U+4E2D)"}},
+         {"chinese.po:4: entry 0000: the msgstr holds what Windows-1252 cannot: character 3 '\u4E2D' (U+4E2D)"}},
         {"po-import of plural forms",
          {"po-import", g, File("plural.po"), o},
          "",
-         {"plural.po: entry 0000: plural forms"}},
+         {"plural.po:1: entry 0000: plural forms"}},
         {"no command", {}, "", {"engtool: no command"}},
         {"unknown command", {"frob", g}, "", {"engtool: unknown command 'frob' (engtool --help"}},
         {"mistyped command", {"po-inport", g}, "", {"engtool: unknown command 'po-inport'; did you mean 'po-import'?"}},
+        {"letters swapped", {"dupm", g}, "", {"engtool: unknown command 'dupm'; did you mean 'dump'?"}},
+        {"export without po-", {"export", g}, "", {"engtool: unknown command 'export'; did you mean 'po-export'?"}},
+        {"import without po-", {"import", g}, "", {"engtool: unknown command 'import'; did you mean 'po-import'?"}},
+        {"an option's value missing",
+         {"po-export", g, "--name"},
+         "",
+         {"engtool: unknown option '--name' for po-export"}},
         {"unknown option", {"dump", "--textconf", g}, "", {"engtool: unknown option '--textconf' for dump"}},
         {"an option after --", {"dump", "--", "--textconv"}, "", {"engtool: --textconv: no such file"}},
         {"wrong number of arguments", {"build", g}, "", {"engtool: wrong number of arguments for build"}},
@@ -217,7 +275,8 @@ TEST_F(EngtoolCliTest, DashAsAnOutputIsStdout)
          {"po-import", File("x.eng"), File("de.po"), "-"},
          "",
          Packed({"Hello", "Welt"}),
-         "<stdout>: 1 of 2 entries translated (0 fuzzy and 0 untranslated messages left out)\n"},
+         "<stdout>: 1 of 2 entries translated (0 fuzzy, 0 untranslated and 0 stale messages left out; 1 entries with "
+         "no message)\n"},
     };
     std::vector<std::string> before = dir.Names();
     for (const Case &c : cases) {
@@ -255,6 +314,49 @@ TEST_F(EngtoolCliTest, GitDiffShowsTheChangedEntryThroughTheTextconv)
     EXPECT_NE(diff.out.find("\n-0001\tSave\n+0001\tSave as\u00E2\n"), std::string::npos) << diff.out;
     EXPECT_NE(diff.out.find("\n 0000\tOpen\n"), std::string::npos) << diff.out;
     EXPECT_EQ(diff.out.find("Binary"), std::string::npos) << diff.out;
+}
+
+// The bash completion in a plain bash: no bash-completion package, no
+// extglob. Each candidate comes once, folders included.
+TEST_F(EngtoolCliTest, CompletionWorksInAPlainBashAndListsEachCandidateOnce)
+{
+    std::string script = __FILE__;
+    script = script.substr(0, script.rfind("/tests/")) + "/packaging/completion/engtool.bash";
+    // In a folder of their own, apart from the streams' files.
+    ASSERT_EQ(mkdir(File("files").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir(File("files/sub").c_str(), 0700), 0);
+    for (const char *name : {"a.eng", "b.po", "c.pot", "d.txt", "e f.eng"})
+        Put(std::string("files/") + name, "");
+    const std::string complete = "cd files && shopt -u extglob; . \"$1\"; read -r -a COMP_WORDS <<<\"$2\"; "
+                                 "[[ $2 == *' ' ]] && COMP_WORDS+=(''); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); "
+                                 "_engtool engtool \"${COMP_WORDS[COMP_CWORD]}\"; "
+                                 "printf '%s\\n' \"${COMPREPLY[@]}\" | sort | tr '\\n' '|'";
+    struct Case {
+        const char *typed, *offered;
+    };
+    const Case cases[] = {
+        {"engtool po-export a.eng ", "b.po|c.pot|sub|"},
+        {"engtool po-import a.eng ", "b.po|sub|"},
+        {"engtool dump ", "a.eng|e f.eng|sub|"},
+        {"engtool build ", "a.eng|b.po|c.pot|d.txt|e f.eng|sub|"},
+        {"engtool merge ", "a.eng|b.po|c.pot|d.txt|e f.eng|sub|"},
+        {"engtool po-import --fo", "--fold|"},
+        {"engtool du", "dump|"},
+    };
+    for (const Case &c : cases) {
+        Result r = RunProgram(dir, {"bash", "--norc", "--noprofile", "-c", complete, "bash", script, c.typed});
+        EXPECT_EQ(r.code, 0) << c.typed << ": " << r.err;
+        EXPECT_EQ(r.out, c.offered) << c.typed;
+    }
+}
+
+// dump --textconv names a file by its own name, not git's temporary one.
+TEST_F(EngtoolCliTest, TextconvNamesTheFileWithoutGitsTemporaryPrefix)
+{
+    Put("Ab12Cd_s.eng", U16(4) + U16(99) + "A" + std::string(1, '\0'));
+    Result r = RunProgram(dir, {ENGTOOL, "dump", "--textconv", File("Ab12Cd_s.eng")}, "", {"TMPDIR=" + dir.Path()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("# engtool: s.eng: the reader refuses it", 0), 0u) << r.out;
 }
 
 } // namespace

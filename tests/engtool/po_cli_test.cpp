@@ -58,8 +58,9 @@ TEST_F(EngtoolCliTest, EveryByteRoundTripsThroughPoExportAndImport)
     Put("every.po", PoFile(messages));
     r = Engtool(dir, {"po-import", File("every.eng"), File("every.po"), File("every.eng")});
     ASSERT_EQ(r.code, 0) << r.err;
-    EXPECT_EQ(r.out,
-              File("every.eng") + ": 256 of 257 entries translated (0 fuzzy and 0 untranslated messages left out)\n");
+    EXPECT_EQ(r.out, File("every.eng") +
+                         ": 256 of 257 entries translated (0 fuzzy, 0 untranslated and 0 stale messages left "
+                         "out; 1 entries with no message)\n");
     EXPECT_EQ(Get("every.eng"), Packed(translated));
 }
 
@@ -79,7 +80,7 @@ TEST_F(EngtoolCliTest, PoFilesEditedByMsgmergeAndMsgcatImport)
     r = Engtool(dir, {"po-import", File("v2.eng"), File("de.po"), File("de2.eng")});
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(r.err, "engtool: " + File("de.po") +
-                         ": entry 0001: the msgid \"Save\" no longer matches the entry's text in " + File("v2.eng") +
+                         ":8: entry 0001: the msgid \"Save\" no longer matches the entry's text in " + File("v2.eng") +
                          ", now \"Save as\"; update the PO file from a fresh po-export with msgmerge, or import with "
                          "--skip-stale\n");
     // With --skip-stale the stale message is a warning and the rest is imported.
@@ -102,7 +103,8 @@ TEST_F(EngtoolCliTest, PoFilesEditedByMsgmergeAndMsgcatImport)
     ASSERT_EQ(r.code, 0) << r.err;
     // msgmerge takes the header, the other message with an empty msgid, as
     // a fuzzy match of the new empty entry: fuzzy, it stays out.
-    EXPECT_EQ(r.out, File("v2.eng") + ": 2 of 4 entries translated (2 fuzzy and 0 untranslated messages left out)\n");
+    EXPECT_EQ(r.out, File("v2.eng") + ": 2 of 4 entries translated (2 fuzzy, 0 untranslated and 0 stale messages left "
+                                      "out; 0 entries with no message)\n");
     EXPECT_EQ(Get("v2.eng"), Packed({"\xD6"
                                      "ffnen",
                                      "Save as", "", "Beenden"}));
@@ -113,6 +115,138 @@ TEST_F(EngtoolCliTest, PoFilesEditedByMsgmergeAndMsgcatImport)
     EXPECT_EQ(Get("v2.eng"), Packed({"\xD6"
                                      "ffnen",
                                      "Save as", "", "Beenden"}));
+}
+
+// translate-toolkit's round trips of a table with backslashes and control
+// bytes: what comes back changed is named, and nothing is imported unasked.
+// CSV doubles the msgstr's backslashes; XLIFF drops msgctxt (the references
+// name the entries) and spells \a, \b, \f and \v out in the msgid too.
+TEST_F(EngtoolCliTest, TranslateToolkitRoundTripsChangeNothingWithoutAMessage)
+{
+    for (const char *tool : {"po2csv", "csv2po", "po2xliff", "xliff2po"})
+        if (RunProgram(dir, {"sh", "-c", std::string("command -v ") + tool}).code != 0)
+            GTEST_SKIP() << tool << " (Debian package translate-toolkit) is not installed";
+    const Texts texts = {"Open",
+                         "",
+                         "C:\\dir\\file",
+                         "\aCtrl\bx\fy\vz",
+                         "Same",
+                         "Same",
+                         "line\nnext\ttab",
+                         "esc\x1B"
+                         "x\x01y",
+                         "back\\a"};
+    Put("s.eng", Packed(texts));
+    ASSERT_NO_FATAL_FAILURE(Export("s.eng", "s.pot"));
+    Texts translated = texts;
+    std::vector<Message> messages;
+    for (size_t k = 0; k < texts.size(); ++k) {
+        char id[24];
+        snprintf(id, sizeof id, "%04zu", k);
+        if (!texts[k].empty())
+            translated[k] = "DE " + texts[k];
+        messages.push_back({id, PoText(texts[k]), PoText(translated[k])});
+    }
+    Put("de.po", PoFile(messages));
+    auto run = [&](std::vector<std::string> args) {
+        Result r = RunProgram(dir, args);
+        EXPECT_EQ(r.code, 0) << args[0] << ": " << r.err;
+    };
+    // As translators' files are: merged with the template, so with its
+    // references, and written by gettext, so with its escapes.
+    run({"msgmerge", "--quiet", "-o", File("de.po"), File("de.po"), File("s.pot")});
+
+    run({"po2csv", "-i", File("de.po"), "-o", File("de.csv")});
+    run({"csv2po", "-t", File("s.pot"), "-i", File("de.csv"), "-o", File("csv.po")});
+    Result r = Engtool(dir, {"po-import", File("s.eng"), File("csv.po"), File("out.eng")});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(Lines(r.err), 3) << r.err;
+    for (const char *id : {"0002", "0003", "0008"})
+        EXPECT_NE(r.err.find(":" + std::string(" entry ") + id + ": the msgstr holds \\\\, which its msgid does not"),
+                  std::string::npos)
+            << id << "\n"
+            << r.err;
+    EXPECT_EQ(Get("out.eng"), "<no file>");
+
+    run({"po2xliff", "-i", File("de.po"), "-o", File("de.xlf")});
+    run({"xliff2po", "-i", File("de.xlf"), "-o", File("xliff.po")});
+    ASSERT_EQ(Get("xliff.po").find("msgctxt \"0002\""), std::string::npos) << "msgctxt came through XLIFF";
+    r = Engtool(dir, {"po-import", File("s.eng"), File("xliff.po"), File("out.eng")});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(Lines(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find(" entry 0003: the msgid \"\\aCtrl\\bx\\fy\\vz\" spells the entry's control bytes"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(Get("out.eng"), "<no file>");
+    // Skipped, that entry keeps its text and every other one is translated,
+    // found by its reference or by the msgctxt translate-toolkit gives texts
+    // that come twice.
+    r = Engtool(dir, {"po-import", "--skip-stale", File("s.eng"), File("xliff.po"), File("out.eng")});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(Lines(r.err), 1) << r.err;
+    Texts expected = translated;
+    expected[3] = texts[3];
+    EXPECT_EQ(Get("out.eng"), Packed(expected)) << Get("xliff.po");
+}
+
+// --list names every message left out and every entry without one, each
+// with its line; --name gives the table's name in references.
+TEST_F(EngtoolCliTest, ListNamesEveryMessageLeftOutWithItsLine)
+{
+    Put("v.eng", Packed({"Open", "Save", "Quit", "Help", "Exit"}));
+    Put("de.po", PoFile({{"0000", "Open", "\u00D6ffnen"},
+                         {"0001", "Save", "Sichern", true},
+                         {"0002", "Quit", ""},
+                         {"0003", "Hilfe?", "Hilfe"}}));
+    Result r = Engtool(dir, {"po-import", "--skip-stale", "--list", "v.eng", "de.po", "out.eng"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "de.po:9: entry 0001: fuzzy, left out\n"
+                     "de.po:13: entry 0002: untranslated, left out\n"
+                     "de.po:17: entry 0003: stale, left out\n"
+                     "v.eng: entry 0004: no message in de.po\n"
+                     "out.eng: 1 of 5 entries translated (1 fuzzy, 1 untranslated and 1 stale messages left out; 1 "
+                     "entries with no message)\n");
+    EXPECT_EQ(r.err, "engtool: de.po:17: warning: entry 0003: the msgid \"Hilfe?\" no longer matches the entry's "
+                     "text in v.eng, now \"Help\"; skipped, the entry keeps its text\n");
+
+    // A table read from stdin gets its name in the references, and a
+    // message without msgctxt is found by it.
+    r = Engtool(dir, {"po-export", "--name=v.eng", "-"}, Get("v.eng"));
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("#: v.eng:4\nmsgctxt \"0004\"\nmsgid \"Exit\"\n"), std::string::npos) << r.out;
+    Put("noctx.po", "msgid \"\"\nmsgstr \"\"\n\n#: v.eng:4\nmsgid \"Exit\"\nmsgstr \"Ende\"\n");
+    r = Engtool(dir, {"po-import", "--name", "v.eng", "-", "noctx.po", "-"}, Get("v.eng"));
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, Packed({"Open", "Save", "Quit", "Help", "Ende"}));
+    // A byte order mark before the PO text is skipped.
+    Put("bom.po", "\xEF\xBB\xBF" + Get("noctx.po"));
+    r = Engtool(dir, {"po-import", "v.eng", "bom.po", "-"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, Packed({"Open", "Save", "Quit", "Help", "Ende"}));
+}
+
+// --fold on po-import and build: each look-alike becomes its nearest
+// character in Windows-1252, and each one folded is listed.
+TEST_F(EngtoolCliTest, FoldTakesLookAlikesAsTheirNearestCharacter)
+{
+    Put("v.eng", Packed({"Price: 5", "A-B"}));
+    Put("fr.po", PoFile({{"0000", "Price: 5", "Prix\u202F: \u22125"}, {"0001", "A-B", "A\u2011B"}}));
+    Result r = Engtool(dir, {"po-import", "v.eng", "fr.po", "out.eng"});
+    EXPECT_EQ(r.code, 2);
+    r = Engtool(dir, {"po-import", "--fold", "v.eng", "fr.po", "out.eng"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(Get("out.eng"), Packed({"Prix\xA0: -5", "A-B"}));
+    EXPECT_EQ(r.err, "engtool: fr.po:4: warning: entry 0000: folded character 5 U+202F (narrow no-break space) as "
+                     "U+00A0, character 8 U+2212 (minus sign) as '-'\n"
+                     "engtool: fr.po:8: warning: entry 0001: folded character 2 U+2011 (non-breaking hyphen) as '-'\n");
+
+    r = Engtool(dir, {"build", "--fold", "-", File("built.eng")}, "0000\tPrix\u202F: \u22125\n0001\tA\u2011B\n");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(Get("built.eng"), Packed({"Prix\xA0: -5", "A-B"}));
+    EXPECT_EQ(r.err, "engtool: <stdin>:1: warning: entry 0000: folded character 5 U+202F (narrow no-break space) as "
+                     "U+00A0, character 8 U+2212 (minus sign) as '-'\n"
+                     "engtool: <stdin>:2: warning: entry 0001: folded character 2 U+2011 (non-breaking hyphen) as "
+                     "'-'\n");
 }
 
 // What po-export does to each kind of thing its output may name: a regular

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "codepage.h"
+#include "codepage_1252.h"
 #include "dump_text.h"
 #include "eng_file.h"
 #include "entry_helpers.h"
@@ -115,6 +117,7 @@ TEST_F(TextFormTest, ParserTakesWhatTheDumpNeverWrites)
         {"C1 control of an unassigned byte", "0000\t\xC2\x81\n", {"\x81"}},
         {"tab-looking text after the first tab", "0000\t0001\\tb\n", {"0001\tb"}},
         {"nothing at all", "", {}},
+        {"blank lines at the end", "0000\ta\n\n \t\r\n\n", {"a"}},
         {"a bare ID, its tab trimmed away", "0000\n0001\tb\n0002", {"", "b", ""}},
         {"CRLF line ends", "0000\ta\r\n0001\r\n0002\tc\\r\r\n", {"a", "", "c\r"}},
         {"a byte order mark at the start",
@@ -139,11 +142,11 @@ TEST_F(TextFormTest, ParserNamesLineAndColumnOfTheFirstFault)
     };
     const Case cases[] = {
         {"first ID not 0", "0001\ta\n", 1, 1, "0000 comes here"},
-        {"ID skipped", "0000\ta\n0002\tb\n", 2, 1, "0001 comes here"},
-        {"ID repeated", "0000\ta\n0001\tb\n0001\tc\n", 3, 1, "0002 comes here"},
+        {"ID skipped", "0000\ta\n0002\tb\n", 2, 1, "ID 0002 where 0001 comes here: the line of entry 0001 is missing"},
+        {"ID repeated", "0000\ta\n0001\tb\n0001\tc\n", 3, 1, "entry 0001 came on an earlier line, and 0002 comes here"},
         {"huge ID", "0000\ta\n99999999999999999999\tb\n", 2, 1, "out of order"},
         {"no ID", "\ta\n", 1, 1, "expected the entry ID"},
-        {"empty line", "0000\ta\n\n", 2, 1, "expected the entry ID"},
+        {"empty line between entries", "0000\ta\n\n0001\tb\n", 2, 1, "expected the entry ID"},
         {"no tab", "0000 a\n", 1, 5, "expected a tab"},
         {"character outside the code page", "0000\tab\xE4\xB8\xAD\n", 1, 8, "U+4E2D is not in Windows-1252"},
         {"column counts characters", "0000\t\xC3\xA9\xC3\xA9\xF0\x9F\x98\x80\n", 1, 8, "U+1F600"},
@@ -173,6 +176,34 @@ TEST_F(TextFormTest, ParserNamesLineAndColumnOfTheFirstFault)
         EXPECT_NE(error.message.find(c.message), std::string::npos) << c.what << ": " << error.message;
         EXPECT_EQ(EntryTable::Count(), 0u) << c.what;
     }
+}
+
+// The look-alikes --fold takes: each becomes a character of Windows-1252,
+// and text around them is kept.
+TEST_F(TextFormTest, FoldTableMapsEachLookAlikeIntoWindows1252)
+{
+    for (const cp1252::LookAlike &lookAlike : cp1252::LookAlikes()) {
+        EXPECT_LT(layer::AnsiOfCodePoint(lookAlike.from), 0) << cp1252::CodePointName(lookAlike.from);
+        EXPECT_GE(layer::AnsiOfCodePoint(lookAlike.to), 0) << cp1252::CodePointName(lookAlike.from);
+    }
+    struct Case {
+        std::string in, out;
+        size_t folded;
+    };
+    const Case cases[] = {
+        {"5\u202F%", "5\u00A0%", 1},         {"1\u2007000", "1\u00A0000", 1}, {"e\u2010mail", "e-mail", 1},
+        {"A\u2011B\u2212C", "A-B-C", 2},     {"l\u02BCeau", "l\u2019eau", 1}, {"\u4E2D\u202F", "\u4E2D\u00A0", 1},
+        {"plain \u00E9", "plain \u00E9", 0}, {"\xE9\u2011", "\xE9-", 1},
+    };
+    for (const Case &c : cases) {
+        std::vector<cp1252::Folded> folded;
+        EXPECT_EQ(cp1252::Fold(c.in, &folded), c.out) << c.in;
+        EXPECT_EQ(folded.size(), c.folded) << c.in;
+    }
+    std::vector<cp1252::Folded> folded;
+    cp1252::Fold("a\u2011b\u202F", &folded);
+    EXPECT_EQ(cp1252::FoldedList(folded),
+              "character 2 U+2011 (non-breaking hyphen) as '-', character 4 U+202F (narrow no-break space) as U+00A0");
 }
 
 } // namespace
