@@ -599,6 +599,46 @@ test_paste_one_line() {
   quit_and_expect 0
 }
 
+# Ctrl+A in the edit box selects nothing and types nothing, as in a Windows
+# dialog's edit box: a click after "Banana", Ctrl+A and Q give "BananaQ".
+test_ctrl_a() {
+  make_eng "$work/fruit.eng" 'apple' 'Banana'
+  start_program
+  load fruit.eng
+  click_row 1
+  click_edit
+  keys_to "$main" ctrl+a
+  type_to "$main" Q
+  click_set
+  shot
+  save_and_confirm
+  expect_bytes "$work/fruit.eng" 04000a006170706c650042616e616e615100
+  quit_and_expect 0
+}
+
+# Alt+F4 reaches the window when no window manager takes it (the test display
+# runs none): on a Yes/No question it does nothing, as Esc; on the dialog it
+# is the close box, which ends the program with 0.
+test_alt_f4() {
+  make_eng "$work/two.eng" 'A' 'B'
+  start_program
+  load two.eng
+  click_add
+  local box
+  box=$(wait_other_window) || fail "no question appeared"
+  keys_to "$box" alt+F4
+  sleep 0.5 # a key the box ignores: nothing to wait for but time
+  xdotool search --onlyvisible --name '.' | grep -qx "$box" || fail "Alt+F4 closed a Yes/No question"
+  keys_to "$box" n
+  wait_gone "$box"
+  keys_to "$main" alt+F4
+  wait "$pid"
+  local rc=$?
+  pid=""
+  [ "$rc" -eq 0 ] || fail "exit code $rc after Alt+F4, expected 0; standard error: $(tail -c 3000 "$work/stderr")"
+  expect_bytes "$work/two.eng" 0400060041004200
+}
+
 # use_xft_dpi DPI: the next program started finds Xft.dpi as a desktop sets
 # it, in the display's X resources (what xrdb writes); they are removed when
 # the test ends. A display with resources of its own (a desktop named by

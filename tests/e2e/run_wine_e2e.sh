@@ -363,6 +363,37 @@ keys_road() {
 }
 keys_road "$program64"
 
+# Ctrl+A in the edit box as the Linux window test takes it: a dialog's edit
+# box selects nothing and types nothing with it, so a click after "Banana",
+# Ctrl+A and Q give "BananaQ"; Alt+F4 then ends the program with 0.
+ctrl_a_road() {
+  local fruit="$work/ctrl-a.eng"
+  closed=()
+  printf '\x04\x00\x0a\x00apple\x00Banana\x00' >"$fruit"
+  start_program "$1"
+  wait_title '^Lexivane$'
+  expect_enabled Load
+  keys_to "$main" Return
+  choose ctrl-a-save-as "$fruit" '^Lexivane - \[Z:\\.*\\ctrl-a\.eng\]$'
+  wait_title '^Lexivane - \[Z:\\.*\\ctrl-a\.eng\]$'
+  click_row 1
+  click_edit
+  keys_to "$main" ctrl+a
+  type_to "$main" Q
+  click_set
+  click_save
+  answer_box ctrl-a-saved Return
+  expect_bytes "$fruit" 04000a006170706c650042616e616e615100
+  keys_to "$main" alt+F4
+  wait_for 15 ended || fail "Alt+F4 did not end the program"
+  wait "$pid"
+  local rc=$?
+  pid=""
+  [ "$rc" -eq 0 ] || fail "exit code $rc after Alt+F4, expected 0"
+  echo "passed: Ctrl+A in the edit box and Alt+F4 under Wine ($arch)"
+}
+ctrl_a_road "$program64"
+
 # engtool.exe, the console companion built beside the program: a dump, its
 # build back to the same bytes, and check, under the same Wine.
 engtool_road() {
