@@ -18,6 +18,8 @@
 
 #include "baselines.h"
 #include "dump_text.h"
+#include "eng_diff.h"
+#include "eng_merge.h"
 #include "editor.h"
 #include "eng_file.h"
 #include "entry_table.h"
@@ -320,6 +322,81 @@ void BM_BuildParse(benchmark::State &state, const char *name)
     BM_Build(state, name, true);
 }
 
+// Three versions of a 3,000-entry table of 4-16 random bytes 01-FF, as a
+// diff or a merge meets them: ours changed every tenth entry from the
+// first, theirs every tenth from the sixth and every hundredth from the
+// first, which makes 30 conflicts.
+struct Versions {
+    std::vector<std::string> base, ours, theirs;
+};
+
+const Versions &ThreeVersions()
+{
+    static const Versions v = [] {
+        Versions made;
+        unsigned seed = 12345;
+        auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+        for (size_t k = 0; k < 3000; ++k) {
+            std::string text(4 + next() % 13, ' ');
+            for (char &c : text)
+                c = static_cast<char>(1 + (next() >> 8) % 255);
+            made.base.push_back(text);
+        }
+        made.ours = made.theirs = made.base;
+        for (size_t k = 0; k < 3000; k += 10) {
+            made.ours[k] += " (ours)";
+            made.theirs[k + 5] += " (theirs)";
+        }
+        for (size_t k = 0; k < 3000; k += 100)
+            made.theirs[k] += " (theirs)";
+        return made;
+    }();
+    return v;
+}
+
+// What engtool diff and merge do between loading and writing, against the
+// least either must do: the tables' texts compared entry by entry and one
+// of them copied.
+void BM_TablesCompared(benchmark::State &state, bool merge)
+{
+    const Versions &v = ThreeVersions();
+    bool ok = DiffTables(v.base, v.ours).changed == 300 && MergeTables(v.base, v.ours, v.theirs).conflicts.size() == 30;
+    size_t same = 0;
+    Samples s;
+    size_t round = 0;
+    for (auto _ : state) {
+        s.Round(
+            round++,
+            [&] {
+                if (merge)
+                    benchmark::DoNotOptimize(MergeTables(v.base, v.ours, v.theirs));
+                else
+                    benchmark::DoNotOptimize(DiffTables(v.base, v.ours));
+            },
+            [&] {
+                std::vector<std::string> copy = v.ours;
+                for (size_t k = 0; k < copy.size(); ++k)
+                    same += (copy[k] == v.base[k]) + (copy[k] == v.theirs[k]);
+                benchmark::DoNotOptimize(copy);
+            });
+        state.SetIterationTime(s.Last());
+    }
+    benchmark::DoNotOptimize(same);
+    if (!ok)
+        state.SkipWithError("the versions do not differ as meant");
+    Finish(state, merge ? "Merge/3000" : "Diff/3000", s);
+}
+
+void BM_Diff(benchmark::State &state)
+{
+    BM_TablesCompared(state, false);
+}
+
+void BM_Merge(benchmark::State &state)
+{
+    BM_TablesCompared(state, true);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -367,6 +444,8 @@ int main(int argc, char **argv)
         add("Build", name, BM_BuildAndSave);
         add("BuildParse", name, BM_BuildParse);
     }
+    registered.push_back(benchmark::RegisterBenchmark("Diff/3000", BM_Diff));
+    registered.push_back(benchmark::RegisterBenchmark("Merge/3000", BM_Merge));
     // Each reports the time of the figure it measures, not its baseline's.
     for (benchmark::internal::Benchmark *b : registered)
         b->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -60,6 +60,8 @@ void PrintSummary(FILE *out)
     AddTimed(rows, "Build/save-max", "engtool build save-max 21,845", 2.0);
     AddTimed(rows, "BuildParse/text-max", "  parse alone " + textMax, 0);
     AddTimed(rows, "BuildParse/save-max", "  parse alone save-max 21,845", 0);
+    AddTimed(rows, "Diff/3000", "engtool diff 3,000 entries, 300 changed", 0);
+    AddTimed(rows, "Merge/3000", "engtool merge 3,000 entries, 30 conflicts", 0);
 
     double perEntry = static_cast<double>(memory.held - memory.entryBytes) / static_cast<double>(memory.entries);
     rows.push_back({"Table heap, typical 2,000", Count(memory.held) + " B", Count(memory.entryBytes) + " B entries",
@@ -86,7 +88,9 @@ void PrintSummary(FILE *out)
     fprintf(out,
             "engtool: dump = LoadEngFile + its text written to a file in /dev/shm, against LoadEngFile + a\n"
             "write of the same bytes; build = the text parsed into the table + SaveEngFile, against each line's text\n"
-            "copied as it stands + SaveEngFile (\"parse alone\" leaves the save out of both).\n");
+            "copied as it stands + SaveEngFile (\"parse alone\" leaves the save out of both); diff and\n"
+            "merge = the comparison of the loaded texts alone, against one table copied and compared entry by\n"
+            "entry with the other two.\n");
 }
 
 } // namespace bench

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "commands.h"
-#include "dump_text.h"
+#include "eng_diff.h"
 #include "entry_table.h"
 
 namespace {
@@ -19,13 +19,6 @@ bool LoadTexts(const char *arg, std::vector<std::string> *texts)
     return loaded;
 }
 
-void AddLine(char sign, size_t k, const std::string &text, std::string &out)
-{
-    out += sign + EntryId(k) + "\t";
-    DumpText(text, out);
-    out += '\n';
-}
-
 } // namespace
 
 int RunDiff(const char *oldArg, const char *newArg, bool countsOnly)
@@ -37,33 +30,16 @@ int RunDiff(const char *oldArg, const char *newArg, bool countsOnly)
     std::vector<std::string> before, after;
     if (!LoadTexts(oldArg, &before) || !LoadTexts(newArg, &after))
         return kExitFailed;
-    std::string lines;
-    size_t changed = 0, added = 0, removed = 0;
-    for (size_t k = 0; k < std::max(before.size(), after.size()); ++k) {
-        if (k < before.size() && k < after.size()) {
-            if (before[k] == after[k])
-                continue;
-            ++changed;
-            AddLine('-', k, before[k], lines);
-            AddLine('+', k, after[k], lines);
-        } else if (k < before.size()) {
-            ++removed;
-            AddLine('-', k, before[k], lines);
-        } else {
-            ++added;
-            AddLine('+', k, after[k], lines);
-        }
-    }
-    bool differ = changed + added + removed > 0;
+    TableDiff diff = DiffTables(before, after);
     std::string out;
     if (countsOnly) {
-        out = InputName(oldArg) + " -> " + InputName(newArg) + ": " + std::to_string(changed) + " changed, " +
-              std::to_string(added) + " added, " + std::to_string(removed) + " removed; " +
+        out = InputName(oldArg) + " -> " + InputName(newArg) + ": " + std::to_string(diff.changed) + " changed, " +
+              std::to_string(diff.added) + " added, " + std::to_string(diff.removed) + " removed; " +
               std::to_string(before.size()) + " -> " + std::to_string(after.size()) + " entries\n";
-    } else if (differ) {
-        out = "--- " + InputName(oldArg) + "\n+++ " + InputName(newArg) + "\n" + lines;
+    } else if (!diff.Same()) {
+        out = "--- " + InputName(oldArg) + "\n+++ " + InputName(newArg) + "\n" + diff.lines;
     }
     if (!WriteStdout(out))
         return kExitFailed;
-    return differ ? kExitFound : kExitOk;
+    return diff.Same() ? kExitOk : kExitFound;
 }
