@@ -22,24 +22,32 @@ trap cleanup EXIT
 export HOME="$test_home" XDG_CONFIG_HOME="$test_home/.config" XDG_DATA_HOME="$test_home/.local/share" \
   XDG_CACHE_HOME="$test_home/.cache" XDG_STATE_HOME="$test_home/.local/state"
 
-# The window tests type keys and move the pointer, so they get a private Xvfb
-# even when a desktop is running, unless LEXIVANE_TEST_DISPLAY names a display
-# to use.
+# The window tests type keys and move the pointer, so they run only on an X
+# server this script started itself, even when a desktop is running, or on the
+# one LEXIVANE_TEST_DISPLAY names. Xvfb picks a free display number itself
+# (-displayfd): a number whose socket file cannot be seen here may still be
+# another server's, and that server must never get the tests' keys.
 if [ -n "${LEXIVANE_TEST_DISPLAY:-}" ]; then
   export DISPLAY="$LEXIVANE_TEST_DISPLAY"
+  xdpyinfo >/dev/null 2>&1 || { echo "LEXIVANE_TEST_DISPLAY=$DISPLAY: no X server answers there" >&2; exit 1; }
 else
   unset DISPLAY
-  for n in $(seq 91 120); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp -noreset >/dev/null 2>&1 &
-    xvfb_pid=$!
-    export DISPLAY=":$n"
-    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-    break
+  display_file="$test_home/.test-display"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$display_file" >"$test_home/.xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$display_file" ] || ! kill -0 "$xvfb_pid" 2>/dev/null && break
+    sleep 0.1
   done
+  display_number=$(head -1 "$display_file" 2>/dev/null)
+  if ! [[ "$display_number" =~ ^[0-9]+$ ]] || ! kill -0 "$xvfb_pid" 2>/dev/null ||
+    ! DISPLAY=":$display_number" xdpyinfo >/dev/null 2>&1; then
+    echo "the test display did not start: Xvfb said \"$(tail -1 "$test_home/.xvfb.log" 2>/dev/null)\"" >&2
+    exit 1
+  fi
+  export DISPLAY=":$display_number"
 fi
-# Without a display the window tests would only report themselves skipped.
-xdpyinfo >/dev/null 2>&1 || { echo "the test display ${DISPLAY:-(none)} did not start" >&2; exit 1; }
+echo "The window tests run on display $DISPLAY"
 
 echo "== Formatting"
 clang-format --dry-run -Werror $(git ls-files '*.cpp' '*.h')
