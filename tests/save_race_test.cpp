@@ -15,6 +15,7 @@
 #include "eng_file.h"
 #include "entry_helpers.h"
 #include "entry_table.h"
+#include "save_result_name.h"
 #include "test_files.h"
 
 using testentries::Entries;
@@ -95,7 +96,7 @@ TEST(SaveRaceTest, TwoSaversAndALoaderNeverSeeAMixedFile)
                     SaveResult result = SaveEngFile(path.c_str());
                     if (result != SaveResult::Saved) {
                         ++failed;
-                        why += " " + std::to_string(static_cast<int>(result));
+                        why += " " + SaveResultName(result);
                     }
                 }
                 return std::to_string(failed) + why;
