@@ -174,12 +174,26 @@ click_row() { # click_row K: row K of the list, counted from the top of the view
 
 # Answers the chooser that Load opened with FILE, a name in the program's
 # directory: GTK's chooser and FLTK's own both open there.
+# Puts TEXT into the window's focused field in one paste. Typed a letter at a
+# time on a busy machine, a name can be garbled by GTK's chooser completing it
+# inline between the letters; the chooser tests themselves type.
+paste_to() { # paste_to WINDOW TEXT
+  local server
+  printf '%s' "$2" | xclip -selection clipboard -i -quiet >/dev/null 2>&1 &
+  server=$!
+  sleep 0.2
+  keys_to "$1" ctrl+v
+  sleep 0.3
+  kill "$server" 2>/dev/null
+  wait "$server" 2>/dev/null
+}
+
 choose_file() {
   local chooser
   chooser=$(wait_other_window) || fail "no file chooser appeared"
   sleep 0.3 # the chooser fills its list and puts its focus on the name
   keys_to "$chooser" End
-  type_to "$chooser" "$1"
+  paste_to "$chooser" "$1"
   settle_chooser
   keys_to "$chooser" Return
   wait_gone "$chooser"
