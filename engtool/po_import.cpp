@@ -23,6 +23,12 @@
 
 namespace {
 
+// "1 entry", "3 entries".
+std::string Entries(size_t n)
+{
+    return std::to_string(n) + (n == 1 ? " entry" : " entries");
+}
+
 bool IsUtf8Name(std::string charset)
 {
     for (char &c : charset)
@@ -103,7 +109,7 @@ long EntryOfReferences(po_message_t m, const char *msgid, size_t n, const Import
         return static_cast<long>(named[0]);
     if (named.size() == 1)
         fault(place, message + ", and its reference " + run.table + ":" + std::to_string(named[0]) +
-                         " names no entry of " + run.engArg + " (" + std::to_string(n) + " entries)");
+                         " names no entry of " + run.engArg + " (" + Entries(n) + ")");
     else if (named.size() > 1)
         fault(place, message + ", and its references name " + std::to_string(named.size()) + " entries of " +
                          run.table + "; which one it is for is not known");
@@ -126,8 +132,7 @@ long EntryOfMessage(po_message_t m, const char *context, const char *msgid, size
     if (k < 0)
         k = EntryOfLocation(context, run.table);
     if (k < 0 || static_cast<size_t>(k) >= n) {
-        fault(run.shown, "entry " + OneLine(context) + ": no such entry in " + run.engArg + " (" + std::to_string(n) +
-                             " entries)");
+        fault(place, "entry " + OneLine(context) + ": no such entry in " + run.engArg + " (" + Entries(n) + ")");
         return -1;
     }
     return k;

@@ -480,7 +480,7 @@ TEST_F(EngtoolPipelineTest, ManyErrorsEndWithACountOfTheRest)
     Result r = Engtool(dir, {"po-import", "x.eng", "many.po", "out.eng"});
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(Lines(r.err), 21) << r.err;
-    EXPECT_NE(r.err.find("engtool: many.po: entry 20: no such entry"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("engtool: many.po:80: entry 20: no such entry"), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("entry 21:"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("\nengtool: and 10 more errors\n"), std::string::npos) << r.err;
 }
