@@ -94,9 +94,13 @@ expect_bytes() { # expect_bytes FILE HEX
 # A sanitizer build reports the libraries' own leaks at exit; these are known.
 export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
+# The program's HOME and XDG folders are the test's own: GTK's chooser keeps
+# recent files there, and offers another test's as completions.
 start_program() { # start_program [ENV=VALUE...]: runs in $work with HOME there
   hold_display
-  (cd "$work" && exec env HOME="$work" "$@" "$program" >"$work/stdout" 2>"$work/stderr") &
+  (cd "$work" && exec env HOME="$work" XDG_CONFIG_HOME="$work/.config" XDG_DATA_HOME="$work/.local/share" \
+    XDG_CACHE_HOME="$work/.cache" XDG_STATE_HOME="$work/.local/state" "$@" "$program" \
+    >"$work/stdout" 2>"$work/stderr") &
   pid=$!
   main=$(timeout 15 xdotool search --sync --onlyvisible --name '^Lexivane$' | head -1)
   [ -n "$main" ] || fail "the dialog did not appear"
@@ -174,26 +178,12 @@ click_row() { # click_row K: row K of the list, counted from the top of the view
 
 # Answers the chooser that Load opened with FILE, a name in the program's
 # directory: GTK's chooser and FLTK's own both open there.
-# Puts TEXT into the window's focused field in one paste. Typed a letter at a
-# time on a busy machine, a name can be garbled by GTK's chooser completing it
-# inline between the letters; the chooser tests themselves type.
-paste_to() { # paste_to WINDOW TEXT
-  local server
-  printf '%s' "$2" | xclip -selection clipboard -i -quiet >/dev/null 2>&1 &
-  server=$!
-  sleep 0.2
-  keys_to "$1" ctrl+v
-  sleep 0.3
-  kill "$server" 2>/dev/null
-  wait "$server" 2>/dev/null
-}
-
 choose_file() {
   local chooser
   chooser=$(wait_other_window) || fail "no file chooser appeared"
   sleep 0.3 # the chooser fills its list and puts its focus on the name
   keys_to "$chooser" End
-  paste_to "$chooser" "$1"
+  type_to "$chooser" "$1"
   settle_chooser
   keys_to "$chooser" Return
   wait_gone "$chooser"
