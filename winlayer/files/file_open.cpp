@@ -203,6 +203,7 @@ HANDLE FolderHandle(int fd, const std::string &name, DWORD shareMode)
         memcpy(held, name.c_str(), name.size() + 1);
     if (record == nullptr || ((shareMode & FILE_SHARE_DELETE) == 0 && held == nullptr)) {
         free(record);
+        free(held);
         close(fd);
         Failed(ERROR_NOT_ENOUGH_MEMORY);
         return INVALID_HANDLE_VALUE;
