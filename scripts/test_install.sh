@@ -150,7 +150,8 @@ complete_words() {
   ' complete "$1")
 }
 cases=(
-  "engtool d|dump "
+  "engtool d|diff dump "
+  "engtool du|dump "
   "engtool po-|po-export po-import "
   "engtool dump fix|fixture.eng "
   "engtool check |fixture.eng "
