@@ -41,37 +41,6 @@ char SeparatorOf(const char *path)
     return strchr(path, '\\') != nullptr ? '\\' : '/';
 }
 
-// The length of the folder part of path, its last separator included.
-size_t FolderLength(const char *path)
-{
-    size_t length = strlen(path);
-    while (length > 0 && path[length - 1] != '/' && path[length - 1] != '\\')
-        --length;
-    return length;
-}
-
-// Adds the paths of the recovery copies of `name` (a path) in its folder.
-void ListCopies(const char *name, std::vector<std::string> *copies)
-{
-    const char kWildcard[] = ".~*";
-    char pattern[MAX_PATH];
-    if (strlen(name) + sizeof kWildcard > MAX_PATH)
-        return;
-    strcpy(pattern, name);
-    strcat(pattern, kWildcard);
-    size_t folder = FolderLength(name);
-    WIN32_FIND_DATAA found;
-    HANDLE find = FindFirstFileA(pattern, &found);
-    if (find == INVALID_HANDLE_VALUE)
-        return;
-    do {
-        const DWORD notPlain = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
-        if ((found.dwFileAttributes & notPlain) == 0 && IsSideName(found.cFileName, name + folder, SideFile::Recovery))
-            copies->push_back(std::string(name, folder) + found.cFileName);
-    } while (FindNextFileA(find, &found));
-    FindClose(find);
-}
-
 } // namespace
 
 HANDLE HoldStateFolder(char *folder, bool make)
@@ -126,22 +95,23 @@ bool StateCopyBase(const char *folder, const char *finalPath, char *base)
 
 std::vector<std::string> RecoveryCopiesOf(const char *path)
 {
-    std::vector<std::string> copies;
     HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
-        return copies;
+        return {};
     char finalPath[MAX_PATH];
     bool known = FinalPathOf(file, finalPath);
     CloseHandle(file);
     if (!known)
-        return copies;
-    engsave::ListCopies(finalPath, &copies);
+        return {};
+    std::vector<std::string> copies = engsave::SideFilesOf(finalPath, engsave::SideFile::Recovery);
     char folder[MAX_PATH], base[MAX_PATH];
     HANDLE state = engsave::HoldStateFolder(folder, false);
     if (state != INVALID_HANDLE_VALUE) {
-        if (engsave::StateCopyBase(folder, finalPath, base))
-            engsave::ListCopies(base, &copies);
+        const std::vector<std::string> inState = engsave::StateCopyBase(folder, finalPath, base)
+                                                     ? engsave::SideFilesOf(base, engsave::SideFile::Recovery)
+                                                     : std::vector<std::string>();
+        copies.insert(copies.end(), inState.begin(), inState.end());
         CloseHandle(state);
     }
     return copies;

@@ -3,6 +3,9 @@
 // *written (when not null) is the identity of the file now at the place.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "eng_file.h"
 #include "windows_api.h"
 
@@ -57,6 +60,10 @@ HANDLE CreateSideFile(SideFile kind, const char *name, HANDLE templateFile, DWOR
 // Whether entry (a name in a folder) is one that CreateSideFile gives to a
 // file of that kind for base (a file's own name in that folder).
 bool IsSideName(const char *entry, const char *base, SideFile kind);
+
+// The paths of the files of that kind beside name (a path) that
+// CreateSideFile could have made: plain files named exactly so.
+std::vector<std::string> SideFilesOf(const char *name, SideFile kind);
 
 // Removes the temporary files that interrupted saves of the file at name
 // left beside it: regular files of the user's, named exactly as

@@ -113,32 +113,36 @@ HANDLE CreateSideFile(SideFile kind, const char *name, HANDLE templateFile, DWOR
     return INVALID_HANDLE_VALUE;
 }
 
-void RemoveLeftovers(const char *name)
+std::vector<std::string> SideFilesOf(const char *name, SideFile kind)
 {
-    char pattern[MAX_PATH];
-    char leftover[MAX_PATH];
-    size_t folder = FolderLength(name);
+    std::vector<std::string> paths;
     const char kWildcard[] = ".~*";
+    char pattern[MAX_PATH];
     if (strlen(name) + sizeof kWildcard > MAX_PATH)
-        return;
+        return paths;
     strcpy(pattern, name);
     strcat(pattern, kWildcard);
+    size_t folder = FolderLength(name);
     WIN32_FIND_DATAA found;
     HANDLE find = FindFirstFileA(pattern, &found);
     if (find == INVALID_HANDLE_VALUE)
-        return;
+        return paths;
     do {
         const DWORD notPlain = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
-        if ((found.dwFileAttributes & notPlain) != 0 ||
-            !IsSideName(found.cFileName, name + folder, SideFile::Temporary) ||
-            folder + strlen(found.cFileName) >= MAX_PATH)
-            continue;
-        memcpy(leftover, name, folder);
-        strcpy(leftover + folder, found.cFileName);
-        if (IsOwnLeftover(leftover))
-            DeleteFileA(leftover);
+        if ((found.dwFileAttributes & notPlain) == 0 && IsSideName(found.cFileName, name + folder, kind) &&
+            folder + strlen(found.cFileName) < MAX_PATH)
+            paths.push_back(std::string(name, folder) + found.cFileName);
     } while (FindNextFileA(find, &found));
     FindClose(find);
+    return paths;
+}
+
+void RemoveLeftovers(const char *name)
+{
+    for (const std::string &leftover : SideFilesOf(name, SideFile::Temporary)) {
+        if (IsOwnLeftover(leftover.c_str()))
+            DeleteFileA(leftover.c_str());
+    }
 }
 
 bool RemoveSideFile(const char *sideName)
