@@ -64,6 +64,17 @@ template <typename Step> auto WithoutSizeSignal(Step step)
     return result;
 }
 
+// The status of the file open as `file` into *st; false, with the last error
+// set (ERROR_INVALID_HANDLE for a value that is no open file), when there is
+// none.
+bool StatOf(HANDLE file, struct stat *st)
+{
+    FileRecord *record = FindFile(file);
+    if (record == nullptr)
+        return Failed(ERROR_INVALID_HANDLE);
+    return fstat(record->fd, st) == 0 || Failed();
+}
+
 } // namespace
 
 DWORD GetFileSize(HANDLE file, LPDWORD fileSizeHigh)
@@ -73,16 +84,9 @@ DWORD GetFileSize(HANDLE file, LPDWORD fileSizeHigh)
         Failed(ERROR_GEN_FAILURE);
         return INVALID_FILE_SIZE;
     }
-    FileRecord *record = FindFile(file);
     struct stat st;
-    if (record == nullptr) {
-        Failed(ERROR_INVALID_HANDLE);
+    if (!StatOf(file, &st))
         return INVALID_FILE_SIZE;
-    }
-    if (fstat(record->fd, &st) != 0) {
-        Failed();
-        return INVALID_FILE_SIZE;
-    }
     // A size whose low part is all ones is told from a failure by the last error.
     SetLastError(ERROR_SUCCESS);
     uint64_t size = static_cast<uint64_t>(st.st_size);
@@ -160,16 +164,9 @@ BOOL FlushFileBuffers(HANDLE file)
 
 DWORD GetFileType(HANDLE file)
 {
-    FileRecord *record = FindFile(file);
     struct stat st;
-    if (record == nullptr) {
-        Failed(ERROR_INVALID_HANDLE);
+    if (!StatOf(file, &st))
         return FILE_TYPE_UNKNOWN;
-    }
-    if (fstat(record->fd, &st) != 0) {
-        Failed();
-        return FILE_TYPE_UNKNOWN;
-    }
     SetLastError(ERROR_SUCCESS);
     if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode))
         return FILE_TYPE_DISK;
@@ -185,12 +182,11 @@ BOOL GetFileInformationByHandle(HANDLE file, LPBY_HANDLE_FILE_INFORMATION inform
     const Call call(FileOp::Info);
     if (call.outcome != Outcome::Normal)
         return Failed(ERROR_GEN_FAILURE);
-    FileRecord *record = FindFile(file);
     struct stat st;
-    if (record == nullptr || information == nullptr)
+    if (information == nullptr)
         return Failed(ERROR_INVALID_HANDLE);
-    if (fstat(record->fd, &st) != 0)
-        return Failed();
+    if (!StatOf(file, &st))
+        return FALSE;
     uint64_t size = static_cast<uint64_t>(st.st_size);
     uint64_t index = static_cast<uint64_t>(st.st_ino);
     information->dwFileAttributes = Attributes(st);
