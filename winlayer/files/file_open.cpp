@@ -165,10 +165,7 @@ bool Truncate(int fd, int flags)
             return false;
     }
     int result = layer::RetryInterrupted([&] { return ftruncate(writer, 0); });
-    int error = errno;
-    if (writer != fd)
-        close(writer);
-    errno = error;
+    layer::CloseKeepingErrno(writer, fd);
     return result == 0;
 }
 

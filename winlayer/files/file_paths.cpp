@@ -58,17 +58,11 @@ int WalkWithoutLinks(const char *name, int flags, mode_t mode, int start)
         if (end == nullptr || end[strspn(end, "/")] == '\0') {
             const char *last = *part != '\0' ? part : ".";
             int fd = RetryInterrupted([&] { return openat(at, last, flags | O_NOFOLLOW, mode); });
-            int error = errno;
-            if (at != start)
-                close(at);
-            errno = error;
+            CloseKeepingErrno(at, start);
             return fd;
         }
         int next = OpenFolder(at, std::string(part, end));
-        int error = errno;
-        if (at != start)
-            close(at);
-        errno = error;
+        CloseKeepingErrno(at, start);
         if (next < 0)
             return -1;
         at = next;
