@@ -1,12 +1,10 @@
-// CreateFileA and CloseHandle: the handle records, and the opens with their
-// sharing locks. A bad handle (null, INVALID_HANDLE_VALUE, closed, or any
-// other value) makes a call fail.
+// CreateFileA and CloseHandle: the handle records, and the handles of what
+// file_creation.cpp opens, with their sharing locks. A bad handle (null,
+// INVALID_HANDLE_VALUE, closed, or any other value) makes a call fail.
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,18 +41,6 @@ const HandleList<FileRecord> &OpenFiles()
     return gOpenFiles;
 }
 
-// Never blocks: a FIFO or device opens at once and GetFileType tells what it
-// is, and a terminal does not become the controlling one. With noLinks a link
-// anywhere in the name makes it fail with ELOOP.
-int OpenRetrying(const Place &place, int flags, mode_t mode, bool noLinks)
-{
-    // O_PATH takes no other flags (openat2 refuses them).
-    flags |= (flags & O_PATH) != 0 ? O_CLOEXEC : O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-    if (noLinks)
-        return layer::OpenWithoutLinks(place.name.c_str(), flags, mode, place.at);
-    return RetryInterrupted([&] { return openat(place.at, place.name.c_str(), flags, mode); });
-}
-
 } // namespace layer::files
 
 using namespace layer::files;
@@ -76,82 +62,12 @@ int OpenFlagsOf(DWORD access)
     }
 }
 
-// Whether the folder of the place lets files be added but never removed or
-// renamed (append-only). A file made there would stay for good, so none is
-// made: the call fails as in a folder the user cannot write.
-bool FolderOnlyGrows(const Place &place)
-{
-    int folder = OpenFolderOf(place);
-    if (folder < 0)
-        return false;
-    int flags = 0;
-    bool grows = ioctl(folder, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL) != 0;
-    close(folder);
-    return grows;
-}
-
-// Creates the place's file, which must not exist yet.
-int CreateExclusive(const Place &place, int flags, mode_t newMode, bool noLinks)
-{
-    if (FolderOnlyGrows(place)) {
-        struct stat st;
-        errno = fstatat(place.at, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? EEXIST : EPERM;
-        return -1;
-    }
-    return OpenRetrying(place, flags | O_CREAT | O_EXCL, newMode, noLinks);
-}
-
-// Opens the place as creation asks; created tells whether the file is new,
-// and truncate whether an existing file is to be emptied, once the handle may
-// stay. A new file gets newMode; O_EXCL makes any existing name, a dangling
-// link too, an EEXIST.
-int OpenForCreation(const Place &place, int flags, DWORD creation, mode_t newMode, bool noLinks, bool *created,
-                    bool *truncate)
-{
-    *created = false;
-    *truncate = false;
-    switch (creation) {
-    case OPEN_EXISTING:
-        return OpenRetrying(place, flags, 0, noLinks);
-    case CREATE_NEW: {
-        int fd = CreateExclusive(place, flags, newMode, noLinks);
-        *created = fd >= 0;
-        return fd;
-    }
-    case CREATE_ALWAYS: {
-        // Tried as a new file first, so that a template applies only to a new one.
-        int fd = CreateExclusive(place, flags, newMode, noLinks);
-        if (fd >= 0) {
-            *created = true;
-            return fd;
-        }
-        if (errno != EEXIST)
-            return -1;
-        fd = OpenRetrying(place, flags, 0, noLinks);
-        *truncate = fd >= 0;
-        return fd;
-    }
-    default:
-        errno = EINVAL;
-        return -1;
-    }
-}
-
 // A new file made under a template stays private (0600, whatever the umask)
 // until ReplaceFileA gives it the metadata of the file it replaces; with a
 // default ACL from its folder, the mask is then empty.
 bool MakePrivate(int fd)
 {
     return fchmod(fd, 0600) == 0;
-}
-
-// Whether an open that was to follow no link failed because of one: ELOOP,
-// or a name that exists because it is a link.
-bool StoppedOnLink(const Place &place, int error)
-{
-    struct stat st;
-    return error == ELOOP || (error == EEXIST && fstatat(place.at, place.name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                              S_ISLNK(st.st_mode));
 }
 
 // Empties the file of a new handle. A handle that only reads empties it
@@ -210,6 +126,70 @@ HANDLE FolderHandle(int fd, const std::string &name, DWORD shareMode)
     return record;
 }
 
+// Records the error of an open that failed, as errno tells it; an open that
+// was to follow no link and met one fails with ERROR_STOPPED_ON_SYMLINK.
+HANDLE OpenFailed(const Place &place, bool noLinks)
+{
+    Failed(noLinks && StoppedOnLink(place, errno) ? ERROR_STOPPED_ON_SYMLINK : ErrorFromErrno(errno));
+    return INVALID_HANDLE_VALUE;
+}
+
+// The record of CreateFileA's template into *model, null for no template;
+// false, with ERROR_INVALID_HANDLE, for a value that is no open file.
+bool FindModel(HANDLE templateFile, FileRecord **model)
+{
+    *model = nullptr;
+    if (templateFile == nullptr || templateFile == INVALID_HANDLE_VALUE)
+        return true;
+    *model = FindFile(templateFile);
+    return *model != nullptr || Failed(ERROR_INVALID_HANDLE);
+}
+
+// What CreateFileA asks of the handle of a file.
+struct Asked {
+    DWORD access;
+    DWORD shareMode;
+    int flags;         // open()'s access flags for access
+    FileRecord *model; // the template's record, or null
+};
+
+// The handle of the file just opened as fd at place, created (new) or to be
+// truncated as OpenForCreation said. A folder is refused; otherwise the
+// share locks are taken and the file emptied, and a new file made under a
+// template is kept private and known to the template's record. When any of
+// it fails, fd is closed and a file made here removed.
+HANDLE FileHandle(const Place &place, int fd, const Asked &asked, bool created, bool truncate)
+{
+    struct stat st;
+    FileRecord *record = nullptr;
+    int lockFd = -1, madeFd = -1;
+    const bool modelled = created && asked.model != nullptr;
+    bool ok = fstat(fd, &st) == 0 || Failed();
+    ok = ok && (!S_ISDIR(st.st_mode) || Failed(ERROR_ACCESS_DENIED));
+    ok = ok && (Share(fd, st, asked.access, asked.shareMode, &lockFd) || Failed());
+    ok = ok && (!truncate || Truncate(fd, asked.flags) || Failed());
+    ok = ok && (!modelled || MakePrivate(fd) || Failed());
+    ok = ok && (!modelled || (madeFd = fcntl(fd, F_DUPFD_CLOEXEC, 0)) >= 0 || Failed());
+    ok = ok && ((record = NewRecord(fd, lockFd)) != nullptr || Failed(ERROR_NOT_ENOUGH_MEMORY));
+    if (!ok) {
+        if (madeFd >= 0)
+            close(madeFd);
+        if (lockFd >= 0)
+            close(lockFd);
+        close(fd);
+        if (created)
+            unlinkat(place.at, place.name.c_str(), 0);
+        return INVALID_HANDLE_VALUE;
+    }
+    if (modelled) {
+        if (asked.model->madeFd >= 0)
+            close(asked.model->madeFd);
+        asked.model->madeFd = madeFd;
+    }
+    gOpenFiles.Add(record);
+    return record;
+}
+
 } // namespace
 
 // The template is checked before anything is opened. An existing file is
@@ -233,59 +213,23 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD access, DWORD shareMode, LPSECURITY_AT
         int folder = OpenRetrying(place, O_PATH | O_DIRECTORY, 0, noLinks);
         if (folder >= 0)
             return FolderHandle(folder, name, shareMode);
-        if (errno != ENOTDIR) {
-            Failed(noLinks && StoppedOnLink(place, errno) ? ERROR_STOPPED_ON_SYMLINK : ErrorFromErrno(errno));
-            return INVALID_HANDLE_VALUE;
-        }
+        if (errno != ENOTDIR)
+            return OpenFailed(place, noLinks);
     }
-    int flags = OpenFlagsOf(access);
-    if (flags < 0) {
+    Asked asked = {access, shareMode, OpenFlagsOf(access), nullptr};
+    if (asked.flags < 0) {
         Failed(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
-    FileRecord *model = nullptr;
-    if (templateFile != nullptr && templateFile != INVALID_HANDLE_VALUE) {
-        model = FindFile(templateFile);
-        if (model == nullptr) {
-            Failed(ERROR_INVALID_HANDLE);
-            return INVALID_HANDLE_VALUE;
-        }
-    }
+    if (!FindModel(templateFile, &asked.model))
+        return INVALID_HANDLE_VALUE;
 
     bool created = false, truncate = false;
-    int fd = OpenForCreation(place, flags, creation, model != nullptr ? 0600 : 0666, noLinks, &created, &truncate);
-    if (fd < 0) {
-        Failed(noLinks && StoppedOnLink(place, errno) ? ERROR_STOPPED_ON_SYMLINK : ErrorFromErrno(errno));
-        return INVALID_HANDLE_VALUE;
-    }
-    struct stat st;
-    FileRecord *record = nullptr;
-    int lockFd = -1, madeFd = -1;
-    const bool modelled = created && model != nullptr;
-    bool ok = fstat(fd, &st) == 0 || Failed();
-    ok = ok && (!S_ISDIR(st.st_mode) || Failed(ERROR_ACCESS_DENIED));
-    ok = ok && (Share(fd, st, access, shareMode, &lockFd) || Failed());
-    ok = ok && (!truncate || Truncate(fd, flags) || Failed());
-    ok = ok && (!modelled || MakePrivate(fd) || Failed());
-    ok = ok && (!modelled || (madeFd = fcntl(fd, F_DUPFD_CLOEXEC, 0)) >= 0 || Failed());
-    ok = ok && ((record = NewRecord(fd, lockFd)) != nullptr || Failed(ERROR_NOT_ENOUGH_MEMORY));
-    if (!ok) {
-        if (madeFd >= 0)
-            close(madeFd);
-        if (lockFd >= 0)
-            close(lockFd);
-        close(fd);
-        if (created)
-            unlinkat(place.at, place.name.c_str(), 0);
-        return INVALID_HANDLE_VALUE;
-    }
-    if (modelled) {
-        if (model->madeFd >= 0)
-            close(model->madeFd);
-        model->madeFd = madeFd;
-    }
-    gOpenFiles.Add(record);
-    return record;
+    const mode_t newMode = asked.model != nullptr ? 0600 : 0666;
+    int fd = OpenForCreation(place, asked.flags, creation, newMode, noLinks, &created, &truncate);
+    if (fd < 0)
+        return OpenFailed(place, noLinks);
+    return FileHandle(place, fd, asked, created, truncate);
 }
 
 // The descriptor is released even when close() reports an error.

@@ -100,8 +100,17 @@ bool Failed();
 // Records a Windows error code and answers false.
 bool Failed(DWORD error);
 
-// open() with the flags every open of the layer takes; see file_open.cpp.
+// open() with the flags every open of the layer takes; see file_creation.cpp.
 int OpenRetrying(const Place &place, int flags, mode_t mode, bool noLinks = false);
+// Opens the place as CreateFileA's creation mode asks (OPEN_EXISTING,
+// CREATE_NEW or CREATE_ALWAYS), a new file with newMode; *created tells
+// whether the file is new, and *truncate whether an existing one is to be
+// emptied once the handle may stay. -1 with errno when it cannot be opened.
+int OpenForCreation(const Place &place, int flags, DWORD creation, mode_t newMode, bool noLinks, bool *created,
+                    bool *truncate);
+// Whether an open that was to follow no link failed with `error` because of
+// one.
+bool StoppedOnLink(const Place &place, int error);
 
 // A file without the owner's write bit counts as read-only.
 DWORD Attributes(const struct stat &st);
