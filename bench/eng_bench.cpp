@@ -17,9 +17,9 @@
 #include <unistd.h>
 
 #include "baselines.h"
-#include "dump_text.h"
-#include "eng_diff.h"
-#include "eng_merge.h"
+#include "text_form.h"
+#include "table_diff.h"
+#include "table_merge.h"
 #include "editor.h"
 #include "eng_file.h"
 #include "entry_table.h"

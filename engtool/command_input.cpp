@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "commands.h"
-#include "dump_text.h"
-#include "eng_check.h"
+#include "text_form.h"
+#include "layout_check.h"
 #include "eng_file.h"
-#include "eng_input.h"
+#include "stream_input.h"
 #include "entry_table.h"
 #include "file_image.h"
 #include "host.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "commands.h"
-#include "dump_text.h"
+#include "text_form.h"
 #include "eng_file.h"
 #include "eng_image.h"
 #include "entry_table.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "commands.h"
-#include "eng_diff.h"
+#include "table_diff.h"
 #include "entry_table.h"
 
 namespace {

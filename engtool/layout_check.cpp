@@ -1,11 +1,11 @@
-#include "eng_check.h"
+#include "layout_check.h"
 
 #include <algorithm>
 #include <map>
 
-#include "dump_text.h"
+#include "text_form.h"
 #include "eng_layout.h"
-#include "eng_merge.h"
+#include "table_merge.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "commands.h"
-#include "dump_text.h"
-#include "eng_merge.h"
+#include "text_form.h"
+#include "table_merge.h"
 #include "entry_table.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "commands.h"
-#include "dump_text.h"
+#include "text_form.h"
 #include "entry_table.h"
 #include "po_entry_text.h"
 #include "po_file.h"

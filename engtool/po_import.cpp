@@ -15,7 +15,7 @@
 #include "codepage.h"
 #include "codepage_1252.h"
 #include "commands.h"
-#include "dump_text.h"
+#include "text_form.h"
 #include "entry_table.h"
 #include "po_entry_text.h"
 #include "po_file.h"

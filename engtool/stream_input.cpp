@@ -1,4 +1,4 @@
-#include "eng_input.h"
+#include "stream_input.h"
 
 #include "eng_file.h"
 #include "entry_table.h"

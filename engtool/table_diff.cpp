@@ -1,8 +1,8 @@
-#include "eng_diff.h"
+#include "table_diff.h"
 
 #include <algorithm>
 
-#include "dump_text.h"
+#include "text_form.h"
 
 namespace {
 

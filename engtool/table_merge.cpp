@@ -1,4 +1,4 @@
-#include "eng_merge.h"
+#include "table_merge.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "dump_text.h"
+#include "text_form.h"
 
 #include <algorithm>
 #include <array>

@@ -19,8 +19,8 @@ if ! command -v "$cxx" >/dev/null; then
   exit 1
 fi
 flags=(-std=c++20 -g -O1 -Wall -Wextra -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all
-  -DLEXIVANE_VERSION='"fuzz"' -Iengtool -Iengfile -Itable -Iwinlayer/api -Iwinlayer/files -Iwinlayer/codepage)
-common=(engtool/dump_text.cpp engtool/codepage_1252.cpp table/entry_table.cpp winlayer/codepage/codepage.cpp)
+  -DLEXIVANE_VERSION='"fuzz"' -Iengtool -Iengfile -Iengfile/internal -Itable -Iwinlayer/api -Iwinlayer/files -Iwinlayer/codepage)
+common=(engtool/text_form.cpp engtool/codepage_1252.cpp table/entry_table.cpp winlayer/codepage/codepage.cpp)
 case $target in
 text)
   sources=(fuzz/text_fuzz.cpp "${common[@]}")
@@ -28,8 +28,8 @@ text)
   ;;
 po)
   sources=(fuzz/po_import_fuzz.cpp engtool/po_import.cpp engtool/po_file.cpp engtool/po_entry_text.cpp
-    engtool/po_zero_escapes.cpp engtool/eng_commands.cpp engtool/command_output.cpp engtool/host_layer.cpp
-    engtool/eng_check.cpp engtool/eng_input.cpp "${common[@]}" engfile/*.cpp
+    engtool/po_zero_escapes.cpp engtool/command_input.cpp engtool/command_output.cpp engtool/host_layer.cpp
+    engtool/layout_check.cpp engtool/stream_input.cpp "${common[@]}" engfile/*.cpp
     $(ls winlayer/files/*.cpp | grep -v file_hook) -lgettextpo)
   # gettext's library keeps what a fatal error of its interrupts; its
   # messages on stderr are left out.

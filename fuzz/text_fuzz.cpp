@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dump_text.h"
+#include "text_form.h"
 #include "entry_table.h"
 
 namespace {

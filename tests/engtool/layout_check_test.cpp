@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "dump_text.h"
-#include "eng_check.h"
+#include "text_form.h"
+#include "layout_check.h"
 #include "eng_file.h"
 #include "eng_packer.h"
 #include "entry_helpers.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "eng_merge.h"
+#include "table_merge.h"
 
 using Texts = std::vector<std::string>;
 using Ids = std::vector<size_t>;

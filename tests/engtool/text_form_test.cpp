@@ -6,7 +6,7 @@
 
 #include "codepage.h"
 #include "codepage_1252.h"
-#include "dump_text.h"
+#include "text_form.h"
 #include "eng_file.h"
 #include "entry_helpers.h"
 #include "entry_table.h"
