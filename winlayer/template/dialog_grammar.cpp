@@ -1,9 +1,12 @@
+// The grammar of the dialogs of a resource script: DIALOG with its
+// statements and CONTROL lines, over the tokens of rc_lexer.h, with
+// rc_preprocessor.h carrying out the preprocessor lines on the way.
 #include "dialog_template.h"
 
 #include <cstdint>
-#include <set>
 
 #include "rc_lexer.h"
+#include "rc_preprocessor.h"
 
 namespace layer {
 
@@ -11,49 +14,9 @@ namespace {
 
 using namespace layer::rc;
 
-// Names a script may use without a header: the style constants and dialog
-// answers of win_types.h, which stands in for <windows.h>.
-// clang-format off
-#define KNOWN_NAME(name) {#name, DWORD(name)}
-// clang-format on
-constexpr struct {
-    const char *name;
-    DWORD value;
-} kKnownNames[] = {
-    KNOWN_NAME(WS_POPUP),
-    KNOWN_NAME(WS_CHILD),
-    KNOWN_NAME(WS_VISIBLE),
-    KNOWN_NAME(WS_DISABLED),
-    KNOWN_NAME(WS_CAPTION),
-    KNOWN_NAME(WS_BORDER),
-    KNOWN_NAME(WS_VSCROLL),
-    KNOWN_NAME(WS_SYSMENU),
-    KNOWN_NAME(WS_GROUP),
-    KNOWN_NAME(WS_TABSTOP),
-    KNOWN_NAME(DS_SETFONT),
-    KNOWN_NAME(DS_MODALFRAME),
-    KNOWN_NAME(DS_CENTER),
-    KNOWN_NAME(SS_LEFT),
-    KNOWN_NAME(BS_PUSHBUTTON),
-    KNOWN_NAME(BS_DEFPUSHBUTTON),
-    KNOWN_NAME(ES_LEFT),
-    KNOWN_NAME(ES_AUTOHSCROLL),
-    KNOWN_NAME(LBS_NOTIFY),
-    KNOWN_NAME(LBS_SORT),
-    KNOWN_NAME(LBS_NOINTEGRALHEIGHT),
-    KNOWN_NAME(IDOK),
-    KNOWN_NAME(IDCANCEL),
-};
-#undef KNOWN_NAME
-
-struct Definition {
-    DWORD value;
-    std::string where; // for messages about a conflicting definition
-};
-
 class Parser {
 public:
-    explicit Parser(const std::map<std::string, std::string> &headers) : headers_(headers) {}
+    explicit Parser(const std::map<std::string, std::string> &headers) : preprocessor_(headers) {}
 
     bool Parse(std::string_view script, int dialogId, DialogTemplate *out)
     {
@@ -105,8 +68,8 @@ private:
                 return false;
             if (tok_.kind != Token::Directive)
                 return true;
-            if (!DoDirective(tok_, lexer_->Where()))
-                return false;
+            if (!preprocessor_.Directive(tok_, lexer_->Where()))
+                return Fail(preprocessor_.error);
         }
     }
 
@@ -117,110 +80,6 @@ private:
         if (tok_.kind != kind)
             return Expected(what);
         return Advance();
-    }
-
-    // #include, #define NAME number, and lines that change nothing here
-    // (#pragma, include guards). Anything else is an error. The line is read
-    // with the same lexer as the script.
-    bool DoDirective(const Token &t, const std::string &where)
-    {
-        const std::string place = where + std::to_string(t.line);
-        const std::string at = ErrorAt(where, t.line);
-        const std::string shown = "'#" + t.text + "'";
-        std::vector<Token> words;
-        Lexer lexer(t.text, where, t.line);
-        for (;;) {
-            Token word;
-            if (!lexer.Next(&word, &error))
-                return false;
-            if (word.kind == Token::End)
-                break;
-            words.push_back(std::move(word));
-        }
-        auto is = [&](size_t k, Token::Kind kind, const char *text = nullptr) {
-            return k < words.size() && words[k].kind == kind && (text == nullptr || words[k].text == text);
-        };
-
-        const std::string directive = is(0, Token::Name) ? words[0].text : std::string();
-        if (directive == "pragma" || directive == "ifndef" || directive == "ifdef" || directive == "endif")
-            return true;
-        if (directive == "include") {
-            if (words.size() == 2 && is(1, Token::String))
-                return Include(words[1].text, at, shown);
-            if (is(1, Token::Other, "<") && is(words.size() - 1, Token::Other, ">"))
-                return true; // the system headers are stood in for by kKnownNames
-            return Fail(at + "expected <name> or \"name\" alone after #include, found " + shown);
-        }
-        if (directive == "define") {
-            if (!is(1, Token::Name))
-                return Fail(at + "expected a name after #define, found " + shown);
-            const std::string &name = words[1].text;
-            if (words.size() == 2)
-                return true; // an include guard
-            // NAME number, NAME -number, and either in parentheses
-            size_t k = 2;
-            const bool paren = is(k, Token::Other, "(");
-            k += paren;
-            const bool negative = is(k, Token::Minus);
-            k += negative;
-            if (!is(k, Token::Number))
-                return Fail(at + "the value of " + name + " is not a number in " + shown);
-            const uint32_t value = words[k++].number;
-            if (paren && !is(k++, Token::Other, ")"))
-                return Fail(at + "expected ')' in " + shown);
-            if (k != words.size())
-                return Fail(at + "the value of " + name + " is not a number in " + shown);
-            return Define(name, negative ? 0u - value : value, place, shown);
-        }
-        return Fail(at + "unsupported preprocessor line " + shown);
-    }
-
-    bool Include(const std::string &name, const std::string &at, const std::string &shown)
-    {
-        if (!included_.insert(name).second)
-            return true; // each header is read once
-        auto it = headers_.find(name);
-        if (it == headers_.end())
-            return Fail(at + "no header \"" + name + "\" for " + shown);
-        Lexer lexer(it->second, name + " line ");
-        Token t;
-        for (;;) {
-            if (!lexer.Next(&t, &error))
-                return false;
-            if (t.kind == Token::End)
-                return true;
-            if (t.kind != Token::Directive)
-                return Fail(ErrorAt(lexer.Where(), t.line) + "a header may hold only preprocessor lines, found " +
-                            Describe(t));
-            if (!DoDirective(t, lexer.Where()))
-                return false;
-        }
-    }
-
-    bool Define(const std::string &name, DWORD value, const std::string &place, const std::string &shown)
-    {
-        for (const auto &known : kKnownNames)
-            if (name == known.name && value != known.value)
-                return Fail(place + ": " + shown + " gives " + name + " a value other than its own");
-        auto [it, added] = names_.emplace(name, Definition{value, place});
-        if (!added && it->second.value != value)
-            return Fail(place + ": " + shown + " redefines " + name + " (first defined at " + it->second.where + ")");
-        return true;
-    }
-
-    bool LookUp(const std::string &name, DWORD *value) const
-    {
-        auto it = names_.find(name);
-        if (it != names_.end()) {
-            *value = it->second.value;
-            return true;
-        }
-        for (const auto &known : kKnownNames)
-            if (name == known.name) {
-                *value = known.value;
-                return true;
-            }
-        return false;
     }
 
     // A number, -number or name, or several joined by '|'.
@@ -238,7 +97,7 @@ private:
             } else if (tok_.kind == Token::Number) {
                 term = tok_.number;
             } else if (tok_.kind == Token::Name) {
-                if (!LookUp(tok_.text, &term))
+                if (!preprocessor_.LookUp(tok_.text, &term))
                     return Fail(ErrorAt(lexer_->Where(), tok_.line) + "unknown name '" + tok_.text + "' in " + what);
             } else {
                 return Expected(what);
@@ -293,47 +152,63 @@ private:
             return false;
         if (!IsWord("DIALOG"))
             return Expected("DIALOG (the only resource read here)");
-        if (!Advance() || !Rectangle(&d->x, &d->y, &d->cx, &d->cy))
-            return false;
-
         std::map<std::string, int> seen; // statement -> its line
+        return Advance() && Rectangle(&d->x, &d->y, &d->cx, &d->cy) && Statements(d, &seen) &&
+               StatementsAgree(*d, seen) && Controls(d);
+    }
+
+    // The statements up to BEGIN, each at most once; seen gets the line of
+    // each.
+    bool Statements(DialogTemplate *d, std::map<std::string, int> *seen)
+    {
         while (!IsWord("BEGIN")) {
             const Token statement = tok_;
             if (!(IsWord("STYLE") || IsWord("EXSTYLE") || IsWord("CAPTION") || IsWord("FONT")))
                 return Expected("STYLE, EXSTYLE, CAPTION, FONT or BEGIN");
-            if (!seen.emplace(statement.text, statement.line).second)
+            if (!seen->emplace(statement.text, statement.line).second)
                 return Fail(ErrorAt(lexer_->Where(), statement.line) + "second " + statement.text +
                             " statement for dialog " + std::to_string(d->id));
-            if (!Advance())
-                return false;
-            bool ok;
-            if (statement.text == "STYLE")
-                ok = Expression("the dialog style", &d->style);
-            else if (statement.text == "EXSTYLE")
-                ok = Expression("the dialog's extended style", &d->exStyle);
-            else if (statement.text == "CAPTION")
-                ok = Text("the caption in quotes", &d->caption);
-            else
-                ok = Integer("the font size", 1, 32767, &d->fontPoints) && Comma("the font size") &&
-                     Text("the font name in quotes", &d->fontName);
-            if (!ok)
+            if (!Advance() || !Statement(statement.text, d))
                 return false;
         }
-        // The Windows resource compiler supplies a style when none is given
-        // and sets DS_SETFONT for a FONT statement; here both must be written
-        // out, so the two builds agree on every bit.
-        const std::string dialogName = "dialog " + std::to_string(d->id);
+        return true;
+    }
+
+    // What follows the statement's name.
+    bool Statement(const std::string &name, DialogTemplate *d)
+    {
+        if (name == "STYLE")
+            return Expression("the dialog style", &d->style);
+        if (name == "EXSTYLE")
+            return Expression("the dialog's extended style", &d->exStyle);
+        if (name == "CAPTION")
+            return Text("the caption in quotes", &d->caption);
+        return Integer("the font size", 1, 32767, &d->fontPoints) && Comma("the font size") &&
+               Text("the font name in quotes", &d->fontName);
+    }
+
+    // The Windows resource compiler supplies a style when none is given and
+    // sets DS_SETFONT for a FONT statement; here both must be written out, so
+    // the two builds agree on every bit.
+    bool StatementsAgree(const DialogTemplate &d, const std::map<std::string, int> &seen)
+    {
+        const std::string dialogName = "dialog " + std::to_string(d.id);
         if (!seen.count("STYLE"))
             return Fail(ErrorAt(lexer_->Where(), tok_.line) + dialogName + " has no STYLE statement before " +
                         Describe(tok_));
-        const bool setFont = (d->style & DS_SETFONT) != 0;
+        const bool setFont = (d.style & DS_SETFONT) != 0;
         if (seen.count("FONT") && !setFont)
-            return Fail(ErrorAt(lexer_->Where(), seen["FONT"]) + "FONT of " + dialogName +
+            return Fail(ErrorAt(lexer_->Where(), seen.at("FONT")) + "FONT of " + dialogName +
                         " without DS_SETFONT in its STYLE");
         if (!seen.count("FONT") && setFont)
-            return Fail(ErrorAt(lexer_->Where(), seen["STYLE"]) + "STYLE of " + dialogName +
+            return Fail(ErrorAt(lexer_->Where(), seen.at("STYLE")) + "STYLE of " + dialogName +
                         " has DS_SETFONT but there is no FONT statement");
+        return true;
+    }
 
+    // BEGIN, the CONTROL lines, END.
+    bool Controls(DialogTemplate *d)
+    {
         const int beginLine = tok_.line;
         if (!Advance())
             return false;
@@ -377,9 +252,7 @@ private:
         return true;
     }
 
-    const std::map<std::string, std::string> &headers_;
-    std::map<std::string, Definition> names_;
-    std::set<std::string> included_;
+    Preprocessor preprocessor_;
     Lexer *lexer_ = nullptr;
     Token tok_;
 };

@@ -1,5 +1,5 @@
-// The lexer of resource scripts and their headers, for the dialog-template
-// parser (dialog_template.cpp).
+// The lexer of resource scripts and their headers, for the dialog grammar
+// (dialog_grammar.cpp) and the preprocessor lines (rc_preprocessor.cpp).
 #pragma once
 
 #include <cstdint>
