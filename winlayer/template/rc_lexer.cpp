@@ -23,6 +23,25 @@ bool IsBlank(char c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
 
+// The character that a backslash and e stand for in a string, or '\0' when
+// e makes no escape.
+char Unescaped(char e)
+{
+    switch (e) {
+    case 'n':
+        return '\n';
+    case 't':
+        return '\t';
+    case 'r':
+        return '\r';
+    case '\\':
+    case '"':
+        return e;
+    default:
+        return '\0';
+    }
+}
+
 // Reads a decimal or 0x-hex number with an optional L suffix at `*at` and
 // moves `*at` past it. Returns false when the digits are malformed or the
 // value needs more than 32 bits; `*at` then points past the offending
@@ -182,27 +201,13 @@ bool Lexer::ReadString(Token *t, std::string *error)
             continue;
         }
         const char e = pos_ < text_.size() ? text_[pos_] : '\0';
-        switch (e) {
-        case 'n':
-            t->text.push_back('\n');
-            break;
-        case 't':
-            t->text.push_back('\t');
-            break;
-        case 'r':
-            t->text.push_back('\r');
-            break;
-        case '\\':
-            t->text.push_back('\\');
-            break;
-        case '"':
-            t->text.push_back('"');
-            break;
-        default:
+        const char unescaped = Unescaped(e);
+        if (unescaped == '\0') {
             *error = ErrorAt(Where(), t->line) + "unknown escape '\\" +
                      (e == '\n' || e == '\0' ? std::string() : std::string(1, e)) + "' in a string";
             return false;
         }
+        t->text.push_back(unescaped);
         ++pos_;
     }
 }
