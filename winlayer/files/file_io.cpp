@@ -75,6 +75,23 @@ bool StatOf(HANDLE file, struct stat *st)
     return fstat(record->fd, st) == 0 || Failed();
 }
 
+// The record of the handle that ReadFile or WriteFile is to move `count`
+// bytes of, or null, with the last error set, when the handle or the other
+// arguments will not do.
+FileRecord *TransferRecord(HANDLE file, const void *buffer, DWORD count, LPOVERLAPPED overlapped)
+{
+    FileRecord *record = FindFile(file);
+    if (record == nullptr) {
+        Failed(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    if (overlapped != nullptr || (buffer == nullptr && count > 0)) {
+        Failed(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    return record;
+}
+
 } // namespace
 
 DWORD GetFileSize(HANDLE file, LPDWORD fileSizeHigh)
@@ -102,11 +119,9 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead, 
         *bytesRead = 0;
     const Call call(FileOp::Read);
     const Outcome outcome = call.outcome;
-    FileRecord *record = FindFile(file);
+    FileRecord *record = TransferRecord(file, buffer, bytesToRead, overlapped);
     if (record == nullptr)
-        return Failed(ERROR_INVALID_HANDLE);
-    if (overlapped != nullptr || (buffer == nullptr && bytesToRead > 0))
-        return Failed(ERROR_INVALID_PARAMETER);
+        return FALSE;
     if (outcome == Outcome::Fail)
         return Failed(ERROR_GEN_FAILURE);
     DWORD wanted = outcome == Outcome::Short ? bytesToRead / 2 : bytesToRead;
@@ -128,11 +143,9 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWri
         *bytesWritten = 0;
     const Call call(FileOp::Write);
     const Outcome outcome = call.outcome;
-    FileRecord *record = FindFile(file);
+    FileRecord *record = TransferRecord(file, buffer, bytesToWrite, overlapped);
     if (record == nullptr)
-        return Failed(ERROR_INVALID_HANDLE);
-    if (overlapped != nullptr || (buffer == nullptr && bytesToWrite > 0))
-        return Failed(ERROR_INVALID_PARAMETER);
+        return FALSE;
     DWORD wanted = outcome == Outcome::Normal ? bytesToWrite : bytesToWrite / 2;
     const char *bytes = static_cast<const char *>(buffer);
     DWORD done = 0;
