@@ -1,0 +1,56 @@
+# Test: the layer's file functions and dialog templates keep their internal/
+# headers to themselves. With exactly the include folders of a library that
+# uses winlayer_files (FILES_USER) or winlayer_template (TEMPLATE_USER), every
+# header in winlayer/files/ or winlayer/template/ must compile, and every
+# header in their internal/ folders must fail for want of its folder.
+#   cmake -DCXX=... -DSOURCE=dir -DFILES_USER=dir|dir|... -DTEMPLATE_USER=dir|dir|... -DWORK=dir
+#         -P layer_include_boundary.cmake
+
+file(MAKE_DIRECTORY "${WORK}")
+
+# Compiles a one-line file that includes `header` with the folders of
+# `includes` (a |-separated list); sets `result` to the compiler's exit code
+# and `errors` to what it printed.
+function(compile_include includes header result errors)
+  string(REPLACE "|" ";" dirs "${includes}")
+  set(flags -std=c++20 -fsyntax-only)
+  foreach(dir IN LISTS dirs)
+    list(APPEND flags "-I${dir}")
+  endforeach()
+  string(MAKE_C_IDENTIFIER "${header}" stem)
+  set(source "${WORK}/include_${stem}.cpp")
+  file(WRITE "${source}" "#include \"${header}\"\n")
+  execute_process(COMMAND "${CXX}" ${flags} "${source}" RESULT_VARIABLE code ERROR_VARIABLE err OUTPUT_QUIET)
+  set(${result} "${code}" PARENT_SCOPE)
+  set(${errors} "${err}" PARENT_SCOPE)
+endfunction()
+
+# The headers of winlayer/<library>, its public ones beside its internal/ ones.
+function(check_library library includes)
+  set(folder "${SOURCE}/winlayer/${library}")
+  file(GLOB public RELATIVE "${folder}" "${folder}/*.h")
+  file(GLOB internal RELATIVE "${folder}/internal" "${folder}/internal/*.h")
+  if(NOT public OR NOT internal)
+    message(FATAL_ERROR "winlayer/${library} has no public header or no internal/ header")
+  endif()
+  foreach(header IN LISTS public)
+    compile_include("${includes}" "${header}" code err)
+    if(NOT code EQUAL 0)
+      message(FATAL_ERROR "the public header ${header} does not compile with the include folders of a user of "
+                          "winlayer/${library}:\n${err}")
+    endif()
+  endforeach()
+  foreach(header IN LISTS internal)
+    compile_include("${includes}" "${header}" code err)
+    if(code EQUAL 0)
+      message(FATAL_ERROR "a user of winlayer/${library} reaches its internal header ${header}")
+    endif()
+    if(NOT err MATCHES "${header}")
+      message(FATAL_ERROR "${header} failed for another reason than its folder:\n${err}")
+    endif()
+  endforeach()
+  message(STATUS "winlayer/${library}: ${public} compile; ${internal} not reachable, as it should be")
+endfunction()
+
+check_library(files "${FILES_USER}")
+check_library(template "${TEMPLATE_USER}")
