@@ -4,32 +4,50 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "eng_layout.h"
 #include "entry_table.h"
 
 namespace {
 
-const uint64_t kMaxOffset = 0xFFFF;
 const uint64_t kMaxImage = 0xFFFFFFFF; // one WriteFile call
+
+size_t TextLength(size_t k)
+{
+    return strlen(EntryTable::At(k));
+}
 
 // The size of the file the table makes, or false when some offset would not
 // fit in 16 bits or the file would not fit one write. Found before any
-// memory is taken.
+// memory is taken; a walk stops at the first entry out of reach.
 bool ImageSize(uint64_t *size)
 {
-    size_t n = EntryTable::Count();
-    if (n > kMaxOffset / 2)
-        return false;
-    uint64_t offset = 2 * static_cast<uint64_t>(n);
-    for (size_t k = 0; k < n; ++k) {
-        if (offset > kMaxOffset)
-            return false;
-        offset += static_cast<uint64_t>(strlen(EntryTable::At(k))) + 1;
-    }
-    *size = offset;
-    return offset <= kMaxImage;
+    bool fits = true;
+    *size = WalkPacked(EntryTable::Count(), TextLength, [&fits](size_t, uint64_t begin) {
+        fits = begin <= kMaxOffset;
+        return fits;
+    });
+    return fits && *size <= kMaxImage;
 }
 
 } // namespace
+
+uint64_t PackedTableSize()
+{
+    return WalkPacked(EntryTable::Count(), TextLength, [](size_t, uint64_t) { return true; });
+}
+
+SaveResult BuildImageForSave(unsigned char **image, size_t *size)
+{
+    switch (BuildEngImage(image, size)) {
+    case EngImage::TooLarge:
+        return SaveResult::TooLarge;
+    case EngImage::NoMemory:
+        return SaveResult::NoMemory;
+    case EngImage::Built:
+        break;
+    }
+    return SaveResult::Saved;
+}
 
 EngImage BuildEngImage(unsigned char **image, size_t *size)
 {

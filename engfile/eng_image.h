@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+
+#include "eng_file.h"
 
 enum class EngImage {
     Built,
@@ -14,3 +17,11 @@ enum class EngImage {
 // (never null, even for an empty table); otherwise it is null. The table is
 // not changed.
 EngImage BuildEngImage(unsigned char **image, size_t *size);
+
+// The same as a save tells it: Saved when *image holds the bytes, else
+// TooLarge or NoMemory.
+SaveResult BuildImageForSave(unsigned char **image, size_t *size);
+
+// The bytes the packed form of the table takes (offset table, every text with
+// its zero), whether or not it fits an ENG file.
+uint64_t PackedTableSize();

@@ -1,10 +1,32 @@
-// The one walk over an ENG image's offset table, as the reader takes it: the
-// reader loads what it visits and engtool's check describes it, so the two
-// agree on which layouts are refused and why.
+// The ENG format's layout in one place: the offsets' reach, where the packed
+// form puts each text, and the one walk over an image's offset table, as the
+// reader takes it: the reader loads what it visits and engtool's check
+// describes it, so the two agree on which layouts are refused and why.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+
+// The last byte a 16-bit offset reaches: every entry must begin at or below
+// it; only the last text may run on past it.
+constexpr size_t kMaxOffset = 0xFFFF;
+
+// The packing walk: the packed form puts the offset table first, two bytes an
+// entry, then every text with its zero, in entry order. Calls at(k, begin)
+// with where text k of n begins, lengthOf(k) giving its length without the
+// zero, and stops at the first call that gives false. Gives where the next
+// text would begin: after a whole walk, the packed form's size.
+template <typename Length, typename At> uint64_t WalkPacked(size_t n, Length &&lengthOf, At &&at)
+{
+    uint64_t begin = 2 * static_cast<uint64_t>(n);
+    for (size_t k = 0; k < n; ++k) {
+        if (!at(k, begin))
+            return begin;
+        begin += static_cast<uint64_t>(lengthOf(k)) + 1;
+    }
+    return begin;
+}
 
 // A little-endian 16-bit number, as the offsets are stored.
 inline size_t EngU16(const unsigned char *p)

@@ -179,14 +179,9 @@ SaveResult SaveEngFile(const char *path, SaveOver over)
     // The whole file goes out in one WriteFile call rather than one per entry.
     unsigned char *image = nullptr;
     size_t size = 0;
-    switch (BuildEngImage(&image, &size)) {
-    case EngImage::TooLarge:
-        return SaveResult::TooLarge;
-    case EngImage::NoMemory:
-        return SaveResult::NoMemory;
-    case EngImage::Built:
-        break;
-    }
+    SaveResult built = BuildImageForSave(&image, &size);
+    if (built != SaveResult::Saved)
+        return built;
     SaveResult result = SaveFileBytes(path, image, size, over);
     free(image);
     return result;

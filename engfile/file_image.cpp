@@ -20,6 +20,13 @@ ImageRead OpenForReading(const char *path, HANDLE *file)
     return ImageRead::Read;
 }
 
+bool SizeBelow4GiB(HANDLE file, DWORD *size)
+{
+    DWORD sizeHigh = 0;
+    *size = GetFileSize(file, &sizeHigh);
+    return *size != INVALID_FILE_SIZE && sizeHigh == 0;
+}
+
 bool ReadExactly(HANDLE file, void *into, size_t count)
 {
     // One call moves at most a DWORD's worth; larger counts go in pieces.
@@ -44,9 +51,8 @@ ImageRead ReadFileImage(const char *path, unsigned char **image, size_t *size)
     ImageRead opened = OpenForReading(path, &file);
     if (opened != ImageRead::Read)
         return opened;
-    DWORD sizeHigh = 0;
-    DWORD bytes = GetFileSize(file, &sizeHigh);
-    if (bytes == INVALID_FILE_SIZE || sizeHigh != 0) {
+    DWORD bytes = 0;
+    if (!SizeBelow4GiB(file, &bytes)) {
         CloseHandle(file);
         return ImageRead::Failed;
     }

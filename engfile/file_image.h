@@ -16,6 +16,10 @@ enum class ImageRead { Read, Missing, NotRegular, InUse, Failed };
 // but Read, *file is INVALID_HANDLE_VALUE and nothing is left open.
 ImageRead OpenForReading(const char *path, HANDLE *file);
 
+// The size of an open file, which one ReadFile or WriteFile call can move
+// whole; false when it cannot be found or is 4 GiB or more.
+bool SizeBelow4GiB(HANDLE file, DWORD *size);
+
 // Reads exactly count bytes at the file pointer into `into`; false on an
 // error or when fewer bytes come (the file ended or shrank).
 bool ReadExactly(HANDLE file, void *into, size_t count);

@@ -60,9 +60,8 @@ bool MakeRecoveryCopy(const char *finalPath, bool copyBeside, HANDLE target, con
 
 SaveResult WriteInPlace(HANDLE target, const char *finalPath, bool copyBeside, const unsigned char *image, DWORD size)
 {
-    DWORD sizeHigh = 0;
-    DWORD oldSize = GetFileSize(target, &sizeHigh);
-    if (oldSize == INVALID_FILE_SIZE || sizeHigh != 0) {
+    DWORD oldSize = 0;
+    if (!SizeBelow4GiB(target, &oldSize)) {
         CloseHandle(target);
         return SaveResult::WriteFailed;
     }

@@ -1,16 +1,19 @@
 // Where a command's output goes: stdout for "-", else the file named on the
 // command line, written through the editor's safe save.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "commands.h"
-#include "text_form.h"
+#include "command_output.h"
 #include "eng_file.h"
 #include "eng_image.h"
+#include "eng_layout.h"
+#include "entry_id.h"
 #include "entry_table.h"
 #include "host.h"
+#include "report.h"
 
 namespace {
 
@@ -69,28 +72,31 @@ std::string SaveProblem(SaveResult result, const char *arg, const char *tooLarge
 }
 
 // Too much text for an ENG file, and by how many bytes: the last entry must
-// begin at or below offset 65535.
+// begin at or below kMaxOffset.
 std::string TooMuchText()
 {
-    size_t n = EntryTable::Count(), last = 2 * n, longest = 0, longestLength = 0;
-    for (size_t k = 0; k + 1 < n; ++k) {
-        size_t length = strlen(EntryTable::At(k)) + 1;
-        last += length;
-        if (length > longestLength) {
+    size_t n = EntryTable::Count(), longest = 0, longestLength = 0;
+    uint64_t last = 0;
+    auto lengthOf = [](size_t k) { return strlen(EntryTable::At(k)); };
+    WalkPacked(n, lengthOf, [&](size_t k, uint64_t begin) {
+        size_t length = lengthOf(k) + 1;
+        last = begin;
+        if (k + 1 < n && length > longestLength) {
             longest = k;
             longestLength = length;
         }
-    }
+        return true;
+    });
     std::string why = kTooMuchText;
     // Only the start of each entry must be within reach of an offset: a long
     // entry fits last, and one appended after it finds no room.
-    if (n > 0 && last > 0xFFFF)
-        why += ": entry " + EntryId(n - 1) + " would begin at byte " + std::to_string(last) + ", " +
-               std::to_string(last - 0xFFFF) +
-               " bytes past 65535, the last byte an offset reaches; the offsets and "
-               "texts before it must shrink by that much (the longest text before it is entry " +
-               EntryId(longest) + ", " + std::to_string(longestLength) +
-               " bytes with its zero; only the last entry may run past 65535)";
+    if (n > 0 && last > kMaxOffset)
+        why += ": " + EntryName(n - 1) + " would begin at byte " + std::to_string(last) + ", " +
+               std::to_string(last - kMaxOffset) + " bytes past " + std::to_string(kMaxOffset) +
+               ", the last byte an offset reaches; the offsets and texts before it must shrink by that much (the "
+               "longest text before it is " +
+               EntryName(longest) + ", " + std::to_string(longestLength) +
+               " bytes with its zero; only the last entry may run past " + std::to_string(kMaxOffset) + ")";
     return why;
 }
 
@@ -130,15 +136,10 @@ bool SaveForCommand(const char *arg)
     if (IsStdout(arg)) {
         unsigned char *image = nullptr;
         size_t size = 0;
-        switch (BuildEngImage(&image, &size)) {
-        case EngImage::TooLarge:
-            Report("<stdout>", SaveProblem(SaveResult::TooLarge, arg, TooMuchText().c_str()));
+        SaveResult built = BuildImageForSave(&image, &size);
+        if (built != SaveResult::Saved) {
+            Report("<stdout>", SaveProblem(built, arg, built == SaveResult::TooLarge ? TooMuchText().c_str() : ""));
             return false;
-        case EngImage::NoMemory:
-            Report("<stdout>", SaveProblem(SaveResult::NoMemory, arg, kTooMuchText));
-            return false;
-        case EngImage::Built:
-            break;
         }
         bool written = WriteStdout(std::string(reinterpret_cast<const char *>(image), size));
         free(image);

@@ -3,7 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "command_input.h"
+#include "command_output.h"
 #include "commands.h"
+#include "report.h"
 #include "table_diff.h"
 #include "entry_table.h"
 

@@ -1,24 +1,19 @@
+// engtool check's look at an image: where the reader would refuse it, and
+// else every way its layout differs from the packed form.
 #include "layout_check.h"
 
 #include <algorithm>
 #include <map>
 
-#include "text_form.h"
 #include "eng_layout.h"
+#include "entry_id.h"
 #include "table_merge.h"
 
 namespace {
 
-const size_t kMaxOffset = 0xFFFF;
-
-std::string Number(size_t n)
+std::string Number(uint64_t n)
 {
     return std::to_string(n);
-}
-
-std::string Entry(size_t k)
-{
-    return "entry " + EntryId(k);
 }
 
 CheckReport Refused(std::string why)
@@ -46,10 +41,10 @@ std::string RefusalOf(const EngWalk &walk, size_t size)
         return "the offset table (" + Number(n) + " entries, " + Number(2 * n) +
                " bytes) runs past the end of the file (" + Number(size) + " bytes)";
     case EngLayout::OffsetPastEnd:
-        return Entry(walk.entry) + " begins at byte " + Number(walk.offset) + ", at or past the end of the file (" +
+        return EntryName(walk.entry) + " begins at byte " + Number(walk.offset) + ", at or past the end of the file (" +
                Number(size) + " bytes)";
     case EngLayout::NoZero:
-        return Entry(walk.entry) + ": the text at byte " + Number(walk.offset) +
+        return EntryName(walk.entry) + ": the text at byte " + Number(walk.offset) +
                " has no zero byte before the end of the file";
     case EngLayout::Read:
     case EngLayout::Stopped: // never: every visit goes on
@@ -62,20 +57,20 @@ std::string RefusalOf(const EngWalk &walk, size_t size)
 // packed form would not fit.
 bool IsPacked(const std::vector<Text> &texts, size_t first, size_t size, std::vector<std::string> &out)
 {
-    size_t n = texts.size();
-    size_t packedAt = 2 * n;
     bool packed = (first & 1) == 0;
     bool fits = true;
-    for (size_t k = 0; k < n; ++k) {
-        if (packedAt > kMaxOffset && fits) {
-            out.push_back("the packed form does not fit in an ENG file: " + Entry(k) + " would begin at byte " +
-                          Number(packedAt) + ", past 65535");
-            fits = false;
-        }
-        packed = packed && texts[k].begin == packedAt;
-        packedAt += texts[k].zero - texts[k].begin + 1;
-    }
-    return packed && packedAt == size;
+    uint64_t end = WalkPacked(
+        texts.size(), [&texts](size_t k) { return texts[k].zero - texts[k].begin; },
+        [&](size_t k, uint64_t packedAt) {
+            if (packedAt > kMaxOffset && fits) {
+                out.push_back("the packed form does not fit in an ENG file: " + EntryName(k) + " would begin at byte " +
+                              Number(packedAt) + ", past " + Number(kMaxOffset));
+                fits = false;
+            }
+            packed = packed && texts[k].begin == packedAt;
+            return true;
+        });
+    return packed && end == size;
 }
 
 // Texts inside the offset table, out of order, or sharing bytes.
@@ -84,9 +79,9 @@ void DescribeOrder(const std::vector<Text> &texts, std::vector<std::string> &out
     size_t n = texts.size();
     for (size_t k = 0; k < n; ++k) {
         if (texts[k].begin < 2 * n)
-            out.push_back(Entry(k) + " begins at byte " + Number(texts[k].begin) + ", inside the offset table");
+            out.push_back(EntryName(k) + " begins at byte " + Number(texts[k].begin) + ", inside the offset table");
         if (k > 0 && texts[k].begin < texts[k - 1].begin)
-            out.push_back(Entry(k) + " begins at byte " + Number(texts[k].begin) + ", before " + Entry(k - 1) +
+            out.push_back(EntryName(k) + " begins at byte " + Number(texts[k].begin) + ", before " + EntryName(k - 1) +
                           " (byte " + Number(texts[k - 1].begin) + "): out of order");
     }
     // A text runs to the first zero after its start, so two texts share bytes
@@ -95,7 +90,7 @@ void DescribeOrder(const std::vector<Text> &texts, std::vector<std::string> &out
     for (size_t k = 0; k < n; ++k) {
         auto [it, fresh] = ownerOfZero.emplace(texts[k].zero, k);
         if (!fresh)
-            out.push_back(Entry(k) + " shares bytes with " + Entry(it->second));
+            out.push_back(EntryName(k) + " shares bytes with " + EntryName(it->second));
     }
 }
 
@@ -150,8 +145,8 @@ CheckReport CheckImage(const unsigned char *image, size_t size)
     if (!packed) {
         for (size_t k = 0; k < n; ++k)
             if (texts[k].zero > kMaxOffset)
-                out.push_back(Entry(k) + "'s text runs past byte 65535 (its zero is at byte " + Number(texts[k].zero) +
-                              ")");
+                out.push_back(EntryName(k) + "'s text runs past byte " + Number(kMaxOffset) + " (its zero is at byte " +
+                              Number(texts[k].zero) + ")");
     }
     if (!packed && out.empty())
         out.push_back("the bytes differ from the packed form");
@@ -159,7 +154,7 @@ CheckReport CheckImage(const unsigned char *image, size_t size)
     for (size_t k = 0; k < n; ++k) {
         std::string text(reinterpret_cast<const char *>(image) + texts[k].begin, texts[k].zero - texts[k].begin);
         if (HasConflictMarkers(text)) {
-            out.push_back(Entry(k) + " holds conflict markers: a merge left both sides in it; keep one text");
+            out.push_back(EntryName(k) + " holds conflict markers: a merge left both sides in it; keep one text");
             packed = false;
         }
     }

@@ -10,6 +10,7 @@
 #include "command_line.h"
 #include "commands.h"
 #include "host.h"
+#include "report.h"
 
 namespace {
 

@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "command_input.h"
+#include "command_output.h"
 #include "commands.h"
+#include "entry_id.h"
+#include "report.h"
 #include "text_form.h"
 #include "table_merge.h"
 #include "entry_table.h"
@@ -138,7 +142,7 @@ int RunMerge(const std::vector<const char *> &operands)
     std::string shown = name != nullptr ? name : oursArg;
     bool aside = false;
     for (const MergeConflict &c : merged.conflicts) {
-        std::string line = "engtool: " + shown + ": entry " + EntryId(c.id) + ": " + WhatHappened(c) + ": ours " +
+        std::string line = "engtool: " + shown + ": " + EntryName(c.id) + ": " + WhatHappened(c) + ": ours " +
                            Shown(c.ours, c.theirs) + ", theirs " + Shown(c.theirs, c.ours) + "; ";
         if (c.marked) {
             line += "both kept in the entry between conflict markers\n";

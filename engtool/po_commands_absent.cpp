@@ -1,5 +1,6 @@
 // Builds without gettext's library: the PO commands only say so.
 #include "commands.h"
+#include "report.h"
 
 int RunPoExport(const char *, const char *, const char *)
 {

@@ -3,8 +3,10 @@
 #include <cstring>
 #include <string>
 
+#include "command_input.h"
+#include "command_output.h"
 #include "commands.h"
-#include "text_form.h"
+#include "entry_id.h"
 #include "entry_table.h"
 #include "po_entry_text.h"
 #include "po_file.h"

@@ -9,7 +9,9 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include "command_input.h"
 #include "commands.h"
+#include "report.h"
 
 namespace {
 

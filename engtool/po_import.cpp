@@ -14,8 +14,11 @@
 
 #include "codepage.h"
 #include "codepage_1252.h"
+#include "command_input.h"
+#include "command_output.h"
 #include "commands.h"
-#include "text_form.h"
+#include "entry_id.h"
+#include "report.h"
 #include "entry_table.h"
 #include "po_entry_text.h"
 #include "po_file.h"
@@ -245,7 +248,7 @@ bool CollectChanges(po_file_t file, const std::vector<size_t> &lines, const Impo
         long k = EntryOfMessage(m, context, msgid, n, run, place, fault);
         if (k < 0)
             continue;
-        std::string id = "entry " + EntryId(static_cast<size_t>(k));
+        std::string id = EntryName(static_cast<size_t>(k));
         if (seen[static_cast<size_t>(k)]) {
             fault(place, id + ": a second message for the same entry");
             continue;
@@ -313,7 +316,7 @@ bool CollectChanges(po_file_t file, const std::vector<size_t> &lines, const Impo
             continue;
         ++tally->noMessage;
         if (listing)
-            tally->listed.push_back(std::string(run.engArg) + ": entry " + EntryId(k) + ": no message in " + run.shown);
+            tally->listed.push_back(std::string(run.engArg) + ": " + EntryName(k) + ": no message in " + run.shown);
     }
     return ok;
 }

@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "codepage.h"
-#include "commands.h"
+#include "report.h"
 
 namespace {
 

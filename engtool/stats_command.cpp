@@ -1,26 +1,31 @@
 // engtool stats: how full each table is.
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "command_input.h"
+#include "command_output.h"
 #include "commands.h"
+#include "eng_image.h"
+#include "eng_layout.h"
 #include "entry_table.h"
 
 namespace {
 
 // The bytes the 16-bit offsets reach: every text but the last must end
 // within them, and the last must begin within them.
-const size_t kReach = 0x10000;
+const uint64_t kReach = kMaxOffset + 1;
 
 std::string StatsLine(const std::string &name)
 {
-    size_t n = EntryTable::Count(), empty = 0, used = 2 * n, last = 0;
+    size_t n = EntryTable::Count(), empty = 0, last = 0;
     for (size_t k = 0; k < n; ++k) {
         size_t length = strlen(EntryTable::At(k));
         empty += length == 0;
-        used += length + 1;
         last = length + 1;
     }
+    uint64_t used = PackedTableSize();
     std::string line = name + ": " + std::to_string(n) + (n == 1 ? " entry, " : " entries, ") + std::to_string(empty) +
                        " empty, " + std::to_string(used) + " bytes used, " +
                        std::to_string(used < kReach ? kReach - used : 0) + " left below 64 KiB";

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "entry_id.h"
 #include "text_form.h"
 
 namespace {

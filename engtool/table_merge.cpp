@@ -1,10 +1,15 @@
+// The three-way merge by entry ID that engtool merge runs: which side's text
+// each entry takes, which entries conflict, and which of those have room for
+// both texts between conflict markers.
 #include "table_merge.h"
 
 #include <algorithm>
+#include <cstdint>
+
+#include "eng_layout.h"
 
 namespace {
 
-const size_t kMaxOffset = 0xFFFF;
 const size_t kLeastMarker = 7;
 
 MergeText At(const std::vector<std::string> &texts, size_t k)
@@ -14,12 +19,16 @@ MergeText At(const std::vector<std::string> &texts, size_t k)
 
 // Where a packed table of these texts puts its last entry: every other text
 // must end below the 64 KiB the offsets reach, the last may run past it.
-size_t LastStart(const std::vector<std::string> &texts)
+uint64_t LastStart(const std::vector<std::string> &texts)
 {
-    size_t at = 2 * texts.size();
-    for (size_t k = 0; k + 1 < texts.size(); ++k)
-        at += texts[k].size() + 1;
-    return at;
+    uint64_t last = 0;
+    WalkPacked(
+        texts.size(), [&texts](size_t k) { return texts[k].size(); },
+        [&last](size_t, uint64_t begin) {
+            last = begin;
+            return true;
+        });
+    return last;
 }
 
 // The lines of a text, split at CR LF or a bare LF.
@@ -118,7 +127,7 @@ MergeResult MergeTables(const std::vector<std::string> &base, const std::vector<
             result.conflicts.push_back({k, At(base, k), At(ours, k), At(theirs, k), false});
     // Each conflict inside the table gets both texts, in ID order, as long as
     // the table still fits with them; the rest keep the text they have.
-    size_t last = LastStart(result.texts);
+    uint64_t last = LastStart(result.texts);
     for (MergeConflict &c : result.conflicts) {
         if (c.id >= result.texts.size())
             continue;

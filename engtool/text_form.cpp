@@ -7,6 +7,7 @@
 
 #include "codepage.h"
 #include "codepage_1252.h"
+#include "entry_id.h"
 #include "entry_table.h"
 
 namespace {
@@ -98,25 +99,6 @@ char *WriteHex(char *w, unsigned char byte)
     const char escape[4] = {'\\', 'x', kHex[byte >> 4], kHex[byte & 15]};
     memcpy(w, escape, sizeof escape);
     return w + sizeof escape;
-}
-
-size_t IdLength(size_t k)
-{
-    size_t digits = 1;
-    for (; k >= 10; k /= 10)
-        ++digits;
-    return digits < 4 ? 4 : digits;
-}
-
-// Writes the ID of entry k at w; gives the end.
-char *WriteId(char *w, size_t k)
-{
-    size_t length = IdLength(k);
-    for (size_t i = length; i > 0; --i) {
-        w[i - 1] = static_cast<char>('0' + k % 10);
-        k /= 10;
-    }
-    return w + length;
 }
 
 // How a control character is to be written instead.
@@ -232,13 +214,6 @@ bool OnlyBlankFrom(std::string_view text, size_t pos)
 }
 
 } // namespace
-
-std::string EntryId(size_t k)
-{
-    std::string id(IdLength(k), '0');
-    WriteId(id.data(), k);
-    return id;
-}
 
 void DumpTable(std::string &out)
 {

@@ -12,9 +12,6 @@
 #include <string_view>
 #include <vector>
 
-// An entry's ID as the editor's status line shows it: at least four digits.
-std::string EntryId(size_t k);
-
 // Appends the lines of every entry of the EntryTable to out.
 void DumpTable(std::string &out);
 
