@@ -223,3 +223,9 @@ std::string ReferenceName(const char *engArg, const char *given)
     const char *base = strrchr(engArg, '/');
     return base != nullptr ? base + 1 : engArg;
 }
+
+std::string Quoted(const std::string &utf8)
+{
+    std::string excerpt = OneLine(utf8.c_str());
+    return "\"" + (excerpt.size() > 40 ? excerpt.substr(0, 40) + "..." : excerpt) + "\"";
+}

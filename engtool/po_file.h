@@ -34,6 +34,9 @@ std::string HeaderCharset(po_file_t file);
 // halves of a pair with.
 std::string OneLine(const char *text);
 
+// A text in a message, on one line, quoted and cut short where it is long.
+std::string Quoted(const std::string &utf8);
+
 // Called when gettext's library reports a fatal error, after the report; it
 // must not return to the library. By default it ends the process (exit 2).
 extern void (*gOnFatalPoError)();
