@@ -1,0 +1,278 @@
+// What a screen reader is told of the editor: the role, name and states of
+// the dialog, each control and each list row, as the core gives them to the
+// desktop backend, through a session and while a question is up.
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "accessible.h"
+#include "editor_fixture.h"
+
+using layer::AccessibleRole;
+
+namespace {
+
+// The states a screen reader announces, as bits so that a table row holds
+// them in one column.
+constexpr unsigned kEnabled = 1, kFocusable = 2, kFocused = 4, kDefault = 8, kSelected = 16, kActive = 32;
+// A control the user can reach, and one that holds the focus.
+constexpr unsigned kUsable = kEnabled | kFocusable;
+constexpr unsigned kHere = kUsable | kFocused;
+
+unsigned StatesOf(const layer::AccessibleStates &s)
+{
+    return (s.enabled ? kEnabled : 0) | (s.focusable ? kFocusable : 0) | (s.focused ? kFocused : 0) |
+           (s.isDefault ? kDefault : 0) | (s.selected ? kSelected : 0) | (s.active ? kActive : 0);
+}
+
+const char *RoleName(AccessibleRole role)
+{
+    switch (role) {
+    case AccessibleRole::Dialog:
+        return "Dialog";
+    case AccessibleRole::Alert:
+        return "Alert";
+    case AccessibleRole::PushButton:
+        return "PushButton";
+    case AccessibleRole::Label:
+        return "Label";
+    case AccessibleRole::Icon:
+        return "Icon";
+    case AccessibleRole::Text:
+        return "Text";
+    case AccessibleRole::List:
+        return "List";
+    case AccessibleRole::ListItem:
+        return "ListItem";
+    }
+    return "?";
+}
+
+// One accessible as a screen reader reads it: its id (0 for a dialog or a
+// row), role, name and states.
+struct Seen {
+    int id = 0;
+    AccessibleRole role = AccessibleRole::Label;
+    std::string name;
+    unsigned states = 0;
+    bool operator==(const Seen &) const = default;
+};
+
+void PrintTo(const Seen &s, std::ostream *os)
+{
+    static const char *const kNames[] = {"enabled", "focusable", "focused", "default", "selected", "active"};
+    *os << s.id << " " << RoleName(s.role) << " " << ::testing::PrintToString(s.name) << " {";
+    for (unsigned bit = 0; bit < 6; ++bit)
+        if (s.states & (1u << bit))
+            *os << " " << kNames[bit];
+    *os << " }";
+}
+
+Seen SeenOf(HWND window)
+{
+    layer::Accessible a = layer::AccessibleOf(window);
+    int id = window->kind == ControlKind::Dialog ? 0 : window->id;
+    return {id, a.role, a.name, StatesOf(a.states)};
+}
+
+// The dialog first, then its children in the order a screen reader walks them.
+std::vector<Seen> SeenTree(HWND dialog)
+{
+    std::vector<Seen> tree{SeenOf(dialog)};
+    for (HWND child : layer::AccessibleChildren(dialog))
+        tree.push_back(SeenOf(child));
+    return tree;
+}
+
+std::vector<Seen> SeenRows(HWND list)
+{
+    std::vector<Seen> rows;
+    for (int row = 0; row < static_cast<int>(list->rows.size()); ++row) {
+        layer::Accessible a = layer::AccessibleOfRow(list, row);
+        EXPECT_EQ(a.role, AccessibleRole::ListItem);
+        rows.push_back({0, a.role, a.name, StatesOf(a.states)});
+    }
+    return rows;
+}
+
+void ExpectSame(const std::vector<Seen> &seen, const std::vector<Seen> &want)
+{
+    ASSERT_EQ(seen.size(), want.size()) << ::testing::PrintToString(seen);
+    for (size_t k = 0; k < want.size(); ++k)
+        EXPECT_EQ(seen[k], want[k]) << "item " << k;
+}
+
+// The static that the template puts before the list: by Windows' rule the
+// list is named by it. The control before the edit box is "Save", a push
+// button, so the edit box has no name.
+const char kCredits[] = "Written by the\nLexivane developers";
+const int kCreditsId = -1; // the template gives it no id
+
+// The table a session loads: an ANSI byte above 0x7F, a '&' that a list row
+// shows as it is (only button captions lose theirs), and an empty entry.
+const std::vector<std::string> kTexts = {"Hello", "caf\xE9 cr\xE8me", "Fish & chips", ""};
+
+class AccessibleTest : public EditorTest {
+protected:
+    // The editor's dialog and rows after a Load of kTexts with row 1 picked:
+    // the state the question tests start from.
+    std::string LoadAndPick()
+    {
+        std::string path = Load(EngBytes(kTexts));
+        ui.PickRow(IDC_ENTRY_LIST, 1);
+        return "Lexivane - [" + path + "]";
+    }
+    HWND Editor() const { return editor_; }
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        editor_ = ui.Dialog();
+    }
+
+private:
+    HWND editor_ = nullptr;
+};
+
+} // namespace
+
+// The editor's dialog through a session: every control with its role, name
+// and states at each step, and the list's rows while there are some. One
+// column of states a step; the names do not change but for the title and the
+// status line, which Close leaves as it was.
+TEST_F(AccessibleTest, EditorControlsAtEachStep)
+{
+    enum Step { Start, Loaded, Picked, InEditBox, OnSet, Closed, kSteps };
+    struct Control {
+        int id;
+        AccessibleRole role;
+        const char *name; // null: the status line, named per step below
+        unsigned states[kSteps];
+    };
+    using R = AccessibleRole;
+    const unsigned kLoad = kHere | kDefault; // where start and Close put the focus
+    // In the template's order. Only "Load..." is usable without a file; a
+    // Load enables the rest but for the two statics, which never take the
+    // focus (the first one is disabled in the template).
+    const Control controls[] = {
+        // clang-format off
+        {kCreditsId,     R::Label,      kCredits,  {0,        0,        0,        0,        0,                0}},
+        {IDC_ENTRY_LIST, R::List,       kCredits,  {0,        kUsable,  kHere,    kUsable,  kUsable,          0}},
+        {IDC_LOAD,       R::PushButton, "Load...", {kLoad,    kLoad,    kUsable,  kUsable,  kUsable,          kLoad}},
+        {IDC_SAVE,       R::PushButton, "Save",    {0,        kUsable,  kUsable,  kUsable,  kUsable,          0}},
+        {IDC_ENTRY_TEXT, R::Text,       "",        {0,        kUsable,  kUsable,  kHere,    kUsable,          0}},
+        {IDC_SET,        R::PushButton, "Set",     {0,        kUsable,  kUsable,  kUsable,  kHere | kDefault, 0}},
+        {IDC_CLOSE,      R::PushButton, "Close",   {0,        kUsable,  kUsable,  kUsable,  kUsable,          0}},
+        {IDC_STATUS,     R::Label,      nullptr,   {kEnabled, kEnabled, kEnabled, kEnabled, kEnabled,         kEnabled}},
+        {IDC_ADD,        R::PushButton, "Add",     {0,        kUsable,  kUsable,  kUsable,  kUsable,          0}},
+        {IDC_DELETE,     R::PushButton, "Delete",  {0,        kUsable,  kUsable,  kUsable,  kUsable,          0}},
+        // clang-format on
+    };
+    const std::string picked = "ID 0001\t\tLine 2/4\tLength 10";
+    const std::string status[kSteps] = {"", "", picked, picked, picked, picked};
+    // The list's rows: none without a file; row 1, once picked, is selected,
+    // and focused while the list has the focus.
+    const unsigned row1[kSteps] = {0, kUsable, kUsable | kSelected | kFocused, kUsable | kSelected, kUsable | kSelected,
+                                   0};
+    const bool rows[kSteps] = {false, true, true, true, true, false};
+
+    std::string title = "Lexivane";
+    for (int step = Start; step < kSteps; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        switch (step) {
+        case Loaded:
+            title = "Lexivane - [" + Load(EngBytes(kTexts)) + "]";
+            break;
+        case Picked:
+            ui.PickRow(IDC_ENTRY_LIST, 1);
+            EXPECT_EQ(EditText(), kTexts[1]);
+            break;
+        case InEditBox:
+            ui.Focus(IDC_ENTRY_TEXT);
+            break;
+        case OnSet:
+            ui.Focus(IDC_SET);
+            break;
+        case Closed:
+            ui.Click(IDC_CLOSE);
+            title = "Lexivane";
+            break;
+        }
+        std::vector<Seen> want{{0, R::Dialog, title, kEnabled | kActive}};
+        for (const Control &c : controls)
+            want.push_back({c.id, c.role, c.name ? c.name : status[step], c.states[step]});
+        ExpectSame(SeenTree(Editor()), want);
+
+        std::vector<Seen> wantRows;
+        for (size_t k = 0; rows[step] && k < kTexts.size(); ++k)
+            wantRows.push_back({0, R::ListItem, kTexts[k], k == 1 ? row1[step] : kUsable});
+        ExpectSame(SeenRows(GetDlgItem(Editor(), IDC_ENTRY_LIST)), wantRows);
+    }
+}
+
+// The Add question as a screen reader meets it: an alert named by its
+// caption, the question a label, Yes focused and the default, and the box
+// the dialog that is active. Answered, the editor's dialog is active again
+// with the focus back on "Add" and the new empty row selected.
+TEST_F(AccessibleTest, TheAddQuestionIsAnAlertOverTheEditor)
+{
+    using R = AccessibleRole;
+    std::string title = LoadAndPick();
+    const std::string question = "Do you want to add new entry?\nIt will be added to the end.";
+    bool asked = false;
+    ui.AnswerMessageBoxWith([&](headless::Driver &d) {
+        asked = true;
+        HWND box = d.Dialog();
+        ASSERT_NE(box, Editor());
+        ExpectSame(SeenTree(box), std::vector<Seen>{
+                                      {0, R::Alert, "Lexivane", kEnabled | kActive},
+                                      {box->controls[0]->id, R::Icon, "", kEnabled},
+                                      {layer::kMessageBoxTextId, R::Label, question, kEnabled},
+                                      {IDYES, R::PushButton, "Yes", kHere | kDefault},
+                                      {IDNO, R::PushButton, "No", kUsable},
+                                  });
+        Seen editor = SeenOf(Editor());
+        EXPECT_EQ(editor.role, R::Dialog);
+        EXPECT_EQ(editor.name, title);
+        EXPECT_EQ(editor.states & kActive, 0u);
+        d.Click(IDYES);
+    });
+    ui.Click(IDC_ADD);
+    ASSERT_TRUE(asked);
+
+    EXPECT_EQ(SeenOf(Editor()), (Seen{0, R::Dialog, title, kEnabled | kActive}));
+    EXPECT_EQ(SeenOf(GetDlgItem(Editor(), IDC_ADD)), (Seen{IDC_ADD, R::PushButton, "Add", kHere | kDefault}));
+    std::vector<Seen> rows;
+    for (const std::string &text : kTexts)
+        rows.push_back({0, R::ListItem, text, kUsable});
+    rows.push_back({0, R::ListItem, "", kUsable | kSelected});
+    ExpectSame(SeenRows(GetDlgItem(Editor(), IDC_ENTRY_LIST)), rows);
+}
+
+// While a message box is up it holds the keyboard focus, and Windows marks
+// focused only the one object that has it: no control or row of the editor's
+// dialog underneath, though each keeps its place in that dialog for when the
+// box goes. Checked with the focus on the list, whose selected row carries it,
+// and on a button.
+TEST_F(AccessibleTest, OnlyTheBoxHoldsTheFocusWhileItIsUp)
+{
+    LoadAndPick();
+    HWND list = GetDlgItem(Editor(), IDC_ENTRY_LIST);
+    for (int focus : {IDC_ENTRY_LIST, IDC_DELETE}) {
+        SCOPED_TRACE(focus);
+        ui.Focus(focus);
+        bool asked = false;
+        ui.AnswerMessageBoxWith([&](headless::Driver &d) {
+            asked = true;
+            EXPECT_TRUE(layer::AccessibleOf(GetDlgItem(d.Dialog(), IDYES)).states.focused);
+            for (HWND control : layer::AccessibleChildren(Editor()))
+                EXPECT_FALSE(layer::AccessibleOf(control).states.focused) << control->id;
+            EXPECT_FALSE(layer::AccessibleOfRow(list, 1).states.focused);
+            d.Click(IDNO);
+        });
+        // The question Delete asks, brought up without a click that would
+        // move the focus.
+        SendMessageA(Editor(), WM_COMMAND, MAKEWPARAM(IDC_DELETE, BN_CLICKED), 0);
+        ASSERT_TRUE(asked);
+        EXPECT_TRUE(layer::AccessibleOf(GetDlgItem(Editor(), focus)).states.focused);
+    }
+}
