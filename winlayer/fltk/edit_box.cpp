@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "accessibility.h"
 #include "classic_look.h"
 #include "codepage.h"
 #include "dialog_keys.h"
@@ -109,10 +110,17 @@ void EditBox::ShowMenu(int x, int y)
         Perform(this, static_cast<layer::EditAction>(reinterpret_cast<intptr_t>(picked->user_data())));
 }
 
+int EditBox::handle(int event)
+{
+    int used = HandleEvent(event);
+    AccessibleEditWorked(control_); // a screen reader hears what the event did
+    return used;
+}
+
 // Runs for each event FLTK sends the box, before Fl_Input sees it: the box
 // takes FLTK's focus only when the core gave it the focus, and a click first
 // asks the core for it.
-int EditBox::handle(int event)
+int EditBox::HandleEvent(int event)
 {
     // FLTK counts the UTF-8 bytes here and the core the ANSI bytes; FLTK may
     // take the longest UTF-8 the core's limit allows (three bytes a character)

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "accessibility.h"
 #include "dialog_window.h"
 #include "display.h"
 #include "file_chooser.h"
@@ -58,8 +59,10 @@ bool FltkBackend::Create(HWND dialog)
 
 void FltkBackend::Show(HWND dialog)
 {
-    if (DialogWindow *window = WindowOf(dialog))
+    if (DialogWindow *window = WindowOf(dialog)) {
         window->show();
+        AccessibleDialogShown(dialog);
+    }
 }
 
 bool FltkBackend::Painted(HWND dialog) const
@@ -77,6 +80,7 @@ void FltkBackend::RunModal(HWND dialog)
 
 void FltkBackend::Destroy(HWND dialog)
 {
+    AccessibleDialogGone(dialog);
     delete WindowOf(dialog); // hides it
     Fl::flush();
 }
@@ -85,6 +89,7 @@ void FltkBackend::Changed(HWND window, layer::Change what)
 {
     if (DialogWindow *dialogWindow = WindowOf(window))
         dialogWindow->Changed(window, what);
+    AccessibleChanged(window, what);
 }
 
 int FltkBackend::RowsInView(HWND list)

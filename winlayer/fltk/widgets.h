@@ -78,6 +78,7 @@ public:
     int handle(int event) override;
 
 private:
+    int HandleEvent(int event);
     static void UserChanged(Fl_Widget *widget, void *);
     int Paste();
     void ShowMenu(int x, int y);

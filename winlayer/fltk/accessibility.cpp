@@ -1,0 +1,388 @@
+// Starting the ATK bridge and the events it turns into the bus's. The
+// objects themselves are in accessible_objects.cpp; what each says comes
+// from the core.
+#include "accessibility.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Input.H>
+#include <FL/x.H>
+#include <atk-bridge.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <unordered_map>
+
+#include "accessible_objects.h"
+#include "glib_loop.h"
+
+namespace fltkwin {
+
+namespace {
+
+enum class Bridge { NotTried, Starting, Up, Off };
+Bridge gBridge = Bridge::NotTried;
+
+// What the screen reader was last told of each window.
+struct Told {
+    HWND focus = nullptr;
+    HWND defButton = nullptr;
+    int selected = -1;
+    std::string text;
+    glong caret = -1, selStart = 0, selEnd = 0;
+};
+std::unordered_map<HWND, Told> gTold;
+HWND gActive = nullptr;
+
+// The global event listeners the bridge adds through AtkUtil: each an
+// emission hook on the named signal ("ATK:AtkObject:state-change").
+struct Hook {
+    guint signal;
+    gulong id;
+};
+std::map<guint, Hook> gHooks;
+guint gNextHook = 1;
+
+guint AddGlobalListener(GSignalEmissionHook listener, const gchar *eventType)
+{
+    guint id = 0;
+    gchar **parts = g_strsplit(eventType, ":", 3);
+    if (g_strv_length(parts) == 3) {
+        GType type = g_type_from_name(parts[1]);
+        guint signal = type ? g_signal_lookup(parts[2], type) : 0;
+        if (signal) {
+            id = gNextHook++;
+            gHooks[id] = {signal, g_signal_add_emission_hook(signal, 0, listener, g_strdup(eventType), g_free)};
+        }
+    }
+    g_strfreev(parts);
+    return id;
+}
+
+void RemoveGlobalListener(guint id)
+{
+    if (auto it = gHooks.find(id); it != gHooks.end()) {
+        g_signal_remove_emission_hook(it->second.signal, it->second.id);
+        gHooks.erase(it);
+    }
+}
+
+AtkObject *GetRoot()
+{
+    return AccessibleRoot();
+}
+
+const gchar *ToolkitName()
+{
+    return "FLTK";
+}
+
+const gchar *ToolkitVersion()
+{
+    return "1.3";
+}
+
+// What the bridge asks of the toolkit through AtkUtil.
+void SetUpAtkUtil()
+{
+    auto *util = ATK_UTIL_CLASS(g_type_class_ref(ATK_TYPE_UTIL));
+    util->get_root = GetRoot;
+    util->get_toolkit_name = ToolkitName;
+    util->get_toolkit_version = ToolkitVersion;
+    util->add_global_event_listener = AddGlobalListener;
+    util->remove_global_event_listener = RemoveGlobalListener;
+    // The interfaces' signals exist once each interface is initialised.
+    for (GType iface : {ATK_TYPE_COMPONENT, ATK_TYPE_TEXT, ATK_TYPE_ACTION, ATK_TYPE_SELECTION, ATK_TYPE_WINDOW})
+        g_type_default_interface_ref(iface);
+}
+
+// The bus is there when its address is given, when a session bus is (which
+// starts one on demand), or when the X server's root window names one.
+bool BusToTry()
+{
+    const char *off = getenv("NO_AT_BRIDGE");
+    if (off && strcmp(off, "1") == 0)
+        return false;
+    for (const char *name : {"AT_SPI_BUS_ADDRESS", "DBUS_SESSION_BUS_ADDRESS"})
+        if (const char *value = getenv(name); value && *value)
+            return true;
+    if (!fl_display)
+        return false;
+    Atom property = XInternAtom(fl_display, "AT_SPI_BUS", True);
+    if (property == None)
+        return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char *data = nullptr;
+    XGetWindowProperty(fl_display, RootWindow(fl_display, fl_screen), property, 0, 0, False, AnyPropertyType, &type,
+                       &format, &items, &after, &data);
+    if (data)
+        XFree(data);
+    return type != None;
+}
+
+// The bridge's own complaints (no registry on the bus, say) are not the
+// user's business.
+void Quiet(const gchar *, GLogLevelFlags, const gchar *, gpointer) {}
+
+void Emitted()
+{
+    WakeGlibContext();
+}
+
+void TellState(AtkObject *object, AtkStateType state, bool on)
+{
+    if (object) {
+        atk_object_notify_state_change(object, state, on);
+        Emitted();
+    }
+}
+
+// The text a control showed when last told, against what it shows now: the
+// characters that went and came, as one removal and one insertion.
+void TellText(HWND control)
+{
+    AtkObject *object = ExistingAccessible(control);
+    Told &told = gTold[control];
+    std::string now = ShownText(control);
+    if (!object || now == told.text) {
+        told.text = now;
+        return;
+    }
+    const std::string &was = told.text;
+    size_t head = 0;
+    while (head < was.size() && head < now.size() && was[head] == now[head])
+        ++head;
+    while (head > 0 && (static_cast<unsigned char>(now[head]) & 0xC0) == 0x80)
+        --head; // a character begins here
+    size_t tail = 0;
+    while (tail < was.size() - head && tail < now.size() - head &&
+           was[was.size() - 1 - tail] == now[now.size() - 1 - tail])
+        ++tail;
+    while (tail > 0 && (static_cast<unsigned char>(now[now.size() - tail]) & 0xC0) == 0x80)
+        --tail;
+    gint at = static_cast<gint>(g_utf8_strlen(now.c_str(), static_cast<gssize>(head)));
+    std::string gone = was.substr(head, was.size() - head - tail);
+    std::string came = now.substr(head, now.size() - head - tail);
+    if (!gone.empty())
+        g_signal_emit_by_name(object, "text-remove", at, static_cast<gint>(g_utf8_strlen(gone.c_str(), -1)),
+                              gone.c_str());
+    if (!came.empty())
+        g_signal_emit_by_name(object, "text-insert", at, static_cast<gint>(g_utf8_strlen(came.c_str(), -1)),
+                              came.c_str());
+    told.text = now;
+    Emitted();
+}
+
+void TellName(HWND window)
+{
+    if (AtkObject *object = ExistingAccessible(window)) {
+        g_object_notify(G_OBJECT(object), "accessible-name");
+        Emitted();
+    }
+}
+
+// The focus and the default push button, when they moved (or always, when
+// the dialog has just become active again, as Windows tells it then).
+void TellFocus(HWND dialog, bool again)
+{
+    Told &told = gTold[dialog];
+    HWND now = dialog->focus;
+    if (told.focus != now || again) {
+        if (told.focus && told.focus != now && layer::LiveWindow(told.focus))
+            TellState(ExistingAccessible(told.focus), ATK_STATE_FOCUSED, false);
+        told.focus = now;
+        if (now)
+            TellState(AccessibleFor(now), ATK_STATE_FOCUSED, true);
+    }
+    if (told.defButton != dialog->defButton) {
+        if (told.defButton && layer::LiveWindow(told.defButton))
+            TellState(ExistingAccessible(told.defButton), ATK_STATE_DEFAULT, false);
+        told.defButton = dialog->defButton;
+        if (told.defButton)
+            TellState(AccessibleFor(told.defButton), ATK_STATE_DEFAULT, true);
+    }
+}
+
+void Activate(HWND dialog)
+{
+    if (gActive == dialog)
+        return;
+    if (gActive && layer::LiveWindow(gActive)) {
+        AtkObject *old = AccessibleFor(gActive);
+        TellState(old, ATK_STATE_ACTIVE, false);
+        g_signal_emit_by_name(old, "deactivate");
+    }
+    gActive = dialog;
+    AtkObject *object = AccessibleFor(dialog);
+    TellState(object, ATK_STATE_ACTIVE, true);
+    g_signal_emit_by_name(object, "activate");
+    Emitted();
+    TellFocus(dialog, true);
+}
+
+// A dialog on the screen: the root's new child, and active.
+void Introduce(HWND dialog)
+{
+    std::vector<HWND> &shown = ShownDialogs();
+    AtkObject *object = AccessibleFor(dialog);
+    g_signal_emit_by_name(AccessibleRoot(), "children-changed::add", static_cast<guint>(shown.size() - 1), object);
+    g_signal_emit_by_name(object, "create");
+    Emitted();
+    Activate(dialog);
+}
+
+void StartBridge(void *)
+{
+    if (!BusToTry()) {
+        gBridge = Bridge::Off;
+        return;
+    }
+    for (const char *domain : {"atk-bridge", "dbind", "Atspi", "Atk"})
+        g_log_set_handler(domain, GLogLevelFlags(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION), Quiet,
+                          nullptr);
+    if (!g_get_prgname())
+        g_set_prgname("lexivane");
+    SetUpAtkUtil();
+    atk_bridge_adaptor_init(nullptr, nullptr);
+    gBridge = Bridge::Up;
+    ServeGlibContext();
+    for (HWND dialog : ShownDialogs())
+        if (layer::LiveWindow(dialog))
+            Introduce(dialog);
+}
+
+void TellSelection(HWND list)
+{
+    Told &told = gTold[list];
+    if (told.selected == list->curSel)
+        return;
+    if (AtkObject *old = told.selected >= 0 ? ExistingRow(list, told.selected) : nullptr) {
+        TellState(old, ATK_STATE_SELECTED, false);
+        TellState(old, ATK_STATE_FOCUSED, false);
+    }
+    told.selected = list->curSel;
+    AtkObject *object = AccessibleFor(list);
+    g_signal_emit_by_name(object, "selection-changed");
+    Emitted();
+    AtkObject *row = AccessibleRowFor(list, list->curSel);
+    if (!row)
+        return;
+    TellState(row, ATK_STATE_SELECTED, true);
+    if (layer::HasFocus(list)) {
+        g_signal_emit_by_name(object, "active-descendant-changed", row);
+        TellState(row, ATK_STATE_FOCUSED, true);
+    }
+}
+
+} // namespace
+
+void AccessibleDialogShown(HWND dialog)
+{
+    std::vector<HWND> &shown = ShownDialogs();
+    if (std::find(shown.begin(), shown.end(), dialog) != shown.end())
+        return;
+    shown.push_back(dialog);
+    for (HWND control : dialog->controls)
+        gTold[control].text = ShownText(control);
+    if (gBridge == Bridge::NotTried) {
+        // Once the window is drawn: finding the bus takes a round trip or two.
+        gBridge = Bridge::Starting;
+        Fl::add_timeout(0.0, StartBridge);
+    } else if (gBridge == Bridge::Up) {
+        Introduce(dialog);
+    }
+}
+
+void AccessibleDialogGone(HWND dialog)
+{
+    std::vector<HWND> &shown = ShownDialogs();
+    auto it = std::find(shown.begin(), shown.end(), dialog);
+    if (it == shown.end())
+        return;
+    if (gBridge == Bridge::Up) {
+        AtkObject *object = AccessibleFor(dialog);
+        TellState(object, ATK_STATE_ACTIVE, false);
+        g_signal_emit_by_name(object, "deactivate");
+        g_signal_emit_by_name(object, "destroy");
+        g_signal_emit_by_name(AccessibleRoot(), "children-changed::remove", static_cast<guint>(it - shown.begin()),
+                              object);
+        Emitted();
+    }
+    shown.erase(it);
+    for (HWND control : dialog->controls)
+        gTold.erase(control);
+    gTold.erase(dialog);
+    ForgetDialog(dialog);
+    if (gActive == dialog) {
+        gActive = nullptr;
+        if (gBridge == Bridge::Up && !shown.empty())
+            Activate(shown.back());
+    }
+}
+
+void AccessibleChanged(HWND window, layer::Change what)
+{
+    if (gBridge != Bridge::Up || !layer::LiveWindow(window))
+        return;
+    switch (what) {
+    case layer::Change::Focus:
+        if (window->kind == ControlKind::Dialog)
+            TellFocus(window, false);
+        break;
+    case layer::Change::Text:
+        if (window->kind == ControlKind::Edit || window->kind == ControlKind::Static)
+            TellText(window);
+        if (window->kind != ControlKind::Edit)
+            TellName(window);
+        break;
+    case layer::Change::Enabled:
+        TellState(ExistingAccessible(window), ATK_STATE_ENABLED, window->enabled);
+        TellState(ExistingAccessible(window), ATK_STATE_SENSITIVE, window->enabled);
+        break;
+    case layer::Change::Rows:
+        ForgetRows(window);
+        gTold[window].selected = -1;
+        if (AtkObject *object = ExistingAccessible(window)) {
+            g_signal_emit_by_name(object, "visible-data-changed");
+            Emitted();
+        }
+        TellSelection(window);
+        break;
+    case layer::Change::Selection:
+        TellSelection(window);
+        break;
+    case layer::Change::Pushed:
+        break;
+    }
+}
+
+void AccessibleEditWorked(HWND edit)
+{
+    if (gBridge != Bridge::Up || !layer::LiveWindow(edit) || !edit->backendData)
+        return;
+    TellText(edit);
+    AtkObject *object = ExistingAccessible(edit);
+    auto *input = static_cast<Fl_Input *>(static_cast<Fl_Widget *>(edit->backendData));
+    if (!object)
+        return;
+    auto chars = [input](int byte) { return g_utf8_pointer_to_offset(input->value(), input->value() + byte); };
+    Told &told = gTold[edit];
+    glong caret = chars(input->position());
+    glong a = chars(std::min(input->position(), input->mark())), b = chars(std::max(input->position(), input->mark()));
+    if (caret != told.caret) {
+        told.caret = caret;
+        g_signal_emit_by_name(object, "text-caret-moved", static_cast<gint>(caret));
+        Emitted();
+    }
+    if (a != told.selStart || b != told.selEnd) {
+        told.selStart = a;
+        told.selEnd = b;
+        g_signal_emit_by_name(object, "text-selection-changed");
+        Emitted();
+    }
+}
+
+} // namespace fltkwin

@@ -1,0 +1,20 @@
+// The window in the desktop's accessibility tree: the ATK bridge started
+// once the first dialog is on the screen, and what a screen reader must hear
+// (focus, selection, text, a dialog coming and going) told to it as events.
+// Without an accessibility bus, or with NO_AT_BRIDGE=1, none of it starts:
+// no time is spent and nothing is printed.
+#pragma once
+
+#include "backend_api.h"
+
+namespace fltkwin {
+
+// The backend's dialog is on the screen / about to go.
+void AccessibleDialogShown(HWND dialog);
+void AccessibleDialogGone(HWND dialog);
+// The core changed something of a window (the backend's Changed).
+void AccessibleChanged(HWND window, layer::Change what);
+// The user worked an edit box: its text, caret or selection may have moved.
+void AccessibleEditWorked(HWND edit);
+
+} // namespace fltkwin

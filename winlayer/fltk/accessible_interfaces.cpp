@@ -1,0 +1,175 @@
+// What a screen reader can ask of an object beyond its name and states:
+// where it is on the screen (AtkComponent), a push button's press
+// (AtkAction) and a list's selection (AtkSelection). Each press or pick goes
+// through the core, as the user's would.
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+
+#include "accessible_objects.h"
+#include "codepage.h"
+#include "dialog_window.h"
+#include "layer_input.h"
+
+namespace fltkwin {
+
+namespace {
+
+Fl_Widget *WidgetOf(HWND window)
+{
+    if (!window || !window->backendData)
+        return nullptr;
+    if (window->kind == ControlKind::Dialog)
+        return static_cast<DialogWindow *>(window->backendData);
+    return static_cast<Fl_Widget *>(window->backendData);
+}
+
+void GetExtents(AtkComponent *component, gint *x, gint *y, gint *width, gint *height, AtkCoordType coords)
+{
+    *x = *y = *width = *height = -1;
+    Fl_Widget *widget = WidgetOf(WindowOf(ATK_OBJECT(component)));
+    if (!widget)
+        return;
+    Fl_Window *top = widget->as_window() ? widget->as_window() : widget->window();
+    int left = widget->as_window() ? 0 : widget->x(), up = widget->as_window() ? 0 : widget->y();
+    if (coords == ATK_XY_SCREEN && top) {
+        left += top->x_root();
+        up += top->y_root();
+    }
+    *x = left;
+    *y = up;
+    *width = widget->w();
+    *height = widget->h();
+}
+
+gboolean GrabFocus(AtkComponent *component)
+{
+    HWND window = WindowOf(ATK_OBJECT(component));
+    if (!window || window->kind == ControlKind::Dialog || window->kind == ControlKind::Static)
+        return FALSE;
+    layer::UserFocus(window);
+    return layer::HasFocus(window);
+}
+
+// A press runs once the bridge has answered: the button's command may open a
+// message box, whose loop must not hold the screen reader's call.
+void PressLater(void *data)
+{
+    auto window = static_cast<HWND>(data);
+    if (layer::LiveWindow(window))
+        layer::UserClick(window);
+}
+
+gboolean DoAction(AtkAction *action, gint i)
+{
+    HWND window = WindowOf(ATK_OBJECT(action));
+    if (i != 0 || !window || !window->enabled || window->parent->ended)
+        return FALSE;
+    Fl::add_timeout(0.0, PressLater, window);
+    return TRUE;
+}
+
+gint GetNActions(AtkAction *)
+{
+    return 1;
+}
+
+const gchar *ActionName(AtkAction *, gint i)
+{
+    return i == 0 ? "click" : nullptr;
+}
+
+// The mnemonic, as the bridge expects it ("<Alt>y"); none without one.
+const gchar *ActionKeybinding(AtkAction *action, gint i)
+{
+    static std::string binding;
+    HWND window = WindowOf(ATK_OBJECT(action));
+    if (i != 0 || !window)
+        return nullptr;
+    layer::Caption caption = layer::CaptionOf(window->text);
+    if (caption.underline < 0)
+        return nullptr;
+    binding = "<Alt>" + layer::AnsiToUtf8(caption.text.substr(caption.underline, 1));
+    for (char &c : binding)
+        c = static_cast<char>(g_ascii_tolower(c));
+    return binding.c_str();
+}
+
+HWND ListOf(AtkSelection *selection)
+{
+    HWND list = WindowOf(ATK_OBJECT(selection));
+    return list && list->kind == ControlKind::ListBox ? list : nullptr;
+}
+
+// Picking a row is the user's click on it.
+gboolean AddSelection(AtkSelection *selection, gint i)
+{
+    HWND list = ListOf(selection);
+    if (!list || i < 0 || i >= static_cast<gint>(list->rows.size()))
+        return FALSE;
+    layer::UserSelectRow(list, i);
+    return list->curSel == i;
+}
+
+// A single-selection list cannot be left without its row, nor take them all.
+gboolean NoChange(AtkSelection *)
+{
+    return FALSE;
+}
+
+gboolean RemoveSelection(AtkSelection *, gint)
+{
+    return FALSE;
+}
+
+AtkObject *RefSelection(AtkSelection *selection, gint i)
+{
+    HWND list = ListOf(selection);
+    if (!list || i != 0 || list->curSel < 0)
+        return nullptr;
+    AtkObject *row = AccessibleRowFor(list, list->curSel);
+    return row ? ATK_OBJECT(g_object_ref(row)) : nullptr;
+}
+
+gint SelectionCount(AtkSelection *selection)
+{
+    HWND list = ListOf(selection);
+    return list && list->curSel >= 0 ? 1 : 0;
+}
+
+gboolean IsChildSelected(AtkSelection *selection, gint i)
+{
+    HWND list = ListOf(selection);
+    return list && i >= 0 && list->curSel == i;
+}
+
+} // namespace
+
+void InitComponent(gpointer iface, gpointer)
+{
+    auto *component = static_cast<AtkComponentIface *>(iface);
+    component->get_extents = GetExtents;
+    component->grab_focus = GrabFocus;
+}
+
+void InitAction(gpointer iface, gpointer)
+{
+    auto *action = static_cast<AtkActionIface *>(iface);
+    action->do_action = DoAction;
+    action->get_n_actions = GetNActions;
+    action->get_name = ActionName;
+    action->get_keybinding = ActionKeybinding;
+}
+
+void InitSelection(gpointer iface, gpointer)
+{
+    auto *selection = static_cast<AtkSelectionIface *>(iface);
+    selection->add_selection = AddSelection;
+    selection->clear_selection = NoChange;
+    selection->ref_selection = RefSelection;
+    selection->get_selection_count = SelectionCount;
+    selection->is_child_selected = IsChildSelected;
+    selection->remove_selection = RemoveSelection;
+    selection->select_all_selection = NoChange;
+}
+
+} // namespace fltkwin

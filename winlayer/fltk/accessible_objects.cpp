@@ -1,0 +1,392 @@
+// The ATK object types over the core's windows and the registry that keeps
+// one object per window. Roles, names and states come from the core.
+#include "accessible_objects.h"
+
+#include <algorithm>
+#include <map>
+#include <unordered_map>
+
+#include "accessible.h"
+#include "classic_look.h"
+#include "codepage.h"
+
+namespace fltkwin {
+
+namespace {
+
+struct LexAccessibleClass {
+    AtkObjectClass parent_class;
+};
+
+gpointer gParentClass = nullptr;
+AtkObject *gRoot = nullptr;
+std::unordered_map<HWND, AtkObject *> gObjects;
+std::map<std::pair<HWND, int>, AtkObject *> gRows;
+std::vector<HWND> gShown;
+
+LexAccessible *Lex(AtkObject *object)
+{
+    return reinterpret_cast<LexAccessible *>(object);
+}
+
+bool IsRoot(AtkObject *object)
+{
+    return object == gRoot;
+}
+
+bool IsRow(AtkObject *object)
+{
+    return Lex(object)->row >= 0;
+}
+
+layer::Accessible CoreView(AtkObject *object)
+{
+    HWND window = WindowOf(object);
+    if (!window)
+        return {};
+    return IsRow(object) ? layer::AccessibleOfRow(window, Lex(object)->row) : layer::AccessibleOf(window);
+}
+
+const gchar *GetName(AtkObject *object)
+{
+    LexAccessible *self = Lex(object);
+    std::string name;
+    if (IsRoot(object)) {
+        name = "lexivane";
+    } else if (HWND window = WindowOf(object)) {
+        layer::Accessible view = CoreView(object);
+        // Rows and statics are named by the text they show; the rest as the
+        // core names them.
+        if (IsRow(object))
+            name = ScreenText(view.name, false);
+        else if (view.role == layer::AccessibleRole::Label)
+            name = ScreenText(view.name, true);
+        else
+            name = layer::AnsiToUtf8(view.name);
+        (void)window;
+    }
+    g_free(self->name);
+    self->name = g_strdup(name.c_str());
+    return self->name;
+}
+
+AtkRole GetRole(AtkObject *object)
+{
+    if (IsRoot(object))
+        return ATK_ROLE_APPLICATION;
+    if (!WindowOf(object))
+        return ATK_ROLE_UNKNOWN;
+    switch (CoreView(object).role) {
+    case layer::AccessibleRole::Dialog:
+        return ATK_ROLE_DIALOG;
+    case layer::AccessibleRole::Alert:
+        return ATK_ROLE_ALERT;
+    case layer::AccessibleRole::PushButton:
+        return ATK_ROLE_PUSH_BUTTON;
+    case layer::AccessibleRole::Label:
+        return ATK_ROLE_LABEL;
+    case layer::AccessibleRole::Icon:
+        return ATK_ROLE_ICON;
+    case layer::AccessibleRole::Text:
+        return ATK_ROLE_ENTRY;
+    case layer::AccessibleRole::List:
+        return ATK_ROLE_LIST;
+    case layer::AccessibleRole::ListItem:
+        return ATK_ROLE_LIST_ITEM;
+    }
+    return ATK_ROLE_UNKNOWN;
+}
+
+// Whether the window's dialog is on the screen.
+bool OnScreen(HWND window)
+{
+    HWND dialog = window->kind == ControlKind::Dialog ? window : window->parent;
+    return dialog && std::find(gShown.begin(), gShown.end(), dialog) != gShown.end();
+}
+
+AtkStateSet *RefStateSet(AtkObject *object)
+{
+    AtkStateSet *set = atk_state_set_new();
+    HWND window = WindowOf(object);
+    if (IsRoot(object))
+        return set;
+    if (!window) {
+        atk_state_set_add_state(set, ATK_STATE_DEFUNCT);
+        return set;
+    }
+    const layer::AccessibleStates s = CoreView(object).states;
+    const struct {
+        bool on;
+        AtkStateType state;
+    } states[] = {
+        {s.enabled, ATK_STATE_ENABLED},       {s.enabled, ATK_STATE_SENSITIVE},
+        {s.visible, ATK_STATE_VISIBLE},       {s.visible && OnScreen(window), ATK_STATE_SHOWING},
+        {s.focusable, ATK_STATE_FOCUSABLE},   {s.focused, ATK_STATE_FOCUSED},
+        {s.selectable, ATK_STATE_SELECTABLE}, {s.selected, ATK_STATE_SELECTED},
+        {s.isDefault, ATK_STATE_DEFAULT},     {s.editable, ATK_STATE_EDITABLE},
+        {s.editable, ATK_STATE_SINGLE_LINE},  {s.active, ATK_STATE_ACTIVE},
+        {s.modal, ATK_STATE_MODAL},
+    };
+    for (const auto &st : states)
+        if (st.on)
+            atk_state_set_add_state(set, st.state);
+    return set;
+}
+
+AtkObject *GetParent(AtkObject *object)
+{
+    if (IsRoot(object))
+        return nullptr;
+    HWND window = WindowOf(object);
+    if (!window)
+        return nullptr;
+    if (IsRow(object))
+        return AccessibleFor(window);
+    if (window->kind == ControlKind::Dialog)
+        return AccessibleRoot();
+    return AccessibleFor(window->parent);
+}
+
+gint GetNChildren(AtkObject *object)
+{
+    if (IsRoot(object))
+        return static_cast<gint>(gShown.size());
+    HWND window = WindowOf(object);
+    if (!window || IsRow(object))
+        return 0;
+    if (window->kind == ControlKind::Dialog)
+        return static_cast<gint>(layer::AccessibleChildren(window).size());
+    if (window->kind == ControlKind::ListBox)
+        return static_cast<gint>(window->rows.size());
+    return 0;
+}
+
+AtkObject *RefChild(AtkObject *object, gint i)
+{
+    AtkObject *child = nullptr;
+    if (i < 0)
+        return nullptr;
+    if (IsRoot(object)) {
+        if (i < static_cast<gint>(gShown.size()))
+            child = AccessibleFor(gShown[i]);
+    } else if (HWND window = WindowOf(object); window && !IsRow(object)) {
+        if (window->kind == ControlKind::Dialog) {
+            std::vector<HWND> children = layer::AccessibleChildren(window);
+            if (i < static_cast<gint>(children.size()))
+                child = AccessibleFor(children[i]);
+        } else if (window->kind == ControlKind::ListBox && i < static_cast<gint>(window->rows.size())) {
+            child = AccessibleRowFor(window, i);
+        }
+    }
+    return child ? ATK_OBJECT(g_object_ref(child)) : nullptr;
+}
+
+gint GetIndexInParent(AtkObject *object)
+{
+    HWND window = WindowOf(object);
+    if (!window)
+        return -1;
+    if (IsRow(object))
+        return Lex(object)->row;
+    if (window->kind == ControlKind::Dialog) {
+        auto it = std::find(gShown.begin(), gShown.end(), window);
+        return it == gShown.end() ? -1 : static_cast<gint>(it - gShown.begin());
+    }
+    std::vector<HWND> siblings = layer::AccessibleChildren(window->parent);
+    auto it = std::find(siblings.begin(), siblings.end(), window);
+    return it == siblings.end() ? -1 : static_cast<gint>(it - siblings.begin());
+}
+
+AtkLayer GetLayer(AtkComponent *component)
+{
+    HWND window = WindowOf(ATK_OBJECT(component));
+    return window && window->kind == ControlKind::Dialog ? ATK_LAYER_WINDOW : ATK_LAYER_WIDGET;
+}
+
+void Finalize(GObject *object)
+{
+    g_free(Lex(ATK_OBJECT(object))->name);
+    G_OBJECT_CLASS(gParentClass)->finalize(object);
+}
+
+void ClassInit(gpointer klass, gpointer)
+{
+    gParentClass = g_type_class_peek_parent(klass);
+    AtkObjectClass *atk = ATK_OBJECT_CLASS(klass);
+    atk->get_name = GetName;
+    atk->get_role = GetRole;
+    atk->ref_state_set = RefStateSet;
+    atk->get_parent = GetParent;
+    atk->get_n_children = GetNChildren;
+    atk->ref_child = RefChild;
+    atk->get_index_in_parent = GetIndexInParent;
+    G_OBJECT_CLASS(klass)->finalize = Finalize;
+}
+
+void InitComponentLayer(gpointer iface, gpointer data)
+{
+    InitComponent(iface, data);
+    static_cast<AtkComponentIface *>(iface)->get_layer = GetLayer;
+}
+
+void InitWindow(gpointer, gpointer)
+{
+    // AtkWindow has no functions: its signals (activate, create...) are what
+    // the bridge listens to.
+}
+
+GType BaseType()
+{
+    static GType type = 0;
+    if (!type) {
+        GTypeInfo info{};
+        info.class_size = sizeof(LexAccessibleClass);
+        info.class_init = ClassInit;
+        info.instance_size = sizeof(LexAccessible);
+        type = g_type_register_static(ATK_TYPE_OBJECT, "LexivaneAccessible", &info, GTypeFlags(0));
+        GInterfaceInfo component{InitComponentLayer, nullptr, nullptr};
+        g_type_add_interface_static(type, ATK_TYPE_COMPONENT, &component);
+    }
+    return type;
+}
+
+GType DerivedType(const char *name, GType iface, GInterfaceInitFunc init)
+{
+    GTypeInfo info{};
+    info.class_size = sizeof(LexAccessibleClass);
+    info.instance_size = sizeof(LexAccessible);
+    GType type = g_type_register_static(BaseType(), name, &info, GTypeFlags(0));
+    GInterfaceInfo implementation{init, nullptr, nullptr};
+    g_type_add_interface_static(type, iface, &implementation);
+    return type;
+}
+
+GType TypeFor(HWND window)
+{
+    static GType dialog = DerivedType("LexivaneDialogAccessible", ATK_TYPE_WINDOW, InitWindow);
+    static GType button = DerivedType("LexivaneButtonAccessible", ATK_TYPE_ACTION, InitAction);
+    static GType text = DerivedType("LexivaneTextAccessible", ATK_TYPE_TEXT, InitText);
+    static GType list = DerivedType("LexivaneListAccessible", ATK_TYPE_SELECTION, InitSelection);
+    switch (window->kind) {
+    case ControlKind::Dialog:
+        return dialog;
+    case ControlKind::Button:
+        return button;
+    case ControlKind::Edit:
+        return text;
+    case ControlKind::ListBox:
+        return list;
+    case ControlKind::Static:
+        break;
+    }
+    return window->icon == IconKind::NoIcon ? text : BaseType();
+}
+
+AtkObject *Make(GType type, HWND window, int row)
+{
+    auto *object = ATK_OBJECT(g_object_new(type, nullptr));
+    LexAccessible *self = Lex(object);
+    self->window = window;
+    self->row = row;
+    return object;
+}
+
+// The object is no more: a screen reader holding it learns so.
+void Retire(AtkObject *object)
+{
+    Lex(object)->gone = TRUE;
+    atk_object_notify_state_change(object, ATK_STATE_DEFUNCT, TRUE);
+    g_object_unref(object);
+}
+
+} // namespace
+
+HWND WindowOf(AtkObject *object)
+{
+    if (!object || IsRoot(object))
+        return nullptr;
+    LexAccessible *self = Lex(object);
+    return self->gone ? nullptr : layer::LiveWindow(self->window);
+}
+
+AtkObject *AccessibleRoot()
+{
+    if (!gRoot) {
+        gRoot = Make(BaseType(), nullptr, -1);
+        atk_object_set_role(gRoot, ATK_ROLE_APPLICATION);
+    }
+    return gRoot;
+}
+
+AtkObject *AccessibleFor(HWND window)
+{
+    if (!layer::LiveWindow(window))
+        return nullptr;
+    auto it = gObjects.find(window);
+    if (it != gObjects.end())
+        return it->second;
+    AtkObject *object = Make(TypeFor(window), window, -1);
+    gObjects[window] = object;
+    return object;
+}
+
+AtkObject *AccessibleRowFor(HWND list, int row)
+{
+    if (!layer::LiveWindow(list) || row < 0 || row >= static_cast<int>(list->rows.size()))
+        return nullptr;
+    auto it = gRows.find({list, row});
+    if (it != gRows.end())
+        return it->second;
+    AtkObject *object = Make(BaseType(), list, row);
+    gRows[{list, row}] = object;
+    return object;
+}
+
+AtkObject *ExistingAccessible(HWND window)
+{
+    auto it = gObjects.find(window);
+    return it == gObjects.end() ? nullptr : it->second;
+}
+
+AtkObject *ExistingRow(HWND list, int row)
+{
+    auto it = gRows.find({list, row});
+    return it == gRows.end() ? nullptr : it->second;
+}
+
+std::vector<HWND> &ShownDialogs()
+{
+    return gShown;
+}
+
+void ForgetRows(HWND list)
+{
+    for (auto it = gRows.lower_bound({list, 0}); it != gRows.end() && it->first.first == list;) {
+        Retire(it->second);
+        it = gRows.erase(it);
+    }
+}
+
+void ForgetDialog(HWND dialog)
+{
+    for (HWND control : dialog->controls) {
+        ForgetRows(control);
+        if (auto it = gObjects.find(control); it != gObjects.end()) {
+            Retire(it->second);
+            gObjects.erase(it);
+        }
+    }
+    if (auto it = gObjects.find(dialog); it != gObjects.end()) {
+        Retire(it->second);
+        gObjects.erase(it);
+    }
+}
+
+std::string ShownText(HWND control)
+{
+    if (control->kind == ControlKind::Edit)
+        return layer::AnsiToUtf8(control->text);
+    return ScreenText(control->text, true);
+}
+
+} // namespace fltkwin
