@@ -96,6 +96,49 @@ std::string AsideText(const std::string &shown, const MergeResult &merged, const
     return text;
 }
 
+// The marker size and labels among the operands (git's %L %X %Y); false
+// after a report.
+bool ReadLabels(const std::vector<const char *> &operands, MergeLabels *labels)
+{
+    if (operands.size() > 4 && Given(operands[4]) != nullptr) {
+        char *end = nullptr;
+        unsigned long size = strtoul(operands[4], &end, 10);
+        if (*end != '\0' || size == 0 || size > 100) {
+            Report(operands[4], "not a conflict marker size (git's %L: a number from 1 to 100)");
+            return false;
+        }
+        labels->markerSize = size;
+    }
+    if (operands.size() > 6) {
+        if (Given(operands[5]) != nullptr)
+            labels->ours = operands[5];
+        if (Given(operands[6]) != nullptr)
+            labels->theirs = operands[6];
+    }
+    return true;
+}
+
+// A line on stderr for each conflict; true when some of theirs go aside.
+bool ReportConflicts(const std::string &shown, const MergeResult &merged)
+{
+    bool aside = false;
+    for (const MergeConflict &c : merged.conflicts) {
+        std::string line = "engtool: " + shown + ": " + EntryName(c.id) + ": " + WhatHappened(c) + ": ours " +
+                           Shown(c.ours, c.theirs) + ", theirs " + Shown(c.theirs, c.ours) + "; ";
+        if (c.marked) {
+            line += "both kept in the entry between conflict markers\n";
+        } else if (c.id < merged.texts.size()) {
+            line += std::string("no room for both in the file: it keeps ") +
+                    (c.ours ? "ours" : "theirs (ours has no such entry)") + ", theirs is in " + AsideFile(shown) + "\n";
+            aside = true;
+        } else {
+            line += "ours kept\n";
+        }
+        fputs(line.c_str(), stderr);
+    }
+    return aside;
+}
+
 } // namespace
 
 int RunMerge(const std::vector<const char *> &operands)
@@ -103,21 +146,8 @@ int RunMerge(const std::vector<const char *> &operands)
     const char *baseArg = operands[0], *oursArg = operands[1], *theirsArg = operands[2];
     const char *name = operands.size() > 3 ? Given(operands[3]) : nullptr;
     MergeLabels labels;
-    if (operands.size() > 4 && Given(operands[4]) != nullptr) {
-        char *end = nullptr;
-        unsigned long size = strtoul(operands[4], &end, 10);
-        if (*end != '\0' || size == 0 || size > 100) {
-            Report(operands[4], "not a conflict marker size (git's %L: a number from 1 to 100)");
-            return kExitFailed;
-        }
-        labels.markerSize = size;
-    }
-    if (operands.size() > 6) {
-        if (Given(operands[5]) != nullptr)
-            labels.ours = operands[5];
-        if (Given(operands[6]) != nullptr)
-            labels.theirs = operands[6];
-    }
+    if (!ReadLabels(operands, &labels))
+        return kExitFailed;
     std::vector<std::string> base, ours, theirs;
     // Ours is read last, so that the save over it finds out whether it has
     // changed since.
@@ -140,21 +170,7 @@ int RunMerge(const std::vector<const char *> &operands)
     if (!saved)
         return kExitFailed;
     std::string shown = name != nullptr ? name : oursArg;
-    bool aside = false;
-    for (const MergeConflict &c : merged.conflicts) {
-        std::string line = "engtool: " + shown + ": " + EntryName(c.id) + ": " + WhatHappened(c) + ": ours " +
-                           Shown(c.ours, c.theirs) + ", theirs " + Shown(c.theirs, c.ours) + "; ";
-        if (c.marked) {
-            line += "both kept in the entry between conflict markers\n";
-        } else if (c.id < merged.texts.size()) {
-            line += std::string("no room for both in the file: it keeps ") +
-                    (c.ours ? "ours" : "theirs (ours has no such entry)") + ", theirs is in " + AsideFile(shown) + "\n";
-            aside = true;
-        } else {
-            line += "ours kept\n";
-        }
-        fputs(line.c_str(), stderr);
-    }
+    bool aside = ReportConflicts(shown, merged);
     if (aside && !SaveBytesForCommand(AsideFile(shown).c_str(), AsideText(shown, merged, labels)))
         return kExitFailed;
     return merged.conflicts.empty() ? kExitOk : kExitFound;

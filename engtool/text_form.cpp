@@ -213,6 +213,39 @@ bool OnlyBlankFrom(std::string_view text, size_t pos)
     return text.find_first_not_of(" \t\r\n", pos) == std::string_view::npos;
 }
 
+// Reads the ID that begins a line, which must be the next entry's; *digits
+// gets its length.
+bool ReadId(std::string_view row, size_t line, size_t expected, size_t *digits, ParseError *error)
+{
+    size_t id = 0;
+    bool huge = false;
+    size_t &at = *digits;
+    while (at < row.size() && row[at] >= '0' && row[at] <= '9') {
+        if (id > 100000000)
+            huge = true;
+        else
+            id = id * 10 + static_cast<size_t>(row[at] - '0');
+        ++at;
+    }
+    if (at == 0)
+        return Fail(error, line, 1, "expected the entry ID (digits), a tab and the text");
+    if (at < row.size() && row[at] != '\t')
+        return Fail(error, line, at + 1, "expected a tab after the entry ID");
+    std::string given(row.substr(0, at));
+    if (!huge && id > expected)
+        return Fail(error, line, 1,
+                    "ID " + given + " where " + EntryId(expected) + " comes here: the line of entry " +
+                        EntryId(expected) + (id - expected > 1 ? " (and those up to " + EntryId(id - 1) + ")" : "") +
+                        " is missing (IDs run 0, 1, 2, ... without a gap; a line of the ID alone is an "
+                        "empty entry)");
+    if (huge || id != expected)
+        return Fail(error, line, 1,
+                    "ID " + given + " out of order: entry " + (huge ? given : EntryId(id)) +
+                        (huge ? " cannot be" : " came on an earlier line") + ", and " + EntryId(expected) +
+                        " comes here");
+    return true;
+}
+
 } // namespace
 
 void DumpTable(std::string &out)
@@ -309,32 +342,8 @@ bool ParseDump(std::string_view text, ParseError *error, std::vector<FoldedLine>
             break;
         size_t expected = EntryTable::Count();
         size_t digits = 0;
-        size_t id = 0;
-        bool huge = false;
-        while (digits < row.size() && row[digits] >= '0' && row[digits] <= '9') {
-            if (id > 100000000)
-                huge = true;
-            else
-                id = id * 10 + static_cast<size_t>(row[digits] - '0');
-            ++digits;
-        }
-        if (digits == 0)
-            return Fail(error, line, 1, "expected the entry ID (digits), a tab and the text");
-        if (digits < row.size() && row[digits] != '\t')
-            return Fail(error, line, digits + 1, "expected a tab after the entry ID");
-        std::string given(row.substr(0, digits));
-        if (!huge && id > expected)
-            return Fail(error, line, 1,
-                        "ID " + given + " where " + EntryId(expected) + " comes here: the line of entry " +
-                            EntryId(expected) +
-                            (id - expected > 1 ? " (and those up to " + EntryId(id - 1) + ")" : "") +
-                            " is missing (IDs run 0, 1, 2, ... without a gap; a line of the ID alone is an "
-                            "empty entry)");
-        if (huge || id != expected)
-            return Fail(error, line, 1,
-                        "ID " + given + " out of order: entry " + (huge ? given : EntryId(id)) +
-                            (huge ? " cannot be" : " came on an earlier line") + ", and " + EntryId(expected) +
-                            " comes here");
+        if (!ReadId(row, line, expected, &digits, error))
+            return false;
         // A bare ID is an empty entry: its tab is what editors trim.
         std::string_view rest = digits < row.size() ? row.substr(digits + 1) : std::string_view();
         folded.clear();
