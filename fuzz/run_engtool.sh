@@ -20,7 +20,7 @@ if ! command -v "$cxx" >/dev/null; then
 fi
 flags=(-std=c++20 -g -O1 -Wall -Wextra -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all
   -DLEXIVANE_VERSION='"fuzz"' -Iengtool -Iengfile -Iengfile/internal -Itable -Iwinlayer/api -Iwinlayer/files -Iwinlayer/codepage)
-common=(engtool/text_form.cpp engtool/codepage_1252.cpp table/entry_table.cpp winlayer/codepage/codepage.cpp)
+common=(engtool/text_form.cpp engtool/entry_id.cpp engtool/codepage_1252.cpp table/entry_table.cpp winlayer/codepage/codepage.cpp)
 case $target in
 text)
   sources=(fuzz/text_fuzz.cpp "${common[@]}")
@@ -28,7 +28,8 @@ text)
   ;;
 po)
   sources=(fuzz/po_import_fuzz.cpp engtool/po_import.cpp engtool/po_file.cpp engtool/po_entry_text.cpp
-    engtool/po_zero_escapes.cpp engtool/command_input.cpp engtool/command_output.cpp engtool/host_layer.cpp
+    engtool/po_zero_escapes.cpp engtool/po_message_entry.cpp engtool/po_translation.cpp engtool/report.cpp engtool/command_input.cpp
+    engtool/host_layer.cpp engtool/table_merge.cpp
     engtool/layout_check.cpp engtool/stream_input.cpp "${common[@]}" engfile/*.cpp
     $(ls winlayer/files/*.cpp | grep -v file_hook) -lgettextpo)
   # gettext's library keeps what a fatal error of its interrupts; its
