@@ -158,6 +158,7 @@ bool ReadTextForCommand(const char *arg, std::string *text)
     FILE *in = nullptr;
     switch (LocateInput(arg, &path, &in)) {
     case InputAt::Path:
+    case InputAt::NoAnsiName: // a text is opened by its name as given
         in = OpenText(arg);
         if (in == nullptr) {
             Report(arg, "cannot be opened");
@@ -172,13 +173,6 @@ bool ReadTextForCommand(const char *arg, std::string *text)
     case InputAt::NotRegular:
         Report(arg, kNotRegular);
         return false;
-    case InputAt::NoAnsiName:
-        in = OpenText(arg);
-        if (in == nullptr) {
-            Report(arg, "cannot be opened");
-            return false;
-        }
-        break;
     }
     bool read = ReadStreamForCommand(in, InputName(arg), text);
     if (in != stdin)
