@@ -1,3 +1,5 @@
+// Windows-1252 as engtool needs it beyond the layer: code point names, the
+// conversion from UTF-8 with where it fails, and the fold of look-alikes.
 #include "codepage_1252.h"
 
 #include "codepage.h"

@@ -1,3 +1,5 @@
+// Splitting a command's arguments into options and operands, and the nearest
+// known word for a mistyped one.
 #include "command_line.h"
 
 #include <algorithm>

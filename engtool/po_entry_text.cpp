@@ -1,3 +1,5 @@
+// An entry's bytes as a PO string's UTF-8 and back, with the byte 04 as its
+// control picture.
 #include "po_entry_text.h"
 
 #include "codepage.h"

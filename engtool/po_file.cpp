@@ -1,3 +1,5 @@
+// PO files through gettext's library: reading a PO text, writing one, and
+// turning the library's errors into engtool's report lines.
 #include "po_file.h"
 
 #include <algorithm>

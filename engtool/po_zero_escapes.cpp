@@ -1,3 +1,5 @@
+// Finding the escapes of a zero byte in a PO text before gettext's library
+// reads it.
 #include "po_zero_escapes.h"
 
 #include <string_view>

@@ -1,3 +1,5 @@
+// Reading a stream whole up to a limit, and loading ENG bytes that came that
+// way.
 #include "stream_input.h"
 
 #include "eng_file.h"

@@ -1,3 +1,4 @@
+// The comparison of two tables by entry ID that engtool diff prints.
 #include "table_diff.h"
 
 #include <algorithm>

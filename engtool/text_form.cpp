@@ -1,3 +1,5 @@
+// The text form of a table: writing the dump lines, and parsing them back
+// into the EntryTable.
 #include "text_form.h"
 
 #include <algorithm>
