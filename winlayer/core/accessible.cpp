@@ -71,14 +71,18 @@ Accessible AccessibleOf(HWND window)
     s.visible = Visible(w) || w->kind == ControlKind::Dialog;
     if (w->kind == ControlKind::Dialog) {
         a.name = w->text;
-        s.enabled = w->enabled && !w->ended;
+        // A dialog with a modal box over it is disabled while the box is up,
+        // as Windows disables the owner of a modal dialog or message box.
+        s.enabled = w->enabled && !w->ended && w == core::NewestDialog();
         s.active = !w->ended && w == core::NewestDialog();
         s.modal = true;
         return a;
     }
     s.enabled = w->enabled && w->parent && !w->parent->ended;
     s.focusable = Focusable(w);
-    s.focused = HasFocus(w);
+    // Only the dialog that takes input holds the keyboard focus; the one
+    // under a box keeps its focus for later, unannounced.
+    s.focused = HasFocus(w) && w->parent == core::NewestDialog();
     switch (w->kind) {
     case ControlKind::Button:
         a.name = CaptionOf(w->text).text;
@@ -117,7 +121,7 @@ Accessible AccessibleOfRow(HWND list, int row)
     s.selected = l->curSel == row;
     // The selected row carries the list's focus, as a screen reader expects
     // of a single-selection list.
-    s.focused = s.selected && HasFocus(l);
+    s.focused = s.selected && HasFocus(l) && l->parent == core::NewestDialog();
     return a;
 }
 
