@@ -14,7 +14,7 @@
 
 #include "classic_look.h"
 #include "codepage.h"
-#include "dialog_keys.h"
+#include "key_table.h"
 #include "display.h"
 #include "file_chooser.h"
 #include "gtk3_chooser.h"

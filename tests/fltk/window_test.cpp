@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "dialog_keys.h"
+#include "key_table.h"
 #include "dialog_window.h"
 #include "display.h"
 #include "fltk_backend.h"

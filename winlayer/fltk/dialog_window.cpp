@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "codepage.h"
-#include "dialog_keys.h"
+#include "key_table.h"
 #include "widgets.h"
 
 namespace fltkwin {

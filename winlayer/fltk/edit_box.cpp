@@ -11,7 +11,7 @@
 #include "accessibility.h"
 #include "classic_look.h"
 #include "codepage.h"
-#include "dialog_keys.h"
+#include "key_table.h"
 #include "widgets.h"
 
 namespace fltkwin {

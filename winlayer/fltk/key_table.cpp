@@ -1,4 +1,4 @@
-#include "dialog_keys.h"
+#include "key_table.h"
 
 #include <FL/Enumerations.H>
 
