@@ -21,6 +21,10 @@ trap cleanup EXIT
 # recent files).
 export HOME="$test_home" XDG_CONFIG_HOME="$test_home/.config" XDG_DATA_HOME="$test_home/.local/share" \
   XDG_CACHE_HOME="$test_home/.cache" XDG_STATE_HOME="$test_home/.local/state"
+# No test's window reaches the desktop's screen reader: the accessibility
+# tests start a bus of their own and let the program find it.
+unset DBUS_SESSION_BUS_ADDRESS AT_SPI_BUS_ADDRESS
+export NO_AT_BRIDGE=1
 
 # The window tests type keys and move the pointer, so they run only on an X
 # server this script started itself, even when a desktop is running, or on the
