@@ -188,7 +188,7 @@ for case in "${fields[@]}"; do
   [ "$(field "$name")" = "$expected" ] || fail "the package's $name is '$(field "$name")', not '$expected'"
 done
 # dpkg-shlibdeps found what the programs link.
-for library in libc6 libstdc++6 libfltk1.3 libgettextpo0 libx11-6; do
+for library in libc6 libstdc++6 libfltk1.3 libgettextpo0 libx11-6 libatk1.0-0 libatk-bridge2.0-0; do
   [[ ", $(field Depends)," =~ ", $library"[\ ,] ]] || fail "the package does not depend on $library: $(field Depends)"
 done
 [[ "$(field Maintainer)" == *"<"*"@"*">" ]] || fail "the package's maintainer has no address: $(field Maintainer)"
