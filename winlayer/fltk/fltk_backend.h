@@ -21,6 +21,10 @@
 //     layer::Key and each other character typed; FLTK's keyboard focus kept
 //     where the core's focus is; the edit box's caret, its Up and Down moving
 //     it as Left and Right, and its context menu
+// [X] accessibility: the dialogs, their controls and the list's rows in the
+//     desktop's accessibility tree through ATK and its AT-SPI bridge (roles,
+//     names and states from the core's accessible.h), with events for focus,
+//     selection, text and dialogs coming and going; only where a bus is
 // [ ] the core's decisions: tab order, Enter, Esc, Space, the arrows, list
 //     keys and type-ahead, mnemonics, what a paste puts in, which menu items
 //     can act, enabled checks, selection, message box answers and the file

@@ -21,6 +21,8 @@
 //     menu, and a greyed-out close box; the caret and selection of an edit
 //     box (typing and pastes go at the end unless told otherwise), so what a
 //     Ctrl key does there is only asked of the core (EditCtrlKey)
+// [ ] accessibility: no bus; the tests read the core's accessible view
+//     (accessible.h) directly
 #pragma once
 
 #include <deque>
