@@ -1,28 +1,22 @@
-// Starting the ATK bridge and the events it turns into the bus's. The
-// objects themselves are in accessible_objects.cpp; what each says comes
-// from the core.
+// What a screen reader must hear, told through ATK's signals, which the
+// bridge turns into the bus's events: focus, selection, text, and dialogs
+// coming and going. The objects are accessible_objects.cpp's; what each says
+// comes from the core.
 #include "accessibility.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Input.H>
-#include <FL/x.H>
-#include <atk-bridge.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
-#include <map>
 #include <unordered_map>
 
+#include "accessibility_bus.h"
 #include "accessible_objects.h"
 #include "glib_loop.h"
 
 namespace fltkwin {
 
 namespace {
-
-enum class Bridge { NotTried, Starting, Up, Off };
-Bridge gBridge = Bridge::NotTried;
 
 // What the screen reader was last told of each window.
 struct Told {
@@ -34,99 +28,6 @@ struct Told {
 };
 std::unordered_map<HWND, Told> gTold;
 HWND gActive = nullptr;
-
-// The global event listeners the bridge adds through AtkUtil: each an
-// emission hook on the named signal ("ATK:AtkObject:state-change").
-struct Hook {
-    guint signal;
-    gulong id;
-};
-std::map<guint, Hook> gHooks;
-guint gNextHook = 1;
-
-guint AddGlobalListener(GSignalEmissionHook listener, const gchar *eventType)
-{
-    guint id = 0;
-    gchar **parts = g_strsplit(eventType, ":", 3);
-    if (g_strv_length(parts) == 3) {
-        GType type = g_type_from_name(parts[1]);
-        guint signal = type ? g_signal_lookup(parts[2], type) : 0;
-        if (signal) {
-            id = gNextHook++;
-            gHooks[id] = {signal, g_signal_add_emission_hook(signal, 0, listener, g_strdup(eventType), g_free)};
-        }
-    }
-    g_strfreev(parts);
-    return id;
-}
-
-void RemoveGlobalListener(guint id)
-{
-    if (auto it = gHooks.find(id); it != gHooks.end()) {
-        g_signal_remove_emission_hook(it->second.signal, it->second.id);
-        gHooks.erase(it);
-    }
-}
-
-AtkObject *GetRoot()
-{
-    return AccessibleRoot();
-}
-
-const gchar *ToolkitName()
-{
-    return "FLTK";
-}
-
-const gchar *ToolkitVersion()
-{
-    return "1.3";
-}
-
-// What the bridge asks of the toolkit through AtkUtil.
-void SetUpAtkUtil()
-{
-    auto *util = ATK_UTIL_CLASS(g_type_class_ref(ATK_TYPE_UTIL));
-    util->get_root = GetRoot;
-    util->get_toolkit_name = ToolkitName;
-    util->get_toolkit_version = ToolkitVersion;
-    util->add_global_event_listener = AddGlobalListener;
-    util->remove_global_event_listener = RemoveGlobalListener;
-    // The interfaces' signals exist once each interface is initialised.
-    for (GType iface : {ATK_TYPE_COMPONENT, ATK_TYPE_TEXT, ATK_TYPE_ACTION, ATK_TYPE_SELECTION, ATK_TYPE_WINDOW})
-        g_type_default_interface_ref(iface);
-}
-
-// The bus is there when its address is given, when a session bus is (which
-// starts one on demand), or when the X server's root window names one.
-bool BusToTry()
-{
-    const char *off = getenv("NO_AT_BRIDGE");
-    if (off && strcmp(off, "1") == 0)
-        return false;
-    for (const char *name : {"AT_SPI_BUS_ADDRESS", "DBUS_SESSION_BUS_ADDRESS"})
-        if (const char *value = getenv(name); value && *value)
-            return true;
-    if (!fl_display)
-        return false;
-    Atom property = XInternAtom(fl_display, "AT_SPI_BUS", True);
-    if (property == None)
-        return false;
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0, after = 0;
-    unsigned char *data = nullptr;
-    XGetWindowProperty(fl_display, RootWindow(fl_display, fl_screen), property, 0, 0, False, AnyPropertyType, &type,
-                       &format, &items, &after, &data);
-    if (data)
-        XFree(data);
-    return type != None;
-}
-
-// The bridge's own complaints (no registry on the bus, say) are not the
-// user's business.
-void Quiet(const gchar *, GLogLevelFlags, const gchar *, gpointer) {}
-
 void Emitted()
 {
     WakeGlibContext();
@@ -233,22 +134,9 @@ void Introduce(HWND dialog)
     Emitted();
     Activate(dialog);
 }
-
-void StartBridge(void *)
+// What is on the screen when the bridge comes up.
+void IntroduceShown()
 {
-    if (!BusToTry()) {
-        gBridge = Bridge::Off;
-        return;
-    }
-    for (const char *domain : {"atk-bridge", "dbind", "Atspi", "Atk"})
-        g_log_set_handler(domain, GLogLevelFlags(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION), Quiet,
-                          nullptr);
-    if (!g_get_prgname())
-        g_set_prgname("lexivane");
-    SetUpAtkUtil();
-    atk_bridge_adaptor_init(nullptr, nullptr);
-    gBridge = Bridge::Up;
-    ServeGlibContext();
     for (HWND dialog : ShownDialogs())
         if (layer::LiveWindow(dialog))
             Introduce(dialog);
@@ -287,13 +175,10 @@ void AccessibleDialogShown(HWND dialog)
     shown.push_back(dialog);
     for (HWND control : dialog->controls)
         gTold[control].text = ShownText(control);
-    if (gBridge == Bridge::NotTried) {
-        // Once the window is drawn: finding the bus takes a round trip or two.
-        gBridge = Bridge::Starting;
-        Fl::add_timeout(0.0, StartBridge);
-    } else if (gBridge == Bridge::Up) {
+    if (BridgeUp())
         Introduce(dialog);
-    }
+    else
+        StartBridgeSoon(IntroduceShown);
 }
 
 void AccessibleDialogGone(HWND dialog)
@@ -302,7 +187,7 @@ void AccessibleDialogGone(HWND dialog)
     auto it = std::find(shown.begin(), shown.end(), dialog);
     if (it == shown.end())
         return;
-    if (gBridge == Bridge::Up) {
+    if (BridgeUp()) {
         AtkObject *object = AccessibleFor(dialog);
         TellState(object, ATK_STATE_ACTIVE, false);
         g_signal_emit_by_name(object, "deactivate");
@@ -318,14 +203,14 @@ void AccessibleDialogGone(HWND dialog)
     ForgetDialog(dialog);
     if (gActive == dialog) {
         gActive = nullptr;
-        if (gBridge == Bridge::Up && !shown.empty())
+        if (BridgeUp() && !shown.empty())
             Activate(shown.back());
     }
 }
 
 void AccessibleChanged(HWND window, layer::Change what)
 {
-    if (gBridge != Bridge::Up || !layer::LiveWindow(window))
+    if (!BridgeUp() || !layer::LiveWindow(window))
         return;
     switch (what) {
     case layer::Change::Focus:
@@ -361,7 +246,7 @@ void AccessibleChanged(HWND window, layer::Change what)
 
 void AccessibleEditWorked(HWND edit)
 {
-    if (gBridge != Bridge::Up || !layer::LiveWindow(edit) || !edit->backendData)
+    if (!BridgeUp() || !layer::LiveWindow(edit) || !edit->backendData)
         return;
     TellText(edit);
     AtkObject *object = ExistingAccessible(edit);

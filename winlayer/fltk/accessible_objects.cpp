@@ -1,10 +1,9 @@
-// The ATK object types over the core's windows and the registry that keeps
-// one object per window. Roles, names and states come from the core.
+// The ATK object types over the core's windows: what each tells of itself
+// (role, name, states) and of its place in the tree. All of it comes from the
+// core when asked.
 #include "accessible_objects.h"
 
 #include <algorithm>
-#include <map>
-#include <unordered_map>
 
 #include "accessible.h"
 #include "classic_look.h"
@@ -19,10 +18,6 @@ struct LexAccessibleClass {
 };
 
 gpointer gParentClass = nullptr;
-AtkObject *gRoot = nullptr;
-std::unordered_map<HWND, AtkObject *> gObjects;
-std::map<std::pair<HWND, int>, AtkObject *> gRows;
-std::vector<HWND> gShown;
 
 LexAccessible *Lex(AtkObject *object)
 {
@@ -31,7 +26,7 @@ LexAccessible *Lex(AtkObject *object)
 
 bool IsRoot(AtkObject *object)
 {
-    return object == gRoot;
+    return object == AccessibleRoot();
 }
 
 bool IsRow(AtkObject *object)
@@ -101,7 +96,7 @@ AtkRole GetRole(AtkObject *object)
 bool OnScreen(HWND window)
 {
     HWND dialog = window->kind == ControlKind::Dialog ? window : window->parent;
-    return dialog && std::find(gShown.begin(), gShown.end(), dialog) != gShown.end();
+    return dialog && std::find(ShownDialogs().begin(), ShownDialogs().end(), dialog) != ShownDialogs().end();
 }
 
 AtkStateSet *RefStateSet(AtkObject *object)
@@ -150,7 +145,7 @@ AtkObject *GetParent(AtkObject *object)
 gint GetNChildren(AtkObject *object)
 {
     if (IsRoot(object))
-        return static_cast<gint>(gShown.size());
+        return static_cast<gint>(ShownDialogs().size());
     HWND window = WindowOf(object);
     if (!window || IsRow(object))
         return 0;
@@ -167,8 +162,8 @@ AtkObject *RefChild(AtkObject *object, gint i)
     if (i < 0)
         return nullptr;
     if (IsRoot(object)) {
-        if (i < static_cast<gint>(gShown.size()))
-            child = AccessibleFor(gShown[i]);
+        if (i < static_cast<gint>(ShownDialogs().size()))
+            child = AccessibleFor(ShownDialogs()[i]);
     } else if (HWND window = WindowOf(object); window && !IsRow(object)) {
         if (window->kind == ControlKind::Dialog) {
             std::vector<HWND> children = layer::AccessibleChildren(window);
@@ -189,8 +184,8 @@ gint GetIndexInParent(AtkObject *object)
     if (IsRow(object))
         return Lex(object)->row;
     if (window->kind == ControlKind::Dialog) {
-        auto it = std::find(gShown.begin(), gShown.end(), window);
-        return it == gShown.end() ? -1 : static_cast<gint>(it - gShown.begin());
+        auto it = std::find(ShownDialogs().begin(), ShownDialogs().end(), window);
+        return it == ShownDialogs().end() ? -1 : static_cast<gint>(it - ShownDialogs().begin());
     }
     std::vector<HWND> siblings = layer::AccessibleChildren(window->parent);
     auto it = std::find(siblings.begin(), siblings.end(), window);
@@ -261,7 +256,7 @@ GType DerivedType(const char *name, GType iface, GInterfaceInitFunc init)
     return type;
 }
 
-GType TypeFor(HWND window)
+GType TypeOf(HWND window)
 {
     static GType dialog = DerivedType("LexivaneDialogAccessible", ATK_TYPE_WINDOW, InitWindow);
     static GType button = DerivedType("LexivaneButtonAccessible", ATK_TYPE_ACTION, InitAction);
@@ -282,111 +277,16 @@ GType TypeFor(HWND window)
     return window->icon == IconKind::NoIcon ? text : BaseType();
 }
 
-AtkObject *Make(GType type, HWND window, int row)
-{
-    auto *object = ATK_OBJECT(g_object_new(type, nullptr));
-    LexAccessible *self = Lex(object);
-    self->window = window;
-    self->row = row;
-    return object;
-}
-
-// The object is no more: a screen reader holding it learns so.
-void Retire(AtkObject *object)
-{
-    Lex(object)->gone = TRUE;
-    atk_object_notify_state_change(object, ATK_STATE_DEFUNCT, TRUE);
-    g_object_unref(object);
-}
-
 } // namespace
 
-HWND WindowOf(AtkObject *object)
+GType AccessibleTypeFor(HWND window)
 {
-    if (!object || IsRoot(object))
-        return nullptr;
-    LexAccessible *self = Lex(object);
-    return self->gone ? nullptr : layer::LiveWindow(self->window);
+    return TypeOf(window);
 }
 
-AtkObject *AccessibleRoot()
+GType AccessibleRowType()
 {
-    if (!gRoot) {
-        gRoot = Make(BaseType(), nullptr, -1);
-        atk_object_set_role(gRoot, ATK_ROLE_APPLICATION);
-    }
-    return gRoot;
-}
-
-AtkObject *AccessibleFor(HWND window)
-{
-    if (!layer::LiveWindow(window))
-        return nullptr;
-    auto it = gObjects.find(window);
-    if (it != gObjects.end())
-        return it->second;
-    AtkObject *object = Make(TypeFor(window), window, -1);
-    gObjects[window] = object;
-    return object;
-}
-
-AtkObject *AccessibleRowFor(HWND list, int row)
-{
-    if (!layer::LiveWindow(list) || row < 0 || row >= static_cast<int>(list->rows.size()))
-        return nullptr;
-    auto it = gRows.find({list, row});
-    if (it != gRows.end())
-        return it->second;
-    AtkObject *object = Make(BaseType(), list, row);
-    gRows[{list, row}] = object;
-    return object;
-}
-
-AtkObject *ExistingAccessible(HWND window)
-{
-    auto it = gObjects.find(window);
-    return it == gObjects.end() ? nullptr : it->second;
-}
-
-AtkObject *ExistingRow(HWND list, int row)
-{
-    auto it = gRows.find({list, row});
-    return it == gRows.end() ? nullptr : it->second;
-}
-
-std::vector<HWND> &ShownDialogs()
-{
-    return gShown;
-}
-
-void ForgetRows(HWND list)
-{
-    for (auto it = gRows.lower_bound({list, 0}); it != gRows.end() && it->first.first == list;) {
-        Retire(it->second);
-        it = gRows.erase(it);
-    }
-}
-
-void ForgetDialog(HWND dialog)
-{
-    for (HWND control : dialog->controls) {
-        ForgetRows(control);
-        if (auto it = gObjects.find(control); it != gObjects.end()) {
-            Retire(it->second);
-            gObjects.erase(it);
-        }
-    }
-    if (auto it = gObjects.find(dialog); it != gObjects.end()) {
-        Retire(it->second);
-        gObjects.erase(it);
-    }
-}
-
-std::string ShownText(HWND control)
-{
-    if (control->kind == ControlKind::Edit)
-        return layer::AnsiToUtf8(control->text);
-    return ScreenText(control->text, true);
+    return BaseType();
 }
 
 } // namespace fltkwin

@@ -44,6 +44,10 @@ std::string ShownText(HWND control);
 // The window behind an object, or null when it is gone (or the root).
 HWND WindowOf(AtkObject *object);
 
+// The object types: by kind of window; a row's (and the root's) plain.
+GType AccessibleTypeFor(HWND window);
+GType AccessibleRowType();
+
 // The interfaces beyond AtkObject, by kind of control.
 void InitComponent(gpointer iface, gpointer);
 void InitText(gpointer iface, gpointer);

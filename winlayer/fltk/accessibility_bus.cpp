@@ -1,0 +1,153 @@
+// Starting the ATK bridge: the toolkit's part of ATK (AtkUtil: the root,
+// the global event listeners the bridge adds), and whether there is a bus to
+// find at all, so that a desktop without one costs nothing.
+#include "accessibility_bus.h"
+
+#include <FL/Fl.H>
+#include <FL/x.H>
+#include <atk-bridge.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "accessible_objects.h"
+#include "glib_loop.h"
+
+namespace fltkwin {
+
+namespace {
+
+enum class Bridge { NotTried, Starting, Up, Off };
+Bridge gBridge = Bridge::NotTried;
+void (*gWhenUp)() = nullptr;
+
+// The global event listeners the bridge adds through AtkUtil: each an
+// emission hook on the named signal ("ATK:AtkObject:state-change").
+struct Hook {
+    guint signal;
+    gulong id;
+};
+std::map<guint, Hook> gHooks;
+guint gNextHook = 1;
+
+guint AddGlobalListener(GSignalEmissionHook listener, const gchar *eventType)
+{
+    guint id = 0;
+    gchar **parts = g_strsplit(eventType, ":", 3);
+    if (g_strv_length(parts) == 3) {
+        GType type = g_type_from_name(parts[1]);
+        guint signal = type ? g_signal_lookup(parts[2], type) : 0;
+        if (signal) {
+            id = gNextHook++;
+            gHooks[id] = {signal, g_signal_add_emission_hook(signal, 0, listener, g_strdup(eventType), g_free)};
+        }
+    }
+    g_strfreev(parts);
+    return id;
+}
+
+void RemoveGlobalListener(guint id)
+{
+    if (auto it = gHooks.find(id); it != gHooks.end()) {
+        g_signal_remove_emission_hook(it->second.signal, it->second.id);
+        gHooks.erase(it);
+    }
+}
+
+AtkObject *GetRoot()
+{
+    return AccessibleRoot();
+}
+
+const gchar *ToolkitName()
+{
+    return "FLTK";
+}
+
+const gchar *ToolkitVersion()
+{
+    return "1.3";
+}
+
+// What the bridge asks of the toolkit through AtkUtil.
+void SetUpAtkUtil()
+{
+    auto *util = ATK_UTIL_CLASS(g_type_class_ref(ATK_TYPE_UTIL));
+    util->get_root = GetRoot;
+    util->get_toolkit_name = ToolkitName;
+    util->get_toolkit_version = ToolkitVersion;
+    util->add_global_event_listener = AddGlobalListener;
+    util->remove_global_event_listener = RemoveGlobalListener;
+    // The interfaces' signals exist once each interface is initialised.
+    for (GType iface : {ATK_TYPE_COMPONENT, ATK_TYPE_TEXT, ATK_TYPE_ACTION, ATK_TYPE_SELECTION, ATK_TYPE_WINDOW})
+        g_type_default_interface_ref(iface);
+}
+
+// The bus is there when its address is given, when a session bus is (which
+// starts one on demand), or when the X server's root window names one.
+bool BusToTry()
+{
+    const char *off = getenv("NO_AT_BRIDGE");
+    if (off && strcmp(off, "1") == 0)
+        return false;
+    for (const char *name : {"AT_SPI_BUS_ADDRESS", "DBUS_SESSION_BUS_ADDRESS"})
+        if (const char *value = getenv(name); value && *value)
+            return true;
+    if (!fl_display)
+        return false;
+    Atom property = XInternAtom(fl_display, "AT_SPI_BUS", True);
+    if (property == None)
+        return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char *data = nullptr;
+    XGetWindowProperty(fl_display, RootWindow(fl_display, fl_screen), property, 0, 0, False, AnyPropertyType, &type,
+                       &format, &items, &after, &data);
+    if (data)
+        XFree(data);
+    return type != None;
+}
+
+// The bridge's own complaints (no registry on the bus, say) are not the
+// user's business.
+void Quiet(const gchar *, GLogLevelFlags, const gchar *, gpointer) {}
+
+void StartBridge(void *)
+{
+    if (!BusToTry()) {
+        gBridge = Bridge::Off;
+        return;
+    }
+    for (const char *domain : {"atk-bridge", "dbind", "Atspi", "Atk"})
+        g_log_set_handler(domain, GLogLevelFlags(G_LOG_LEVEL_MASK | G_LOG_FLAG_FATAL | G_LOG_FLAG_RECURSION), Quiet,
+                          nullptr);
+    if (!g_get_prgname())
+        g_set_prgname("lexivane");
+    SetUpAtkUtil();
+    atk_bridge_adaptor_init(nullptr, nullptr);
+    gBridge = Bridge::Up;
+    ServeGlibContext();
+    if (gWhenUp)
+        gWhenUp();
+}
+
+} // namespace
+
+void StartBridgeSoon(void (*whenUp)())
+{
+    if (gBridge != Bridge::NotTried)
+        return;
+    // Once the window is drawn: finding the bus takes a round trip or two.
+    gBridge = Bridge::Starting;
+    gWhenUp = whenUp;
+    Fl::add_timeout(0.0, StartBridge);
+}
+
+bool BridgeUp()
+{
+    return gBridge == Bridge::Up;
+}
+
+} // namespace fltkwin
