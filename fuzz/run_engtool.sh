@@ -20,7 +20,7 @@ if ! command -v "$cxx" >/dev/null; then
 fi
 flags=(-std=c++20 -g -O1 -Wall -Wextra -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all
   -DLEXIVANE_VERSION='"fuzz"' -Iengtool -Iengfile -Iengfile/internal -Itable -Iwinlayer/api -Iwinlayer/files -Iwinlayer/codepage)
-common=(engtool/text_dump.cpp engtool/entry_id.cpp engtool/codepage_1252.cpp table/entry_table.cpp winlayer/codepage/codepage.cpp)
+common=(engtool/text_dump.cpp engtool/text_parse.cpp engtool/entry_id.cpp engtool/codepage_1252.cpp table/entry_table.cpp winlayer/codepage/codepage.cpp)
 case $target in
 text)
   sources=(fuzz/text_fuzz.cpp "${common[@]}")
