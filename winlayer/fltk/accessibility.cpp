@@ -21,7 +21,6 @@ namespace {
 // What the screen reader was last told of each window.
 struct Told {
     HWND focus = nullptr;
-    HWND defButton = nullptr;
     int selected = -1;
     std::string text;
     glong caret = -1, selStart = 0, selEnd = 0;
@@ -85,8 +84,9 @@ void TellName(HWND window)
     }
 }
 
-// The focus and the default push button, when they moved (or always, when
-// the dialog has just become active again, as Windows tells it then).
+// The focus, when it moved (or always, when the dialog has just become
+// active again, as Windows tells it then). The default push button is only
+// read: AT-SPI has no event for it.
 void TellFocus(HWND dialog, bool again)
 {
     Told &told = gTold[dialog];
@@ -97,13 +97,6 @@ void TellFocus(HWND dialog, bool again)
         told.focus = now;
         if (now)
             TellState(AccessibleFor(now), ATK_STATE_FOCUSED, true);
-    }
-    if (told.defButton != dialog->defButton) {
-        if (told.defButton && layer::LiveWindow(told.defButton))
-            TellState(ExistingAccessible(told.defButton), ATK_STATE_DEFAULT, false);
-        told.defButton = dialog->defButton;
-        if (told.defButton)
-            TellState(AccessibleFor(told.defButton), ATK_STATE_DEFAULT, true);
     }
 }
 
