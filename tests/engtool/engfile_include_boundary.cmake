@@ -4,33 +4,17 @@
 # and files that include an internal header must fail for want of it.
 #   cmake -DCXX=... -DINCLUDES=dir|dir|... -DWORK=dir -P engfile_include_boundary.cmake
 
-string(REPLACE "|" ";" dirs "${INCLUDES}")
-set(flags -std=c++20 -fsyntax-only)
-foreach(dir IN LISTS dirs)
-  list(APPEND flags "-I${dir}")
-endforeach()
-file(MAKE_DIRECTORY "${WORK}")
-
-# Compiles a one-line file that includes `header`; sets `result` to the
-# compiler's exit code and `errors` to what it printed.
-function(compile_include header result errors)
-  string(MAKE_C_IDENTIFIER "${header}" stem)
-  set(source "${WORK}/include_${stem}.cpp")
-  file(WRITE "${source}" "#include \"${header}\"\n")
-  execute_process(COMMAND "${CXX}" ${flags} "${source}" RESULT_VARIABLE code ERROR_VARIABLE err OUTPUT_QUIET)
-  set(${result} "${code}" PARENT_SCOPE)
-  set(${errors} "${err}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/../include_check.cmake)
 
 foreach(header eng_file.h eng_layout.h)
-  compile_include("${header}" code err)
+  compile_include("${INCLUDES}" "${header}" code err)
   if(NOT code EQUAL 0)
     message(FATAL_ERROR "${header} does not compile with engtool's include folders:\n${err}")
   endif()
 endforeach()
 
 foreach(header save_steps.h waiting_open.h save_folder.h ownership.h)
-  compile_include("${header}" code err)
+  compile_include("${INCLUDES}" "${header}" code err)
   if(code EQUAL 0)
     message(FATAL_ERROR "engtool's include folders reach engfile's internal header ${header}")
   endif()
