@@ -4,6 +4,7 @@
 #include "glib_loop.h"
 
 #include <FL/Fl.H>
+#include <FL/x.H>
 #include <glib.h>
 
 #include <map>
@@ -57,9 +58,13 @@ void Rearm()
     fds.resize(n);
     g_main_context_release(context);
 
+    // FLTK keeps one watch per descriptor, so a watch of ours on the
+    // display's connection (GTK's chooser wakes on it) would replace FLTK's
+    // own, and removing ours would leave the display unread.
+    const int display = fl_display ? ConnectionNumber(fl_display) : -1;
     std::map<int, int> wanted;
     for (const GPollFD &fd : fds)
-        if (int when = FltkEvents(fd.events))
+        if (int when = FltkEvents(fd.events); when && fd.fd != display)
             wanted[fd.fd] |= when;
     for (auto &[fd, when] : gWatched)
         if (auto it = wanted.find(fd); it == wanted.end() || it->second != when)
