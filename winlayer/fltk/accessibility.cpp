@@ -111,9 +111,8 @@ void Activate(HWND dialog)
     }
     gActive = dialog;
     AtkObject *object = AccessibleFor(dialog);
-    TellState(object, ATK_STATE_ACTIVE, true);
     g_signal_emit_by_name(object, "activate");
-    Emitted();
+    TellState(object, ATK_STATE_ACTIVE, true);
     TellFocus(dialog, true);
 }
 
@@ -127,12 +126,14 @@ void Introduce(HWND dialog)
     Emitted();
     Activate(dialog);
 }
-// What is on the screen when the bridge comes up.
-void IntroduceShown()
+// A screen reader has begun to listen: the window that is active now, and
+// its focus, as if it had just become active.
+void TellActive()
 {
-    for (HWND dialog : ShownDialogs())
-        if (layer::LiveWindow(dialog))
-            Introduce(dialog);
+    std::vector<HWND> &shown = ShownDialogs();
+    gActive = nullptr;
+    if (!shown.empty() && layer::LiveWindow(shown.back()))
+        Activate(shown.back());
 }
 
 void TellSelection(HWND list)
@@ -171,7 +172,7 @@ void AccessibleDialogShown(HWND dialog)
     if (BridgeUp())
         Introduce(dialog);
     else
-        StartBridgeSoon(IntroduceShown);
+        StartBridgeSoon(TellActive);
 }
 
 void AccessibleDialogGone(HWND dialog)
@@ -199,6 +200,22 @@ void AccessibleDialogGone(HWND dialog)
         if (BridgeUp() && !shown.empty())
             Activate(shown.back());
     }
+}
+
+void AccessibleAwayFromDialogs()
+{
+    if (!BridgeUp() || !gActive || !layer::LiveWindow(gActive))
+        return;
+    AtkObject *object = AccessibleFor(gActive);
+    TellState(object, ATK_STATE_ACTIVE, false);
+    g_signal_emit_by_name(object, "deactivate");
+    gActive = nullptr;
+}
+
+void AccessibleBackToDialogs()
+{
+    if (BridgeUp())
+        TellActive();
 }
 
 void AccessibleChanged(HWND window, layer::Change what)

@@ -20,7 +20,7 @@ namespace {
 
 enum class Bridge { NotTried, Starting, Up, Off };
 Bridge gBridge = Bridge::NotTried;
-void (*gWhenUp)() = nullptr;
+void (*gWhenHeard)() = nullptr;
 
 // The global event listeners the bridge adds through AtkUtil: each an
 // emission hook on the named signal ("ATK:AtkObject:state-change").
@@ -31,8 +31,20 @@ struct Hook {
 std::map<guint, Hook> gHooks;
 guint gNextHook = 1;
 
+void Heard(void *)
+{
+    if (gWhenHeard && !gHooks.empty())
+        gWhenHeard();
+}
+
+// The bridge adds its listeners all at once when the first screen reader
+// appears on the bus; what is on the screen is told once they are all in.
 guint AddGlobalListener(GSignalEmissionHook listener, const gchar *eventType)
 {
+    if (gHooks.empty()) {
+        Fl::remove_timeout(Heard);
+        Fl::add_timeout(0.0, Heard);
+    }
     guint id = 0;
     gchar **parts = g_strsplit(eventType, ":", 3);
     if (g_strv_length(parts) == 3) {
@@ -129,19 +141,17 @@ void StartBridge(void *)
     atk_bridge_adaptor_init(nullptr, nullptr);
     gBridge = Bridge::Up;
     ServeGlibContext();
-    if (gWhenUp)
-        gWhenUp();
 }
 
 } // namespace
 
-void StartBridgeSoon(void (*whenUp)())
+void StartBridgeSoon(void (*whenHeard)())
 {
     if (gBridge != Bridge::NotTried)
         return;
     // Once the window is drawn: finding the bus takes a round trip or two.
     gBridge = Bridge::Starting;
-    gWhenUp = whenUp;
+    gWhenHeard = whenHeard;
     Fl::add_timeout(0.0, StartBridge);
 }
 
