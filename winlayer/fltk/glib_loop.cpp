@@ -15,6 +15,7 @@ namespace fltkwin {
 namespace {
 
 bool gServing = false;
+bool gLeft = false;
 bool gWakeQueued = false;
 std::map<int, int> gWatched; // fd -> FLTK's FL_READ/FL_WRITE bits
 
@@ -84,6 +85,8 @@ void Rearm()
 
 void Dispatch()
 {
+    if (gLeft)
+        return;
     GMainContext *context = g_main_context_default();
     for (int i = 0; i < 64 && g_main_context_iteration(context, FALSE); ++i) {
     }
@@ -102,10 +105,30 @@ void ServeGlibContext()
 
 void WakeGlibContext()
 {
-    if (!gServing || gWakeQueued)
+    if (!gServing || gLeft || gWakeQueued)
         return;
     gWakeQueued = true;
     Fl::add_timeout(0.0, TimeoutReady);
+}
+
+void LeaveGlibContext()
+{
+    if (!gServing || gLeft)
+        return;
+    gLeft = true;
+    for (auto &[fd, when] : gWatched)
+        Fl::remove_fd(fd);
+    gWatched.clear();
+    Fl::remove_timeout(TimeoutReady);
+    gWakeQueued = false;
+}
+
+void TakeBackGlibContext()
+{
+    if (!gLeft)
+        return;
+    gLeft = false;
+    Dispatch();
 }
 
 } // namespace fltkwin

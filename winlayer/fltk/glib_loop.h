@@ -9,5 +9,10 @@ namespace fltkwin {
 void ServeGlibContext();
 // Something was queued on the context (a message to send): dispatch it soon.
 void WakeGlibContext();
+// While another loop runs the context (GTK's, for its file chooser), FLTK's
+// leaves it alone: two loops taking turns on one context keep each other busy
+// and starve its drawing.
+void LeaveGlibContext();
+void TakeBackGlibContext();
 
 } // namespace fltkwin

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "codepage.h"
+#include "glib_loop.h"
 #include "gtk3_library.h"
 
 namespace fltkwin {
@@ -142,6 +143,7 @@ int RunUntilAnswered(const Gtk *gtk, GtkWidget *dialog, GtkTurn *turn)
     gtk->signal_connect_data(dialog, "response", reinterpret_cast<GCallback>(KeepResponse), &response, nullptr, 0);
     turn->dispatch = Fl::event_dispatch();
     Fl::event_dispatch(DropEvent);
+    LeaveGlibContext();
     turn->wake = gtk->unix_fd_add(ConnectionNumber(fl_display), kIoIn, WakeForFltk, nullptr);
     gtk->window_present(dialog);
     while (response == kResponseNone) {
@@ -160,6 +162,7 @@ void CloseChooser(const Gtk *gtk, GtkWidget *dialog, const GtkTurn &turn)
     while (gtk->events_pending())
         gtk->main_iteration_do(0);
     gtk->gdk_flush();
+    TakeBackGlibContext();
     Fl::event_dispatch(turn.dispatch);
     Fl::check();
 }
