@@ -14,6 +14,10 @@ void AccessibleDialogShown(HWND dialog);
 void AccessibleDialogGone(HWND dialog);
 // The core changed something of a window (the backend's Changed).
 void AccessibleChanged(HWND window, layer::Change what);
+// A window not of the layer's (the file chooser) takes the keyboard from the
+// dialogs, and gives it back.
+void AccessibleAwayFromDialogs();
+void AccessibleBackToDialogs();
 // The user worked an edit box: its text, caret or selection may have moved.
 void AccessibleEditWorked(HWND edit);
 

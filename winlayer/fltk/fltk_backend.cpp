@@ -123,7 +123,10 @@ bool FltkBackend::ChooseFile(const layer::FileRequest &request, layer::FileAnswe
 {
     if (!StartToolkit(&units_))
         return false;
-    return fltkwin::ChooseFile(request, answer);
+    AccessibleAwayFromDialogs();
+    bool chosen = fltkwin::ChooseFile(request, answer);
+    AccessibleBackToDialogs();
+    return chosen;
 }
 
 } // namespace fltkwin
