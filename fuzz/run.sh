@@ -10,7 +10,7 @@
 # temporary files go to /dev/shm when there is one, where saves sync cheaply.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-out=build-fuzz
+out=${FUZZ_OUT:-build-fuzz}
 cxx=${CXX_FUZZ:-clang++}
 if ! command -v "$cxx" >/dev/null; then
   echo "fuzz/run.sh: $cxx not found (Debian: apt-get install clang libclang-rt-14-dev)" >&2
@@ -19,8 +19,9 @@ fi
 mkdir -p "$out/corpus" "$out/artifacts"
 
 "$cxx" -std=c++20 -g -O1 -Wall -Wextra -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
-  -DLAYER_FILE_FAULTS=1 -Iengfile -Itable -Iwinlayer/api -Iwinlayer/files -Iwinlayer/codepage -Itests \
-  fuzz/eng_fuzz.cpp engfile/*.cpp table/entry_table.cpp \
+  -DLAYER_FILE_FAULTS=1 -Iengfile -Iengfile/internal -Itable -Iwinlayer/api -Iwinlayer/files \
+  -Iwinlayer/files/internal -Iwinlayer/codepage -Itests \
+  fuzz/eng_fuzz.cpp $(ls engfile/*.cpp | grep -v ownership_windows) table/entry_table.cpp \
   $(ls winlayer/files/*.cpp | grep -v file_no_hook) winlayer/codepage/codepage.cpp \
   -o "$out/eng_fuzz"
 
