@@ -6,7 +6,8 @@ LEXIVANE_PACKAGES=(
   libfltk1.3-dev libx11-dev libatk1.0-dev libatk-bridge2.0-dev libglib2.0-dev
   xvfb xdotool x11-utils imagemagick fonts-dejavu-core
   xclip
-  libgtk-3-0 dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 python3-pyatspi tesseract-ocr tesseract-ocr-eng
+  libgtk-3-0 dbus-daemon at-spi2-core python3-gi gir1.2-atspi-2.0 python3-pyatspi orca openbox
+  tesseract-ocr tesseract-ocr-eng
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64
   python3 clang-format

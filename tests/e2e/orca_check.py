@@ -1,0 +1,157 @@
+"""What Orca says while the desktop program is worked from the keyboard.
+
+    orca_check.py PROGRAM WORK
+
+Runs where run_orca_e2e.sh puts it: Orca running on the display in DISPLAY
+and the session bus, logging to ORCA_CHECK_LOG. WORK holds fruit.eng. Each
+step waits for the phrases it expects, in order, rather than for a time.
+"""
+
+import os
+import re
+import subprocess
+import sys
+import time
+
+WAIT = 20.0
+LOG = os.environ["ORCA_CHECK_LOG"]
+PHRASE = re.compile(r" - SPEECH OUTPUT: '(.*?)'\{", re.S)
+
+
+class Failure(Exception):
+    pass
+
+
+def phrases():
+    """Everything Orca has said, each phrase on one line."""
+    try:
+        with open(LOG, errors="replace") as f:
+            log = f.read()
+    except FileNotFoundError:
+        return []
+    return [re.sub(r"\s*\n\s*", " ", m) for m in PHRASE.findall(log)]
+
+
+class Heard:
+    def __init__(self):
+        self.seen = 0
+
+    def wait(self, pattern, what):
+        """Waits until Orca says a phrase matching pattern, after the last one
+        waited for; returns it."""
+        deadline = time.monotonic() + WAIT
+        while True:
+            said = phrases()
+            for k in range(self.seen, len(said)):
+                if re.fullmatch(pattern, said[k]):
+                    self.seen = k + 1
+                    print("  heard: %s" % said[k], flush=True)
+                    return said[k]
+            if time.monotonic() > deadline:
+                raise Failure("Orca did not say %s (/%s/); it said, since the last step: %s" %
+                              (what, pattern, said[self.seen:] or "nothing"))
+            time.sleep(0.05)
+
+    def settle(self):
+        """Waits a moment for any further phrase of the same step; returns
+        the step's phrases from the last one waited for."""
+        time.sleep(0.4)
+        said = phrases()
+        for phrase in said[self.seen:]:
+            print("  heard: %s" % phrase, flush=True)
+        start = max(self.seen - 1, 0)
+        self.seen = len(said)
+        return said[start:]
+
+
+def xdo(*args):
+    return subprocess.run(["xdotool"] + [str(a) for a in args], check=True, timeout=20, capture_output=True,
+                          text=True).stdout
+
+
+def window_named(pattern):
+    deadline = time.monotonic() + WAIT
+    while time.monotonic() < deadline:
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", pattern], capture_output=True,
+                               text=True).stdout.split()
+        if found:
+            return found[0]
+        time.sleep(0.1)
+    raise Failure("no window named /%s/ appeared" % pattern)
+
+
+def settle_chooser():
+    """GTK's chooser may offer completions of a typed name in a small window
+    of its own, named after the program, which would take Return."""
+    time.sleep(0.5)
+    for window in subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^lexivane$"],
+                                 capture_output=True, text=True).stdout.split():
+        geometry = subprocess.run(["xdotool", "getwindowgeometry", window], capture_output=True, text=True).stdout
+        size = re.search(r"Geometry: (\d+)x(\d+)", geometry)
+        if size and int(size[1]) >= 50 and int(size[2]) >= 20:
+            xdo("key", "Escape")
+            time.sleep(0.3)
+            return
+
+
+def check(program, work):
+    heard = Heard()
+    heard.wait(r"Screen reader on\.", "that it is running")
+    env = dict(os.environ, HOME=work)
+    with open(os.path.join(work, "stderr"), "wb") as stderr:
+        process = subprocess.Popen([program], cwd=work, env=env, stdout=subprocess.DEVNULL, stderr=stderr)
+    try:
+        print("start", flush=True)
+        heard.wait(r"Lexivane dialog Written by the Lexivane developers\.", "the dialog")
+        heard.wait(r"Load\.\.\. push button\.", "the focused Load... button")
+
+        print("Load, through GTK's chooser", flush=True)
+        xdo("key", "space")
+        window_named("^Save As$")
+        heard.wait(r"Name: text\.", "the chooser's name field")
+        xdo("key", "End")
+        xdo("type", "--delay", 40, "fruit.eng")
+        settle_chooser()
+        xdo("key", "Return")
+        title = r"Lexivane - \[%s/fruit\.eng\] dialog Written by the Lexivane developers\." % re.escape(work)
+        heard.wait(title, "the dialog with its new title")
+        heard.wait(r"Load\.\.\. push button\.", "the focus back on Load...")
+
+        print("Tab to Add", flush=True)
+        for _ in range(8):
+            xdo("key", "Tab")
+            heard.wait(r".+", "the next control")
+            if heard.settle()[-1] == "Add push button.":
+                break
+        else:
+            raise Failure("Tab never reached Add")
+
+        print("the Add question, answered No", flush=True)
+        xdo("key", "space")
+        heard.wait(r"alert Lexivane\.?", "the question's box")
+        heard.wait(r"Do you want to add new entry\? It will be added to the end\.", "the question")
+        heard.wait(r"Yes push button\.", "the focused Yes")
+        xdo("key", "n")
+        heard.wait(r"Lexivane - \[.*\] dialog.*", "the dialog again")
+        heard.wait(r"Add push button\.", "the focus back on Add")
+    finally:
+        if process.poll() is None:
+            process.terminate()
+            process.wait(10)
+    with open(os.path.join(work, "stderr"), "rb") as f:
+        said = f.read()
+    if said:
+        raise Failure("standard error says: %r" % said[:3000])
+
+
+def main():
+    try:
+        check(sys.argv[1], sys.argv[2])
+    except Failure as e:
+        print("FAIL (orca): %s" % e, file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
