@@ -171,8 +171,11 @@ void AccessibleDialogShown(HWND dialog)
         gTold[control].text = ShownText(control);
     if (BridgeUp())
         Introduce(dialog);
-    else
-        StartBridgeSoon(TellActive);
+}
+
+void AccessibleDialogPainted()
+{
+    StartBridgeSoon(TellActive);
 }
 
 void AccessibleDialogGone(HWND dialog)

@@ -1,5 +1,5 @@
 // The window in the desktop's accessibility tree: the ATK bridge started
-// once the first dialog is on the screen, and what a screen reader must hear
+// once the first dialog is drawn, and what a screen reader must hear
 // (focus, selection, text, a dialog coming and going) told to it as events.
 // Without an accessibility bus, or with NO_AT_BRIDGE=1, none of it starts:
 // no time is spent and nothing is printed.
@@ -11,6 +11,9 @@ namespace fltkwin {
 
 // The backend's dialog is on the screen / about to go.
 void AccessibleDialogShown(HWND dialog);
+// A dialog was drawn for the first time: the bridge may start now, without
+// holding up the first picture.
+void AccessibleDialogPainted();
 void AccessibleDialogGone(HWND dialog);
 // The core changed something of a window (the backend's Changed).
 void AccessibleChanged(HWND window, layer::Change what);

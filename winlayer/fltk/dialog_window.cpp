@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "accessibility.h"
 #include "codepage.h"
 #include "key_table.h"
 #include "widgets.h"
@@ -118,7 +119,10 @@ void DialogWindow::CloseRequested(Fl_Widget *window, void *)
 void DialogWindow::draw()
 {
     Fl_Double_Window::draw();
-    painted_ = true;
+    if (!painted_) {
+        painted_ = true;
+        AccessibleDialogPainted();
+    }
 }
 
 void DialogWindow::Changed(HWND window, layer::Change what)
