@@ -359,6 +359,29 @@ def check_question(gui, main, events):
         fail("after No the list's items are %r" % rows)
 
 
+def check_keyboard_elsewhere(main, events):
+    """Another program takes the keyboard: the dialog is no longer active;
+    given it back, it is active again and its focus is told again."""
+    xdo("windowfocus", "--sync", main)  # where a window manager puts it when the question goes
+    other = subprocess.Popen(["xmessage", "another program"], stderr=subprocess.DEVNULL)
+    try:
+        found = subprocess.run(["timeout", "15", "xdotool", "search", "--sync", "--onlyvisible", "--class",
+                                "Xmessage"], capture_output=True, text=True).stdout.split()
+        if not found:
+            fail("the other program's window did not appear")
+        xdo("windowfocus", "--sync", found[0])
+        wait_for("the dialog inactive with the keyboard elsewhere", lambda: "active" not in states(the_dialog()))
+        del events.focused[:]
+        xdo("windowfocus", "--sync", main)
+        dialog = wait_for("the dialog active again", lambda: (d := the_dialog()) and "active" in states(d) and d)
+        add = describe(buttons(dialog)["Add"])
+        wait_for("the focus told again", lambda: events.focused[-1:] == [add])
+        say("keyboard elsewhere and back:", sorted(states(dialog)), "then", ", ".join(events.focused))
+    finally:
+        other.terminate()
+        other.wait(10)
+
+
 def open_gtk_chooser_once(main):
     keys_to(main, "space")
     chooser = other_window(main, "^Save As$")
@@ -391,6 +414,7 @@ def scenario_tree(gtk_first=False):
     dialog = check_loaded(gui, dialog)
     check_tab_order(main, events, dialog)
     check_question(gui, main, events)
+    check_keyboard_elsewhere(main, events)
     program.end()
 
 

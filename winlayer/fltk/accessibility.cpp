@@ -6,6 +6,7 @@
 
 #include <FL/Fl.H>
 #include <FL/Fl_Input.H>
+#include <FL/x.H>
 
 #include <algorithm>
 #include <unordered_map>
@@ -27,6 +28,7 @@ struct Told {
 };
 std::unordered_map<HWND, Told> gTold;
 HWND gActive = nullptr;
+bool gElsewhere = false; // the keyboard is with another window than the top dialog
 void Emitted()
 {
     WakeGlibContext();
@@ -126,14 +128,56 @@ void Introduce(HWND dialog)
     Emitted();
     Activate(dialog);
 }
-// A screen reader has begun to listen: the window that is active now, and
-// its focus, as if it had just become active.
-void TellActive()
+void Deactivate()
+{
+    if (!gActive || !layer::LiveWindow(gActive))
+        return;
+    AtkObject *object = AccessibleFor(gActive);
+    TellState(object, ATK_STATE_ACTIVE, false);
+    g_signal_emit_by_name(object, "deactivate");
+    gActive = nullptr;
+}
+
+HWND TopDialog()
 {
     std::vector<HWND> &shown = ShownDialogs();
+    return !shown.empty() && layer::LiveWindow(shown.back()) ? shown.back() : nullptr;
+}
+
+// The desktop moves the keyboard between programs: the top dialog is active
+// while it has the keyboard. Focus moving inside a window, or to a dialog's
+// own message box (told when the box is shown), changes nothing here.
+int WatchKeyboard(void *event, void *)
+{
+    auto *x = static_cast<XEvent *>(event);
+    if ((x->type != FocusIn && x->type != FocusOut) || x->xfocus.mode == NotifyGrab || x->xfocus.mode == NotifyUngrab ||
+        x->xfocus.detail == NotifyInferior || x->xfocus.detail > NotifyNonlinearVirtual)
+        return 0;
+    HWND top = TopDialog();
+    auto *window = top ? static_cast<Fl_Window *>(top->backendData) : nullptr;
+    if (!BridgeUp() || !window || !window->shown() || fl_xid(window) != x->xfocus.window)
+        return 0;
+    gElsewhere = x->type == FocusOut;
+    if (gElsewhere)
+        Deactivate();
+    else if (gActive != top)
+        Activate(top);
+    return 0;
+}
+
+// A screen reader has begun to listen: the window that is active now, and
+// its focus, as if it had just become active. From then on the keyboard's
+// coming and going is told too.
+void TellActive()
+{
+    static bool watching = false;
+    if (!watching) {
+        Fl::add_system_handler(WatchKeyboard, nullptr);
+        watching = true;
+    }
     gActive = nullptr;
-    if (!shown.empty() && layer::LiveWindow(shown.back()))
-        Activate(shown.back());
+    if (HWND top = TopDialog(); top && !gElsewhere)
+        Activate(top);
 }
 
 void TellSelection(HWND list)
@@ -207,18 +251,21 @@ void AccessibleDialogGone(HWND dialog)
 
 void AccessibleAwayFromDialogs()
 {
-    if (!BridgeUp() || !gActive || !layer::LiveWindow(gActive))
-        return;
-    AtkObject *object = AccessibleFor(gActive);
-    TellState(object, ATK_STATE_ACTIVE, false);
-    g_signal_emit_by_name(object, "deactivate");
-    gActive = nullptr;
+    gElsewhere = true;
+    if (BridgeUp())
+        Deactivate();
 }
 
 void AccessibleBackToDialogs()
 {
+    gElsewhere = false;
     if (BridgeUp())
         TellActive();
+}
+
+bool AccessibleKeyboardElsewhere()
+{
+    return gElsewhere;
 }
 
 void AccessibleChanged(HWND window, layer::Change what)

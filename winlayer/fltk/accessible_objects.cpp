@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "accessibility.h"
 #include "accessible.h"
 #include "classic_look.h"
 #include "codepage.h"
@@ -119,7 +120,7 @@ AtkStateSet *RefStateSet(AtkObject *object)
         {s.focusable, ATK_STATE_FOCUSABLE},   {s.focused, ATK_STATE_FOCUSED},
         {s.selectable, ATK_STATE_SELECTABLE}, {s.selected, ATK_STATE_SELECTED},
         {s.isDefault, ATK_STATE_DEFAULT},     {s.editable, ATK_STATE_EDITABLE},
-        {s.editable, ATK_STATE_SINGLE_LINE},  {s.active, ATK_STATE_ACTIVE},
+        {s.editable, ATK_STATE_SINGLE_LINE},  {s.active && !AccessibleKeyboardElsewhere(), ATK_STATE_ACTIVE},
         {s.modal, ATK_STATE_MODAL},
     };
     for (const auto &st : states)
