@@ -21,3 +21,29 @@ function(compile_include includes header result errors)
   set(${result} "${code}" PARENT_SCOPE)
   set(${errors} "${err}" PARENT_SCOPE)
 endfunction()
+
+# Each header of the list `headers` must compile with `includes`; `who` names
+# the include folders in the failure ("the editor's include folders").
+function(expect_compile includes headers who)
+  foreach(header IN LISTS headers)
+    compile_include("${includes}" "${header}" code err)
+    if(NOT code EQUAL 0)
+      message(FATAL_ERROR "${header} does not compile with ${who}:\n${err}")
+    endif()
+  endforeach()
+endfunction()
+
+# Each header of the list `headers` must fail to compile with `includes`, and
+# fail for want of the header itself, not for another reason.
+function(expect_unreachable includes headers who)
+  foreach(header IN LISTS headers)
+    compile_include("${includes}" "${header}" code err)
+    if(code EQUAL 0)
+      message(FATAL_ERROR "${who} reach ${header}, which they should not")
+    endif()
+    if(NOT err MATCHES "${header}")
+      message(FATAL_ERROR "${header} failed for another reason than its folder:\n${err}")
+    endif()
+  endforeach()
+  message(STATUS "${who}: ${headers} not reachable, as it should be")
+endfunction()
