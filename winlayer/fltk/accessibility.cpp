@@ -102,15 +102,27 @@ void TellFocus(HWND dialog, bool again)
     }
 }
 
+void Deactivate()
+{
+    if (!gActive || !layer::LiveWindow(gActive))
+        return;
+    AtkObject *object = AccessibleFor(gActive);
+    TellState(object, ATK_STATE_ACTIVE, false);
+    g_signal_emit_by_name(object, "deactivate");
+    gActive = nullptr;
+}
+
+HWND TopDialog()
+{
+    std::vector<HWND> &shown = ShownDialogs();
+    return !shown.empty() && layer::LiveWindow(shown.back()) ? shown.back() : nullptr;
+}
+
 void Activate(HWND dialog)
 {
     if (gActive == dialog)
         return;
-    if (gActive && layer::LiveWindow(gActive)) {
-        AtkObject *old = AccessibleFor(gActive);
-        TellState(old, ATK_STATE_ACTIVE, false);
-        g_signal_emit_by_name(old, "deactivate");
-    }
+    Deactivate();
     gActive = dialog;
     AtkObject *object = AccessibleFor(dialog);
     g_signal_emit_by_name(object, "activate");
@@ -128,22 +140,6 @@ void Introduce(HWND dialog)
     Emitted();
     Activate(dialog);
 }
-void Deactivate()
-{
-    if (!gActive || !layer::LiveWindow(gActive))
-        return;
-    AtkObject *object = AccessibleFor(gActive);
-    TellState(object, ATK_STATE_ACTIVE, false);
-    g_signal_emit_by_name(object, "deactivate");
-    gActive = nullptr;
-}
-
-HWND TopDialog()
-{
-    std::vector<HWND> &shown = ShownDialogs();
-    return !shown.empty() && layer::LiveWindow(shown.back()) ? shown.back() : nullptr;
-}
-
 // The desktop moves the keyboard between programs: the top dialog is active
 // while it has the keyboard. Focus moving inside a window, or to a dialog's
 // own message box (told when the box is shown), changes nothing here.
@@ -228,10 +224,11 @@ void AccessibleDialogGone(HWND dialog)
     auto it = std::find(shown.begin(), shown.end(), dialog);
     if (it == shown.end())
         return;
+    bool wasActive = gActive == dialog;
     if (BridgeUp()) {
+        if (wasActive)
+            Deactivate();
         AtkObject *object = AccessibleFor(dialog);
-        TellState(object, ATK_STATE_ACTIVE, false);
-        g_signal_emit_by_name(object, "deactivate");
         g_signal_emit_by_name(object, "destroy");
         g_signal_emit_by_name(AccessibleRoot(), "children-changed::remove", static_cast<guint>(it - shown.begin()),
                               object);
@@ -242,10 +239,10 @@ void AccessibleDialogGone(HWND dialog)
         gTold.erase(control);
     gTold.erase(dialog);
     ForgetDialog(dialog);
-    if (gActive == dialog) {
+    if (wasActive) {
         gActive = nullptr;
-        if (BridgeUp() && !shown.empty())
-            Activate(shown.back());
+        if (HWND top = TopDialog(); top && BridgeUp())
+            Activate(top);
     }
 }
 

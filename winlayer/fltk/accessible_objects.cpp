@@ -49,7 +49,7 @@ const gchar *GetName(AtkObject *object)
     std::string name;
     if (IsRoot(object)) {
         name = "lexivane";
-    } else if (HWND window = WindowOf(object)) {
+    } else if (WindowOf(object)) {
         layer::Accessible view = CoreView(object);
         // Rows and statics are named by the text they show; the rest as the
         // core names them.
@@ -59,7 +59,6 @@ const gchar *GetName(AtkObject *object)
             name = ScreenText(view.name, true);
         else
             name = layer::AnsiToUtf8(view.name);
-        (void)window;
     }
     g_free(self->name);
     self->name = g_strdup(name.c_str());

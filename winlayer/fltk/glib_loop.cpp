@@ -4,7 +4,6 @@
 #include "glib_loop.h"
 
 #include <FL/Fl.H>
-#include <FL/x.H>
 #include <glib.h>
 
 #include <map>
@@ -47,7 +46,7 @@ void Rearm()
 {
     GMainContext *context = g_main_context_default();
     if (!g_main_context_acquire(context))
-        return; // another loop runs it now (GTK's file chooser)
+        return; // another thread runs it
     gint priority = 0;
     g_main_context_prepare(context, &priority);
     std::vector<GPollFD> fds(8);
@@ -59,13 +58,9 @@ void Rearm()
     fds.resize(n);
     g_main_context_release(context);
 
-    // FLTK keeps one watch per descriptor, so a watch of ours on the
-    // display's connection (GTK's chooser wakes on it) would replace FLTK's
-    // own, and removing ours would leave the display unread.
-    const int display = fl_display ? ConnectionNumber(fl_display) : -1;
     std::map<int, int> wanted;
     for (const GPollFD &fd : fds)
-        if (int when = FltkEvents(fd.events); when && fd.fd != display)
+        if (int when = FltkEvents(fd.events))
             wanted[fd.fd] |= when;
     for (auto &[fd, when] : gWatched)
         if (auto it = wanted.find(fd); it == wanted.end() || it->second != when)
