@@ -13,6 +13,7 @@
 
 #include "accessibility_bus.h"
 #include "accessible_objects.h"
+#include "dialog_window.h"
 #include "glib_loop.h"
 
 namespace fltkwin {
@@ -150,7 +151,7 @@ int WatchKeyboard(void *event, void *)
         x->xfocus.detail == NotifyInferior || x->xfocus.detail > NotifyNonlinearVirtual)
         return 0;
     HWND top = TopDialog();
-    auto *window = top ? static_cast<Fl_Window *>(top->backendData) : nullptr;
+    Fl_Window *window = top && WidgetOf(top) ? WidgetOf(top)->as_window() : nullptr;
     if (!BridgeUp() || !window || !window->shown() || fl_xid(window) != x->xfocus.window)
         return 0;
     gElsewhere = x->type == FocusOut;
@@ -303,11 +304,11 @@ void AccessibleChanged(HWND window, layer::Change what)
 
 void AccessibleEditWorked(HWND edit)
 {
-    if (!BridgeUp() || !layer::LiveWindow(edit) || !edit->backendData)
+    Fl_Input *input = InputOf(layer::LiveWindow(edit));
+    if (!BridgeUp() || !input)
         return;
     TellText(edit);
     AtkObject *object = ExistingAccessible(edit);
-    auto *input = static_cast<Fl_Input *>(static_cast<Fl_Widget *>(edit->backendData));
     if (!object)
         return;
     auto chars = [input](int byte) { return g_utf8_pointer_to_offset(input->value(), input->value() + byte); };

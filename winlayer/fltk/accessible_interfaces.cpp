@@ -5,6 +5,7 @@
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
 
+#include "accessible.h"
 #include "accessible_objects.h"
 #include "codepage.h"
 #include "dialog_window.h"
@@ -13,15 +14,6 @@
 namespace fltkwin {
 
 namespace {
-
-Fl_Widget *WidgetOf(HWND window)
-{
-    if (!window || !window->backendData)
-        return nullptr;
-    if (window->kind == ControlKind::Dialog)
-        return static_cast<DialogWindow *>(window->backendData);
-    return static_cast<Fl_Widget *>(window->backendData);
-}
 
 void GetExtents(AtkComponent *component, gint *x, gint *y, gint *width, gint *height, AtkCoordType coords)
 {
@@ -62,7 +54,7 @@ void PressLater(void *data)
 gboolean DoAction(AtkAction *action, gint i)
 {
     HWND window = WindowOf(ATK_OBJECT(action));
-    if (i != 0 || !window || !window->enabled || window->parent->ended)
+    if (i != 0 || !layer::AccessibleOf(window).states.enabled)
         return FALSE;
     Fl::add_timeout(0.0, PressLater, window);
     return TRUE;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "accessible_objects.h"
+#include "dialog_window.h"
 
 namespace fltkwin {
 
@@ -27,13 +28,6 @@ Shown ShownOf(AtkText *object)
         s.length = g_utf8_strlen(s.text.c_str(), -1);
     }
     return s;
-}
-
-Fl_Input *InputOf(HWND control)
-{
-    if (!control || control->kind != ControlKind::Edit || !control->backendData)
-        return nullptr;
-    return static_cast<Fl_Input *>(static_cast<Fl_Widget *>(control->backendData));
 }
 
 int ByteAt(const Shown &s, glong offset)

@@ -109,6 +109,20 @@ Fl_Widget *DialogWindow::WidgetOf(HWND control) const
     return control ? static_cast<Fl_Widget *>(control->backendData) : nullptr;
 }
 
+Fl_Widget *WidgetOf(HWND window)
+{
+    if (!window || !window->backendData)
+        return nullptr;
+    if (window->kind == ControlKind::Dialog)
+        return static_cast<DialogWindow *>(window->backendData);
+    return static_cast<Fl_Widget *>(window->backendData);
+}
+
+Fl_Input *InputOf(HWND window)
+{
+    return window && window->kind == ControlKind::Edit ? static_cast<Fl_Input *>(WidgetOf(window)) : nullptr;
+}
+
 // The window manager's close box (and Alt+F4): the core decides; the window
 // stays until the dialog has ended.
 void DialogWindow::CloseRequested(Fl_Widget *window, void *)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <FL/Fl_Double_Window.H>
+#include <FL/Fl_Input.H>
 
 #include "classic_look.h"
 #include "backend_api.h"
@@ -33,5 +34,11 @@ private:
     HWND shownDefault_ = nullptr; // the button drawn with the default frame
     bool painted_ = false;
 };
+
+// The FLTK widget that shows a window of the core: a dialog's DialogWindow,
+// a control's widget; null while it has none.
+Fl_Widget *WidgetOf(HWND window);
+// An edit box's input field; null for any other window.
+Fl_Input *InputOf(HWND window);
 
 } // namespace fltkwin
