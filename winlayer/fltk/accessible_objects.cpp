@@ -20,11 +20,6 @@ struct LexAccessibleClass {
 
 gpointer gParentClass = nullptr;
 
-LexAccessible *Lex(AtkObject *object)
-{
-    return reinterpret_cast<LexAccessible *>(object);
-}
-
 bool IsRoot(AtkObject *object)
 {
     return object == AccessibleRoot();

@@ -22,6 +22,11 @@ struct LexAccessible {
     gchar *name; // what get_name last gave
 };
 
+inline LexAccessible *Lex(AtkObject *object)
+{
+    return reinterpret_cast<LexAccessible *>(object);
+}
+
 // The application, the root of the tree.
 AtkObject *AccessibleRoot();
 // The object of a dialog or control, made on first ask and kept until its

@@ -17,11 +17,6 @@ std::unordered_map<HWND, AtkObject *> gObjects;
 std::map<std::pair<HWND, int>, AtkObject *> gRows;
 std::vector<HWND> gShown;
 
-LexAccessible *Lex(AtkObject *object)
-{
-    return reinterpret_cast<LexAccessible *>(object);
-}
-
 AtkObject *Make(GType type, HWND window, int row)
 {
     auto *object = ATK_OBJECT(g_object_new(type, nullptr));
@@ -109,17 +104,17 @@ void ForgetRows(HWND list)
 
 void ForgetDialog(HWND dialog)
 {
-    for (HWND control : dialog->controls) {
-        ForgetRows(control);
-        if (auto it = gObjects.find(control); it != gObjects.end()) {
+    auto forget = [](HWND window) {
+        if (auto it = gObjects.find(window); it != gObjects.end()) {
             Retire(it->second);
             gObjects.erase(it);
         }
+    };
+    for (HWND control : dialog->controls) {
+        ForgetRows(control);
+        forget(control);
     }
-    if (auto it = gObjects.find(dialog); it != gObjects.end()) {
-        Retire(it->second);
-        gObjects.erase(it);
-    }
+    forget(dialog);
 }
 
 std::string ShownText(HWND control)
