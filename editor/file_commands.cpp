@@ -39,18 +39,40 @@ void OnLoad(HWND dialog)
 
 namespace {
 
-// Once the table is shown: a save of this file was cut short and left the
-// file's old bytes in a copy, so what was just loaded may be incomplete.
+// The most copies one warning names; the rest are counted.
+const size_t kCopiesNamed = 5;
+
+// A copy's line under its path: when its save began, its size, and whether
+// it is whole.
+std::string CopyDetails(const RecoveryCopy &copy)
+{
+    std::string text = copy.made.empty() ? "time not recorded" : "made " + copy.made;
+    text += ", " + std::to_string(copy.size) + " bytes";
+    if (!copy.whole)
+        text += ": NOT a whole copy, do not restore it";
+    return text;
+}
+
+// Once the table is shown: saves of this file were cut short and left the
+// file's old bytes in copies, so what was just loaded may be incomplete.
 void WarnOfRecoveryCopies(HWND dialog)
 {
-    const std::vector<std::string> copies = RecoveryCopiesOf(CurrentPath);
+    const RecoveryCopies found = RecoveryCopiesOf(CurrentPath);
+    const std::vector<RecoveryCopy> &copies = found.copies;
     if (copies.empty())
         return;
-    std::string text =
-        "A save of this file was cut short. Its bytes from before that save are in a recovery copy:\n\n" +
-        copies.front() + "\n\n";
-    if (copies.size() > 1)
-        text += "(and " + std::to_string(copies.size() - 1) + " more recovery copies of this file)\n\n";
+    std::string text = copies.size() == 1
+                           ? "A save of this file was cut short. Its bytes from before that save are in a recovery "
+                             "copy:\n\n"
+                           : "Saves of this file were cut short " + std::to_string(copies.size()) +
+                                 " times. Its bytes from before each are in these recovery copies, newest first:\n\n";
+    for (size_t k = 0; k < copies.size() && k < kCopiesNamed; ++k)
+        text += copies[k].path + "\n" + CopyDetails(copies[k]) + "\n\n";
+    if (copies.size() > kCopiesNamed)
+        text += "(and " + std::to_string(copies.size() - kCopiesNamed) + " older recovery copies)\n\n";
+    if (found.othersFiles > 0)
+        text += std::to_string(found.othersFiles) +
+                " files of other users are named like recovery copies of this file; they are not named here.\n\n";
     text += "The file may be incomplete. Compare it with the copy before saving; saving does not remove the copy.";
     MessageBoxA(dialog, text.c_str(), ProgramName, MB_OK | MB_ICONWARNING);
 }
@@ -101,6 +123,7 @@ void OnSave(HWND dialog)
         MessageBoxA(dialog, "File was successfully saved", ProgramName, MB_OK | MB_ICONINFORMATION);
         break;
     case SaveResult::CreateFailed:
+    case SaveResult::NotFound:
     case SaveResult::InUse:
     case SaveResult::NoRecoveryCopy:
         MessageBoxA(dialog, "File creation error", ProgramName, MB_OK | MB_ICONERROR);

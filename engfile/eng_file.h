@@ -28,9 +28,23 @@ enum class SaveResult {
                     // link stands there now); nothing was touched
     InUse,          // another program held the file and did not let go within about five seconds; nothing
                     // was touched
-    NoRecoveryCopy, // the file had to be written in place, and there was room for a recovery copy of its
-                    // old bytes neither beside it nor in the state folder; nothing was touched
+    NoRecoveryCopy, // the file had to be written in place, and a recovery copy of its old bytes could be
+                    // made neither beside it nor in the state folder (WhyNoRecoveryCopy says why); nothing
+                    // was touched
+    NotFound,       // the file's folder (or, where Save was to find one, the file) is not there; nothing
+                    // was touched
 };
+
+// Why the last save that gave NoRecoveryCopy could make no copy.
+enum class NoCopyBecause {
+    NoRoom,          // the disk or the user's quota is full
+    NoStateFolder,   // none is set (no LOCALAPPDATA; on Linux no XDG_STATE_HOME or HOME)
+    StateNotPrivate, // the state folder is not the user's own, or others may write in it
+    StateIsLink,     // the state folder is a link
+    PathTooLong,     // no copy's name fits beside the file or in the state folder
+    CannotWrite,     // writing, flushing or naming the copy failed otherwise
+};
+NoCopyBecause WhyNoRecoveryCopy();
 
 // Whether Save may write over a file that is not the one Load read.
 enum class SaveOver { LoadedFileOnly, WhateverIsThere };
@@ -57,12 +71,27 @@ bool ReadEngImage(const unsigned char *image, size_t have, uint64_t fileSize);
 // LoadedFileOnly gives FileChanged when the file there is not the one read.
 SaveResult SaveEngFile(const char *path, SaveOver over = SaveOver::LoadedFileOnly);
 
-// The recovery copies that saves of the file at path left when they were cut
-// short, beside the file the path finally names and in the user's state
-// folder: each holds the file's bytes from before such a save, so the file
-// itself may be incomplete. Only the save that made a copy removes it. Empty
-// when there are none, or the file cannot be found.
-std::vector<std::string> RecoveryCopiesOf(const char *path);
+// A recovery copy that a save of a file left when it was cut short: the
+// file's bytes from before that save, so the file itself may be incomplete.
+struct RecoveryCopy {
+    std::string path;
+    std::string made; // when its save began, "2026-12-13 17:15:02 UTC"; "" when its name does not say
+    uint64_t size;    // its bytes now
+    bool whole;       // false: its save recorded another size, so it does not hold the whole file
+};
+
+struct RecoveryCopies {
+    std::vector<RecoveryCopy> copies; // newest first
+    // Files named as copies of this file that are no regular file of the
+    // user's (or the superuser's): never taken for copies, only counted.
+    size_t othersFiles;
+};
+
+// The recovery copies of the file at path: beside the file the path finally
+// names, in the user's state folder under that file's name, and wherever a
+// save through another name of the same file recorded one. Only the save
+// that made a copy removes it. None when the file cannot be found.
+RecoveryCopies RecoveryCopiesOf(const char *path);
 
 // The same save for any bytes: every file the programs write goes through it.
 SaveResult SaveFileBytes(const char *path, const void *bytes, size_t size, SaveOver over = SaveOver::LoadedFileOnly);

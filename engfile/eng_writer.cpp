@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "eng_image.h"
+#include "file_identity.h"
 #include "loaded_file.h"
 #include "save_folder.h"
 #include "save_steps.h"
@@ -22,6 +23,8 @@ namespace {
 // What a failed open of the file to save says of it.
 SaveResult OpenFailure(DWORD error)
 {
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+        return SaveResult::NotFound;
     return error == ERROR_SHARING_VIOLATION ? SaveResult::InUse : SaveResult::CreateFailed;
 }
 
@@ -35,7 +38,7 @@ bool FolderGone(DWORD error)
 // Saves into the open regular file `target`, whose links-resolved path is
 // finalPath (null when unknown); the folder that holds finalPath is held.
 SaveResult SaveIntoOpenFile(HANDLE target, const char *finalPath, const unsigned char *image, DWORD size,
-                            BY_HANDLE_FILE_INFORMATION *written)
+                            FileIdentity *written)
 {
     // While the target is held, no other save of ours is writing it, so what
     // the folder holds of ours beside it was left by saves that were cut short.
@@ -43,10 +46,12 @@ SaveResult SaveIntoOpenFile(HANDLE target, const char *finalPath, const unsigned
         engsave::RemoveLeftovers(finalPath);
     // A file with other names would keep its old bytes under them after a
     // replace, so it is written in place; so is one whose path is unknown.
-    bool known = GetFileInformationByHandle(target, written) != FALSE;
-    if (!known)
-        written->nNumberOfLinks = 0;
-    if (finalPath == nullptr || !known || written->nNumberOfLinks != 1)
+    BY_HANDLE_FILE_INFORMATION info;
+    bool oneName = GetFileInformationByHandle(target, &info) && info.nNumberOfLinks == 1;
+    bool identified = IdentityOf(target, written);
+    if (!identified)
+        *written = FileIdentity{}; // not known
+    if (finalPath == nullptr || !oneName || !identified)
         return engsave::WriteInPlace(target, finalPath, true, image, size);
     return engsave::ReplaceOrWriteInPlace(target, finalPath, image, size, written);
 }
@@ -55,7 +60,7 @@ SaveResult SaveIntoOpenFile(HANDLE target, const char *finalPath, const unsigned
 // path finally names, and tells whether it may be written at all. The folder
 // is then held, found again with no link followed, and must still hold that
 // file; for a new file, the folder the path names is held.
-SaveResult SaveAtPath(const char *path, const unsigned char *image, DWORD size, BY_HANDLE_FILE_INFORMATION *written)
+SaveResult SaveAtPath(const char *path, const unsigned char *image, DWORD size, FileIdentity *written)
 {
     HANDLE target = engsave::OpenRegularFile(path, 0);
     if (target == INVALID_HANDLE_VALUE) {
@@ -63,7 +68,7 @@ SaveResult SaveAtPath(const char *path, const unsigned char *image, DWORD size, 
             return OpenFailure(GetLastError());
         HANDLE folder = engsave::HoldFolderOf(path, 0);
         if (folder == INVALID_HANDLE_VALUE)
-            return SaveResult::CreateFailed;
+            return FolderGone(GetLastError()) ? SaveResult::NotFound : SaveResult::CreateFailed;
         SaveResult result = engsave::CreateNewFile(path, engsave::NewFileAt::GivenPath, image, size, written);
         CloseHandle(folder);
         return result;
@@ -76,7 +81,7 @@ SaveResult SaveAtPath(const char *path, const unsigned char *image, DWORD size, 
         CloseHandle(target);
         return FolderGone(GetLastError()) ? SaveResult::FolderChanged : SaveResult::CreateFailed;
     }
-    if (!engsave::FileIsAt(target, finalPath)) {
+    if (!FileIsAt(target, finalPath)) {
         CloseHandle(folder);
         CloseHandle(target);
         return SaveResult::FolderChanged;
@@ -86,14 +91,19 @@ SaveResult SaveAtPath(const char *path, const unsigned char *image, DWORD size, 
     return result;
 }
 
-// The place Load read, in the folder held as Load found it, with no link
-// followed that was not there then. What stands there now must be the file
-// read, unless `over` says otherwise; a link there is replaced, never
-// followed.
-SaveResult SaveInLoadedFolder(const LoadedFile &loaded, SaveOver over, const unsigned char *image, DWORD size,
-                              BY_HANDLE_FILE_INFORMATION *written)
+// The place Load read, in its folder, now held: the folder must be the one
+// Load read from and the file there the one it read, unless `over` says
+// otherwise. No link is followed that was not there at Load; a link standing
+// at the place is replaced, never followed.
+SaveResult SaveAtLoadedPlace(const LoadedFile &loaded, SaveOver over, HANDLE folder, const unsigned char *image,
+                             DWORD size, FileIdentity *written)
 {
     const bool onlyLoaded = over == SaveOver::LoadedFileOnly;
+    FileIdentity now;
+    if (!IdentityOf(folder, &now))
+        return SaveResult::CreateFailed;
+    if (onlyLoaded && !SameIdentity(loaded.folder, now))
+        return SaveResult::FolderChanged;
     // No regular file stands at the place: a new one takes it, when asked.
     auto newFileThere = [&] {
         if (onlyLoaded)
@@ -107,7 +117,7 @@ SaveResult SaveInLoadedFolder(const LoadedFile &loaded, SaveOver over, const uns
         return gone ? newFileThere() : OpenFailure(error);
     }
     BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(target, &info)) {
+    if (!GetFileInformationByHandle(target, &info) || !IdentityOf(target, &now)) {
         CloseHandle(target);
         return SaveResult::CreateFailed;
     }
@@ -116,52 +126,38 @@ SaveResult SaveInLoadedFolder(const LoadedFile &loaded, SaveOver over, const uns
         CloseHandle(target);
         return newFileThere();
     }
-    if (onlyLoaded && !SameFile(loaded.identity, info)) {
+    if (onlyLoaded && !SameIdentity(loaded.file, now)) {
         CloseHandle(target);
         return SaveResult::FileChanged;
     }
     return SaveIntoOpenFile(target, loaded.finalPath, image, size, written);
 }
 
-// The loaded place, once its folder is held and found to be the one Load
-// read from (or, when `over` allows, whatever folder stands there now).
-SaveResult SaveAtLoadedPlace(const LoadedFile &loaded, SaveOver over, const unsigned char *image, DWORD size,
-                             BY_HANDLE_FILE_INFORMATION *written, BY_HANDLE_FILE_INFORMATION *folderInfo)
-{
-    HANDLE folder = engsave::HoldFolderOf(loaded.finalPath, FILE_FLAG_OPEN_REPARSE_POINT);
-    if (folder == INVALID_HANDLE_VALUE) {
-        bool gone = FolderGone(GetLastError());
-        return gone && over == SaveOver::LoadedFileOnly ? SaveResult::FolderChanged : SaveResult::CreateFailed;
-    }
-    SaveResult result;
-    if (!GetFileInformationByHandle(folder, folderInfo))
-        result = SaveResult::CreateFailed;
-    else if (over == SaveOver::LoadedFileOnly && !SameFile(loaded.folder, *folderInfo))
-        result = SaveResult::FolderChanged;
-    else
-        result = SaveInLoadedFolder(loaded, over, image, size, written);
-    CloseHandle(folder);
-    return result;
-}
-
 SaveResult SaveImage(const char *path, SaveOver over, const unsigned char *image, DWORD size)
 {
     const LoadedFile *loaded = LoadedFileFor(path);
-    BY_HANDLE_FILE_INFORMATION written = {}; // no links: not known
-    BY_HANDLE_FILE_INFORMATION folder = {};
-    SaveResult result;
+    const bool onlyLoaded = over == SaveOver::LoadedFileOnly;
+    FileIdentity written = {}; // index 0: not known
     if (loaded == nullptr)
-        result = SaveAtPath(path, image, size, &written);
-    else if (loaded->placed)
-        result = SaveAtLoadedPlace(*loaded, over, image, size, &written, &folder);
-    else // its folder moved while Load read it
-        result = over == SaveOver::LoadedFileOnly ? SaveResult::FolderChanged : SaveAtPath(path, image, size, &written);
-    // From now on Save compares with the file it wrote, and its folder.
-    bool wrote = result == SaveResult::Saved || result == SaveResult::NotDurable;
-    if (wrote && loaded != nullptr && loaded->placed && written.nNumberOfLinks > 0) {
-        RememberSavedFile(written);
-        RememberSavedFolder(folder);
+        return SaveAtPath(path, image, size, &written);
+    if (!loaded->placed) // its folder moved while Load read it
+        return onlyLoaded ? SaveResult::FolderChanged : SaveAtPath(path, image, size, &written);
+    HANDLE folder = engsave::HoldFolderOf(loaded->finalPath, FILE_FLAG_OPEN_REPARSE_POINT);
+    if (folder == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        if (onlyLoaded && FolderGone(error))
+            return SaveResult::FolderChanged;
+        // Told to write whatever is there: nothing is written through a link.
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? SaveResult::NotFound
+                                                                              : SaveResult::CreateFailed;
     }
+    SaveResult result = SaveAtLoadedPlace(*loaded, over, folder, image, size, &written);
+    // From now on Save compares with the file it wrote, and its folder.
+    FileIdentity folderNow;
+    bool wrote = result == SaveResult::Saved || result == SaveResult::NotDurable;
+    if (wrote && written.index != 0 && IdentityOf(folder, &folderNow))
+        RememberSavedFile(written, folderNow);
+    CloseHandle(folder);
     return result;
 }
 

@@ -1,16 +1,21 @@
 // The way that keeps a file's identity whatever it is: the new image written
 // over the open file itself. A flushed recovery copy of the old bytes stands
-// while the file is being overwritten, so that a crash half-way costs
-// nothing; it is taken only where a replace cannot keep the file or cannot
-// be made.
+// whole under its name, and a record of it in the state folder, before the
+// first byte of the file is overwritten, so that a crash half-way costs
+// nothing and a Load through any name of the file finds the copy. It is
+// taken only where a replace cannot keep the file or cannot be made.
 #include <cstdlib>
+#include <string>
 
 #include "file_image.h"
+#include "file_identity.h"
 #include "save_steps.h"
 
 namespace engsave {
 
 namespace {
+
+NoCopyBecause lastWhy = NoCopyBecause::CannotWrite;
 
 // The file becomes exactly these bytes, flushed to the disk.
 bool Overwrite(HANDLE file, const unsigned char *bytes, DWORD size)
@@ -20,40 +25,119 @@ bool Overwrite(HANDLE file, const unsigned char *bytes, DWORD size)
            written == size && SetEndOfFile(file) && FlushFileBuffers(file);
 }
 
-// Writes the recovery copy beside name; false when it cannot be made there.
-bool CopyBeside(const char *name, HANDLE target, const unsigned char *old, DWORD oldSize, char *copyName)
+NoCopyBecause BecauseOf(DWORD error)
 {
-    HANDLE copy = CreateSideFile(SideFile::Recovery, name, target, FILE_FLAG_OPEN_REPARSE_POINT, copyName);
-    if (copy == INVALID_HANDLE_VALUE)
-        return false;
-    if (WriteFlushClose(copy, old, oldSize))
-        return true;
-    RemoveSideFile(copyName);
-    return false;
+    if (IsDiskFull(error))
+        return NoCopyBecause::NoRoom;
+    return error == ERROR_FILENAME_EXCED_RANGE ? NoCopyBecause::PathTooLong : NoCopyBecause::CannotWrite;
+}
+
+// Writes the copy under a temporary name beside name, flushes it and gives it
+// its copy's name; false, with *why, when it cannot be made there.
+bool CopyBeside(const char *name, HANDLE target, const unsigned char *old, DWORD oldSize, const char *stamp,
+                char *copyName, NoCopyBecause *why)
+{
+    char tempName[MAX_PATH];
+    HANDLE temp = CreateSideFile(name, target, FILE_FLAG_OPEN_REPARSE_POINT, tempName);
+    bool made = temp != INVALID_HANDLE_VALUE;
+    if (made && !WriteFlushClose(temp, old, oldSize)) {
+        DWORD error = GetLastError();
+        DeleteFileA(tempName);
+        SetLastError(error);
+        made = false;
+    }
+    made = made && PublishSideFile(tempName, SideFile::Recovery, name, stamp, copyName);
+    if (!made)
+        *why = BecauseOf(GetLastError());
+    return made;
+}
+
+// Where the copy went and what stands for it: its path, the state folder
+// when held, and the record there.
+struct Copy {
+    char name[MAX_PATH];
+    char record[MAX_PATH] = "";
+    char stateFolder[MAX_PATH];
+    HANDLE state = INVALID_HANDLE_VALUE;
+    NoCopyBecause stateWhy = NoCopyBecause::CannotWrite;
+};
+
+// Holds the state folder once.
+bool HoldState(Copy &copy)
+{
+    if (copy.state == INVALID_HANDLE_VALUE)
+        copy.state = HoldStateFolder(copy.stateFolder, true, &copy.stateWhy);
+    return copy.state != INVALID_HANDLE_VALUE;
 }
 
 // Writes and flushes a copy of the old bytes where the user can write one:
 // beside the file, else in the state folder under a name that says whose it
-// is. The copy's path is left in copyName, and the state folder, when the
-// copy is there, stays held in *stateFolder until the copy is removed.
+// is. False with the reason in lastWhy.
 bool MakeRecoveryCopy(const char *finalPath, bool copyBeside, HANDLE target, const unsigned char *old, DWORD oldSize,
-                      char *copyName, HANDLE *stateFolder)
+                      const char *stamp, Copy &copy)
 {
-    *stateFolder = INVALID_HANDLE_VALUE;
-    if (finalPath == nullptr)
-        return false; // no name would say whose copy it is
-    if (copyBeside && CopyBeside(finalPath, target, old, oldSize, copyName))
+    NoCopyBecause besideWhy = NoCopyBecause::CannotWrite;
+    if (copyBeside && CopyBeside(finalPath, target, old, oldSize, stamp, copy.name, &besideWhy))
         return true;
-    char folder[MAX_PATH], base[MAX_PATH];
-    HANDLE held = HoldStateFolder(folder, true);
-    if (held == INVALID_HANDLE_VALUE)
-        return false;
-    if (StateCopyBase(folder, finalPath, base) && CopyBeside(base, target, old, oldSize, copyName)) {
-        *stateFolder = held;
-        return true;
+    NoCopyBecause stateWhy = NoCopyBecause::PathTooLong;
+    char base[MAX_PATH];
+    if (!HoldState(copy)) {
+        stateWhy = copy.stateWhy;
+    } else if (StateCopyBase(copy.stateFolder, finalPath, base)) {
+        RemoveLeftovers(base);
+        if (CopyBeside(base, target, old, oldSize, stamp, copy.name, &stateWhy))
+            return true;
     }
-    CloseHandle(held);
+    lastWhy = besideWhy == NoCopyBecause::NoRoom ? besideWhy : stateWhy;
     return false;
+}
+
+// Removes the records of this file whose copies are gone: a save that
+// removed its copy and was cut short before its record went.
+void RemoveStaleRecords(const char *recordBase)
+{
+    for (const FoundSideFile &record : SideFilesOf(recordBase, SideFile::Record)) {
+        std::string copyName;
+        uint64_t size = 0;
+        if (record.plain && ReadCopyRecord(record.path.c_str(), &copyName, &size) &&
+            GetFileAttributesA(copyName.c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND)
+            DeleteFileA(record.path.c_str());
+    }
+}
+
+// Records the copy in the state folder under the file's identity, so that a
+// Load through another name of the file finds it. Needed where the file has
+// other names; elsewhere the copy's own name is found and the record is a
+// help only. False with the reason in lastWhy.
+bool RecordCopy(HANDLE target, DWORD oldSize, const char *stamp, Copy &copy)
+{
+    FileIdentity identity;
+    BY_HANDLE_FILE_INFORMATION info;
+    bool needed = !GetFileInformationByHandle(target, &info) || info.nNumberOfLinks != 1;
+    char base[MAX_PATH];
+    if (!HoldState(copy)) {
+        lastWhy = copy.stateWhy;
+        return !needed;
+    }
+    if (!IdentityOf(target, &identity) || !StateRecordBase(copy.stateFolder, IdentityKey(identity), base)) {
+        lastWhy = NoCopyBecause::CannotWrite;
+        return !needed;
+    }
+    RemoveLeftovers(base);
+    RemoveStaleRecords(base);
+    if (WriteCopyRecord(base, stamp, copy.name, oldSize, copy.record))
+        return true;
+    copy.record[0] = '\0';
+    lastWhy = BecauseOf(GetLastError());
+    return !needed;
+}
+
+// The copy and its record go once the file holds whole bytes again. A copy
+// that could only be emptied keeps its record, which tells it is not whole.
+void RemoveCopy(const Copy &copy)
+{
+    if (RemoveSideFile(copy.name) && copy.record[0] != '\0')
+        DeleteFileA(copy.record);
 }
 
 } // namespace
@@ -70,25 +154,37 @@ SaveResult WriteInPlace(HANDLE target, const char *finalPath, bool copyBeside, c
         CloseHandle(target);
         return SaveResult::NoMemory;
     }
-    char copyName[MAX_PATH];
-    HANDLE stateFolder = INVALID_HANDLE_VALUE;
+    char stamp[17];
+    StampNow(stamp);
+    Copy copy;
     SaveResult result = SaveResult::WriteFailed;
     if (SetFilePointer(target, 0, nullptr, FILE_BEGIN) != 0 || !ReadExactly(target, old, oldSize)) {
         result = SaveResult::WriteFailed;
-    } else if (!MakeRecoveryCopy(finalPath, copyBeside, target, old, oldSize, copyName, &stateFolder)) {
+    } else if (finalPath == nullptr) {
+        lastWhy = NoCopyBecause::CannotWrite; // no name would say whose copy it is
+        result = SaveResult::NoRecoveryCopy;
+    } else if (!MakeRecoveryCopy(finalPath, copyBeside, target, old, oldSize, stamp, copy)) {
         result = SaveResult::NoRecoveryCopy; // the file is not touched without a copy to go back to
+    } else if (!RecordCopy(target, oldSize, stamp, copy)) {
+        RemoveCopy(copy);
+        result = SaveResult::NoRecoveryCopy;
     } else if (Overwrite(target, image, size)) {
         result = SaveResult::Saved;
-        RemoveSideFile(copyName);
+        RemoveCopy(copy);
     } else if (Overwrite(target, old, oldSize)) {
-        RemoveSideFile(copyName); // the old bytes are back; the copy is no longer needed
+        RemoveCopy(copy); // the old bytes are back; the copy is no longer needed
     }
     free(old);
-    if (stateFolder != INVALID_HANDLE_VALUE)
-        CloseHandle(stateFolder);
+    if (copy.state != INVALID_HANDLE_VALUE)
+        CloseHandle(copy.state);
     // Once the bytes are flushed, a failing close takes nothing back.
     CloseHandle(target);
     return result;
 }
 
 } // namespace engsave
+
+NoCopyBecause WhyNoRecoveryCopy()
+{
+    return engsave::lastWhy;
+}

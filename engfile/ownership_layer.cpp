@@ -10,6 +10,11 @@ bool OwnedByMe(HANDLE file)
     return layer::OwnedByUser(file);
 }
 
+bool OwnedByMeOrSuperuser(HANDLE file)
+{
+    return layer::OwnedByUser(file) || layer::OwnedBySuperuser(file);
+}
+
 bool IsPrivateFolder(HANDLE folder)
 {
     return layer::PrivateToUser(folder);

@@ -12,6 +12,12 @@ bool OwnedByMe(HANDLE file)
     return true;
 }
 
+bool OwnedByMeOrSuperuser(HANDLE file)
+{
+    (void)file;
+    return true;
+}
+
 // A junction standing for the folder is refused.
 bool IsPrivateFolder(HANDLE folder)
 {

@@ -1,10 +1,15 @@
 // Recovery copies: where an in-place save keeps the old bytes when none can
-// stand beside the file (the user's state folder), and how Load finds the
-// copies that saves cut short left behind.
+// stand beside the file (the user's state folder), the records that let a
+// Load through any name of the file find them, and how Load finds and checks
+// the copies that saves cut short left behind.
+#include <algorithm>
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "eng_file.h"
-#include "loaded_file.h"
+#include "file_identity.h"
 #include "ownership.h"
 #include "save_steps.h"
 
@@ -15,8 +20,12 @@ namespace {
 const char kStateFolder[] = "Lexivane";
 // The longest name a folder entry may have.
 const size_t kMaxEntryName = 255;
-// What CreateSideFile adds to a name: ".~", 12 digits, ".recovery".
-const size_t kSideTail = 2 + 12 + 9;
+// The most a side file's name adds: ".~", the stamp, "-", 12 digits, ".recovery".
+const size_t kSideTail = 2 + 16 + 1 + 12 + 9;
+// A record's name leads with this, then the file's identity key.
+const char kRecordLead[] = "file-";
+// The first line of a record.
+const char kRecordMagic[] = "Lexivane recovery record 1\n";
 
 bool MakeFolder(const char *folder)
 {
@@ -41,21 +50,70 @@ char SeparatorOf(const char *path)
     return strchr(path, '\\') != nullptr ? '\\' : '/';
 }
 
+// folder + separator + name, or false when it does not fit MAX_PATH.
+bool InFolder(const char *folder, const std::string &name, char *out)
+{
+    size_t length = strlen(folder);
+    if (length + 1 + name.size() >= MAX_PATH || name.size() > kMaxEntryName)
+        return false;
+    memcpy(out, folder, length);
+    out[length] = SeparatorOf(folder);
+    memcpy(out + length + 1, name.c_str(), name.size() + 1);
+    return true;
+}
+
+// The name the copies of finalPath took before the escape of '%' (each
+// separator and ':' written as '%', only the end where the whole did not fit).
+bool LegacyStateCopyBase(const char *folder, const char *finalPath, char *base)
+{
+    const size_t kLegacyTail = 2 + 12 + 9;
+    size_t folderLength = strlen(folder), pathLength = strlen(finalPath);
+    if (folderLength + 1 + kLegacyTail + 1 >= MAX_PATH)
+        return false;
+    size_t room = std::min(MAX_PATH - 1 - folderLength - 1 - kLegacyTail, kMaxEntryName - kLegacyTail);
+    std::string name(pathLength > room ? finalPath + pathLength - room : finalPath);
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return c == '/' || c == '\\' || c == ':'; }, '%');
+    return InFolder(folder, name, base);
+}
+
+uint64_t Fnv1a(const char *text)
+{
+    uint64_t hash = 14695981039346656037u;
+    for (const char *c = text; *c != '\0'; ++c)
+        hash = (hash ^ static_cast<unsigned char>(*c)) * 1099511628211u;
+    return hash;
+}
+
 } // namespace
 
-HANDLE HoldStateFolder(char *folder, bool make)
+bool IsDiskFull(DWORD error)
+{
+    return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
+}
+
+HANDLE HoldStateFolder(char *folder, bool make, NoCopyBecause *why)
 {
     DWORD length = GetEnvironmentVariableA("LOCALAPPDATA", folder, MAX_PATH);
+    *why = length == 0 ? NoCopyBecause::NoStateFolder : NoCopyBecause::PathTooLong;
     if (length == 0 || length >= MAX_PATH - sizeof kStateFolder - 1)
         return INVALID_HANDLE_VALUE;
     const char separator = SeparatorOf(folder);
+    auto failed = [why](NoCopyBecause otherwise) {
+        DWORD error = GetLastError();
+        *why = IsDiskFull(error)                                                ? NoCopyBecause::NoRoom
+               : error == ERROR_STOPPED_ON_SYMLINK                              ? NoCopyBecause::StateIsLink
+               : error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? NoCopyBecause::NoStateFolder
+                                                                                : otherwise;
+        return INVALID_HANDLE_VALUE;
+    };
     // The folders on the way are the user's own choice: links there are followed.
     if (make && !MakeFolders(folder, separator))
-        return INVALID_HANDLE_VALUE;
+        return failed(NoCopyBecause::CannotWrite);
     const DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE;
     HANDLE parent = CreateFileA(folder, 0, share, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (parent == INVALID_HANDLE_VALUE)
-        return INVALID_HANDLE_VALUE;
+        return failed(NoCopyBecause::CannotWrite);
     folder[length] = separator;
     strcpy(folder + length + 1, kStateFolder);
     if (make)
@@ -63,56 +121,238 @@ HANDLE HoldStateFolder(char *folder, bool make)
     // Our own folder must be itself, not a link to another.
     HANDLE held = CreateFileA(folder, 0, share, nullptr, OPEN_EXISTING,
                               FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    DWORD error = GetLastError();
     CloseHandle(parent);
-    if (held != INVALID_HANDLE_VALUE && !IsPrivateFolder(held)) {
+    if (held == INVALID_HANDLE_VALUE) {
+        SetLastError(error);
+        return failed(NoCopyBecause::CannotWrite);
+    }
+    if (!IsPrivateFolder(held)) {
+        BY_HANDLE_FILE_INFORMATION info;
+        bool link = GetFileInformationByHandle(held, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+        *why = link ? NoCopyBecause::StateIsLink : NoCopyBecause::StateNotPrivate;
         CloseHandle(held);
-        held = INVALID_HANDLE_VALUE;
+        return INVALID_HANDLE_VALUE;
     }
     return held;
 }
 
 bool StateCopyBase(const char *folder, const char *finalPath, char *base)
 {
-    // As much of the path as fits, its end first: the file's own name and the
-    // folders nearest to it tell most.
-    size_t folderLength = strlen(folder), pathLength = strlen(finalPath);
+    std::string name;
+    for (const char *c = finalPath; *c != '\0'; ++c) {
+        switch (*c) {
+        case '%':
+            name += "%25";
+            break;
+        case '/':
+            name += "%2F";
+            break;
+        case '\\':
+            name += "%5C";
+            break;
+        case ':':
+            name += "%3A";
+            break;
+        default:
+            name += *c;
+        }
+    }
+    size_t folderLength = strlen(folder);
     if (folderLength + 1 + kSideTail + 1 >= MAX_PATH)
         return false;
-    size_t room = MAX_PATH - 1 - folderLength - 1 - kSideTail;
-    if (room > kMaxEntryName - kSideTail)
-        room = kMaxEntryName - kSideTail;
-    const char *from = pathLength > room ? finalPath + pathLength - room : finalPath;
-    memcpy(base, folder, folderLength);
-    base[folderLength] = SeparatorOf(folder);
-    char *at = base + folderLength + 1;
-    for (const char *c = from; *c != '\0'; ++c)
-        *at++ = *c == '/' || *c == '\\' || *c == ':' ? '%' : *c;
-    *at = '\0';
+    size_t room = std::min(MAX_PATH - 1 - folderLength - 1 - kSideTail, kMaxEntryName - kSideTail);
+    if (name.size() > room) {
+        // An escaped path always begins with "%2F" or a drive's "X%3A", never
+        // with '#': a shortened name cannot be taken for a whole one.
+        const size_t kHash = 1 + 16 + 1;
+        if (room < kHash + 16)
+            return false;
+        char hash[kHash + 1];
+        snprintf(hash, sizeof hash, "#%016" PRIx64 "#", Fnv1a(finalPath));
+        name = hash + name.substr(name.size() - (room - kHash));
+    }
+    return InFolder(folder, name, base);
+}
+
+bool StateRecordBase(const char *folder, const std::string &identityKey, char *base)
+{
+    return InFolder(folder, kRecordLead + identityKey, base);
+}
+
+bool WriteCopyRecord(const char *recordBase, const char *stamp, const char *copyName, DWORD copySize, char *recordName)
+{
+    char tempName[MAX_PATH];
+    HANDLE temp = CreateSideFile(recordBase, nullptr, FILE_FLAG_OPEN_REPARSE_POINT, tempName);
+    if (temp == INVALID_HANDLE_VALUE)
+        return false;
+    std::string text = std::string(kRecordMagic) + copyName + "\n" + std::to_string(copySize) + "\n";
+    if (!WriteFlushClose(temp, reinterpret_cast<const unsigned char *>(text.data()), static_cast<DWORD>(text.size()))) {
+        DWORD error = GetLastError();
+        DeleteFileA(tempName);
+        SetLastError(error);
+        return false;
+    }
+    return PublishSideFile(tempName, SideFile::Record, recordBase, stamp, recordName);
+}
+
+// What a record says: the copy's path and the size it was written with.
+bool ReadCopyRecord(const char *recordName, std::string *copyName, uint64_t *size)
+{
+    HANDLE file = CreateFileA(recordName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    char text[sizeof kRecordMagic + MAX_PATH + 32];
+    DWORD got = 0;
+    bool read = GetFileType(file) == FILE_TYPE_DISK && ReadFile(file, text, sizeof text - 1, &got, nullptr);
+    CloseHandle(file);
+    if (!read)
+        return false;
+    text[got] = '\0';
+    if (strncmp(text, kRecordMagic, sizeof kRecordMagic - 1) != 0)
+        return false;
+    char *name = text + sizeof kRecordMagic - 1;
+    char *end = strchr(name, '\n');
+    if (end == nullptr || end == name)
+        return false;
+    *end = '\0';
+    char *digits = end + 1;
+    char *rest = nullptr;
+    unsigned long long value = strtoull(digits, &rest, 10);
+    if (rest == digits || *rest != '\n')
+        return false;
+    *copyName = name;
+    *size = value;
     return true;
 }
 
+namespace {
+
+// "2026-12-13 17:15:02 UTC" from a stamp, "" from none.
+std::string MadeAt(const std::string &stamp)
+{
+    if (stamp.size() != 16)
+        return "";
+    return stamp.substr(0, 4) + "-" + stamp.substr(4, 2) + "-" + stamp.substr(6, 2) + " " + stamp.substr(9, 2) + ":" +
+           stamp.substr(11, 2) + ":" + stamp.substr(13, 2) + " UTC";
+}
+
+struct Found {
+    RecoveryCopy copy;
+    std::string stamp;
+    uint64_t written; // the copy's last write, to order copies of one second
+};
+
+// Whether the side file is a copy of ours: a regular file, no link, of the
+// user's or the superuser's; its size and last write go to *found.
+bool IsOurCopy(const FoundSideFile &side, Found *found)
+{
+    if (!side.plain)
+        return false;
+    HANDLE file = CreateFileA(side.path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return false;
+    BY_HANDLE_FILE_INFORMATION info;
+    bool ours = GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) &&
+                (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
+                OwnedByMeOrSuperuser(file);
+    CloseHandle(file);
+    if (!ours)
+        return false;
+    found->copy = RecoveryCopy{side.path, MadeAt(side.stamp),
+                               (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow, true};
+    found->stamp = side.stamp;
+    found->written =
+        (static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) | info.ftLastWriteTime.dwLowDateTime;
+    return true;
+}
+
+// Which names Collect takes: beside the file, copies of this version and of
+// earlier ones share a base; in the state folder each has a base of its own.
+enum class Names { Any, Stamped, Unstamped };
+
+// Adds the copies beside base that are ours, and counts the rest.
+void Collect(const char *base, Names names, std::vector<Found> *found, size_t *others)
+{
+    for (const FoundSideFile &side : SideFilesOf(base, SideFile::Recovery)) {
+        if ((names == Names::Stamped && side.stamp.empty()) || (names == Names::Unstamped && !side.stamp.empty()))
+            continue;
+        if (std::any_of(found->begin(), found->end(), [&](const Found &f) { return f.copy.path == side.path; }))
+            continue;
+        Found one;
+        if (IsOurCopy(side, &one))
+            found->push_back(one);
+        else
+            ++*others;
+    }
+}
+
+// The copies that records of the file with that identity name: found
+// wherever they stand, and checked against the size the save recorded.
+void CollectRecorded(const char *stateFolder, const FileIdentity &identity, std::vector<Found> *found)
+{
+    char base[MAX_PATH];
+    if (!StateRecordBase(stateFolder, IdentityKey(identity), base))
+        return;
+    for (const FoundSideFile &record : SideFilesOf(base, SideFile::Record)) {
+        std::string copyName;
+        uint64_t size = 0;
+        if (!record.plain || !ReadCopyRecord(record.path.c_str(), &copyName, &size))
+            continue;
+        auto known =
+            std::find_if(found->begin(), found->end(), [&](const Found &f) { return f.copy.path == copyName; });
+        if (known == found->end()) {
+            // Beside another name of the file: a copy of ours, by the same check.
+            Found one;
+            if (!IsOurCopy(FoundSideFile{copyName, record.stamp, true}, &one))
+                continue;
+            found->push_back(one);
+            known = found->end() - 1;
+        }
+        known->copy.whole = known->copy.size == size;
+    }
+}
+
+} // namespace
+
 } // namespace engsave
 
-std::vector<std::string> RecoveryCopiesOf(const char *path)
+RecoveryCopies RecoveryCopiesOf(const char *path)
 {
+    RecoveryCopies result{{}, 0};
     HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
-        return {};
+        return result;
     char finalPath[MAX_PATH];
+    FileIdentity identity;
     bool known = FinalPathOf(file, finalPath);
+    bool identified = IdentityOf(file, &identity);
     CloseHandle(file);
-    if (!known)
-        return {};
-    std::vector<std::string> copies = engsave::SideFilesOf(finalPath, engsave::SideFile::Recovery);
+    std::vector<engsave::Found> found;
+    if (known)
+        engsave::Collect(finalPath, engsave::Names::Any, &found, &result.othersFiles);
     char folder[MAX_PATH], base[MAX_PATH];
-    HANDLE state = engsave::HoldStateFolder(folder, false);
+    NoCopyBecause why;
+    HANDLE state = engsave::HoldStateFolder(folder, false, &why);
     if (state != INVALID_HANDLE_VALUE) {
-        const std::vector<std::string> inState = engsave::StateCopyBase(folder, finalPath, base)
-                                                     ? engsave::SideFilesOf(base, engsave::SideFile::Recovery)
-                                                     : std::vector<std::string>();
-        copies.insert(copies.end(), inState.begin(), inState.end());
+        if (known && engsave::StateCopyBase(folder, finalPath, base))
+            engsave::Collect(base, engsave::Names::Stamped, &found, &result.othersFiles);
+        if (known && engsave::LegacyStateCopyBase(folder, finalPath, base))
+            engsave::Collect(base, engsave::Names::Unstamped, &found, &result.othersFiles);
+        if (identified)
+            engsave::CollectRecorded(folder, identity, &found);
         CloseHandle(state);
     }
-    return copies;
+    // Newest first; copies whose names carry no time, from earlier versions, last.
+    std::sort(found.begin(), found.end(), [](const engsave::Found &a, const engsave::Found &b) {
+        if (a.stamp != b.stamp)
+            return a.stamp > b.stamp;
+        return a.written > b.written;
+    });
+    for (const engsave::Found &one : found)
+        result.copies.push_back(one.copy);
+    return result;
 }

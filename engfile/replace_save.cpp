@@ -1,7 +1,7 @@
 // The crash-safe way: a temporary file beside the target, written, flushed
 // and closed, then put in the target's place with everything the target had
 // (owner, group, mode, ACL, extended attributes).
-#include "loaded_file.h"
+#include "file_identity.h"
 #include "save_steps.h"
 #include "waiting_open.h"
 
@@ -37,14 +37,14 @@ bool Exists(const char *name)
 
 // After a refused replace: the target again, opened without following a
 // link, for the in-place way, but only if it is still the file it was.
-SaveResult WriteInPlaceAgain(const char *finalPath, const BY_HANDLE_FILE_INFORMATION &was, bool copyBeside,
+SaveResult WriteInPlaceAgain(const char *finalPath, const FileIdentity &was, bool copyBeside,
                              const unsigned char *image, DWORD size)
 {
     HANDLE target = OpenRegularFile(finalPath, FILE_FLAG_OPEN_REPARSE_POINT);
     if (target == INVALID_HANDLE_VALUE)
         return SaveResult::CreateFailed;
-    BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(target, &info) || !SameFile(info, was)) {
+    FileIdentity now;
+    if (!IdentityOf(target, &now) || !SameIdentity(now, was)) {
         CloseHandle(target);
         return SaveResult::CreateFailed;
     }
@@ -52,9 +52,9 @@ SaveResult WriteInPlaceAgain(const char *finalPath, const BY_HANDLE_FILE_INFORMA
 }
 
 // WriteFlushClose, also telling which file it wrote.
-bool WriteInfoFlushClose(HANDLE file, const unsigned char *image, DWORD size, BY_HANDLE_FILE_INFORMATION *info)
+bool WriteInfoFlushClose(HANDLE file, const unsigned char *image, DWORD size, FileIdentity *identity)
 {
-    if (GetFileInformationByHandle(file, info))
+    if (IdentityOf(file, identity))
         return WriteFlushClose(file, image, size);
     CloseHandle(file);
     return false;
@@ -74,12 +74,12 @@ HANDLE OpenRegularFile(const char *path, DWORD flags)
 }
 
 SaveResult ReplaceOrWriteInPlace(HANDLE target, const char *finalPath, const unsigned char *image, DWORD size,
-                                 BY_HANDLE_FILE_INFORMATION *written)
+                                 FileIdentity *written)
 {
-    const BY_HANDLE_FILE_INFORMATION was = *written;
-    BY_HANDLE_FILE_INFORMATION made;
+    const FileIdentity was = *written;
+    FileIdentity made;
     char tempName[MAX_PATH];
-    HANDLE temp = CreateSideFile(SideFile::Temporary, finalPath, target, FILE_FLAG_OPEN_REPARSE_POINT, tempName);
+    HANDLE temp = CreateSideFile(finalPath, target, FILE_FLAG_OPEN_REPARSE_POINT, tempName);
     if (temp == INVALID_HANDLE_VALUE) {
         if (NoTempFileHere(GetLastError()))
             return WriteInPlace(target, finalPath, true, image, size);
@@ -123,13 +123,12 @@ SaveResult ReplaceOrWriteInPlace(HANDLE target, const char *finalPath, const uns
     return WriteInPlaceAgain(finalPath, was, removable, image, size);
 }
 
-SaveResult CreateNewFile(const char *path, NewFileAt at, const unsigned char *image, DWORD size,
-                         BY_HANDLE_FILE_INFORMATION *written)
+SaveResult CreateNewFile(const char *path, NewFileAt at, const unsigned char *image, DWORD size, FileIdentity *written)
 {
     char tempName[MAX_PATH];
-    BY_HANDLE_FILE_INFORMATION made;
+    FileIdentity made;
     DWORD linkFlags = at == NewFileAt::LoadedPlace ? FILE_FLAG_OPEN_REPARSE_POINT : 0;
-    HANDLE temp = CreateSideFile(SideFile::Temporary, path, nullptr, linkFlags, tempName);
+    HANDLE temp = CreateSideFile(path, nullptr, linkFlags, tempName);
     if (temp == INVALID_HANDLE_VALUE) {
         if (GetLastError() != ERROR_FILENAME_EXCED_RANGE)
             return SaveResult::CreateFailed;

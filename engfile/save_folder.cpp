@@ -2,8 +2,6 @@
 
 #include <cstring>
 
-#include "loaded_file.h"
-
 namespace engsave {
 
 bool FolderPart(const char *path, char *folder)
@@ -33,18 +31,6 @@ HANDLE HoldFolderOf(const char *path, DWORD flags)
     }
     return CreateFileA(folder, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                        FILE_FLAG_BACKUP_SEMANTICS | flags, nullptr);
-}
-
-bool FileIsAt(HANDLE file, const char *path)
-{
-    HANDLE there = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (there == INVALID_HANDLE_VALUE)
-        return false;
-    BY_HANDLE_FILE_INFORMATION a, b;
-    bool same = GetFileInformationByHandle(there, &a) && GetFileInformationByHandle(file, &b) && SameFile(a, b);
-    CloseHandle(there);
-    return same;
 }
 
 } // namespace engsave

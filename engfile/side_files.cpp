@@ -1,8 +1,10 @@
-// Our own files beside a file: temporary files of the replace and recovery
-// copies of the in-place save. Their names carry random digits, so that no
-// one else can take them in advance, and a fixed form, so that leftovers of
-// interrupted saves can be told from anyone else's files.
+// Our own files beside a file: temporary files of the replace, and the
+// recovery copies and records of the in-place save. Their names carry random
+// digits, so that no one else can take them in advance, and a fixed form, so
+// that ours can be told from anyone else's files. A copy or record is written
+// under a temporary name and renamed only once it is whole and flushed.
 #include <cstring>
+#include <ctime>
 #include <random>
 
 #include "ownership.h"
@@ -14,26 +16,41 @@ namespace {
 
 const char kLead[] = ".~";
 const int kDigits = 12;
+const int kStampLength = 16; // 20261213T171502Z
 const int kTries = 8;
 
 const char *Tail(SideFile kind)
 {
-    return kind == SideFile::Temporary ? ".tmp" : ".recovery";
+    switch (kind) {
+    case SideFile::Temporary:
+        return ".tmp";
+    case SideFile::Recovery:
+        return ".recovery";
+    case SideFile::Record:
+        return ".record";
+    }
+    return "";
 }
 
-// name + ".~" + kDigits random hex digits + the kind's tail, or false when
-// that does not fit MAX_PATH bytes with its zero.
-bool SideName(char *out, SideFile kind, const char *name)
+// name + ".~" + (stamp + "-" when there is one) + kDigits random hex digits
+// + the kind's tail, or false when that does not fit MAX_PATH bytes with its
+// zero.
+bool SideName(char *out, SideFile kind, const char *name, const char *stamp)
 {
     static std::random_device random;
     const char *tail = Tail(kind);
-    size_t nameLength = strlen(name);
-    if (nameLength + (sizeof kLead - 1) + kDigits + strlen(tail) >= MAX_PATH)
+    size_t nameLength = strlen(name), stampLength = stamp[0] != '\0' ? strlen(stamp) + 1 : 0;
+    if (nameLength + (sizeof kLead - 1) + stampLength + kDigits + strlen(tail) >= MAX_PATH)
         return false;
     memcpy(out, name, nameLength);
     char *at = out + nameLength;
     memcpy(at, kLead, sizeof kLead - 1);
     at += sizeof kLead - 1;
+    if (stampLength > 0) {
+        memcpy(at, stamp, stampLength - 1);
+        at += stampLength - 1;
+        *at++ = '-';
+    }
     for (int i = 0; i < kDigits; i += 4) {
         unsigned bits = random();
         for (int j = 0; j < 4; ++j, bits >>= 4)
@@ -43,27 +60,27 @@ bool SideName(char *out, SideFile kind, const char *name)
     return true;
 }
 
-bool IsHexDigit(char c)
+bool IsHexDigits(const char *text, int count)
 {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
-}
-
-} // namespace
-
-bool IsSideName(const char *entry, const char *base, SideFile kind)
-{
-    size_t baseLength = strlen(base);
-    if (strncmp(entry, base, baseLength) != 0 || strncmp(entry + baseLength, kLead, sizeof kLead - 1) != 0)
-        return false;
-    const char *digits = entry + baseLength + sizeof kLead - 1;
-    for (int i = 0; i < kDigits; ++i) {
-        if (!IsHexDigit(digits[i]))
+    for (int i = 0; i < count; ++i) {
+        char c = text[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
             return false;
     }
-    return strcmp(digits + kDigits, Tail(kind)) == 0;
+    return true;
 }
 
-namespace {
+// Whether text begins with a stamp: eight digits, 'T', six digits, 'Z'.
+bool IsStamp(const char *text)
+{
+    for (int i = 0; i < kStampLength; ++i) {
+        char c = text[i];
+        bool ok = i == 8 ? c == 'T' : i == 15 ? c == 'Z' : c >= '0' && c <= '9';
+        if (!ok)
+            return false;
+    }
+    return true;
+}
 
 // The length of the folder part of path, its last separator included.
 size_t FolderLength(const char *path)
@@ -92,10 +109,26 @@ bool IsOwnLeftover(const char *name)
 
 } // namespace
 
-HANDLE CreateSideFile(SideFile kind, const char *name, HANDLE templateFile, DWORD flags, char *sideName)
+bool IsSideName(const char *entry, const char *base, SideFile kind, std::string *stamp)
+{
+    size_t baseLength = strlen(base);
+    if (strncmp(entry, base, baseLength) != 0 || strncmp(entry + baseLength, kLead, sizeof kLead - 1) != 0)
+        return false;
+    const char *rest = entry + baseLength + sizeof kLead - 1;
+    stamp->clear();
+    if (kind != SideFile::Temporary && IsStamp(rest) && rest[kStampLength] == '-') {
+        stamp->assign(rest, kStampLength);
+        rest += kStampLength + 1;
+    } else if (kind == SideFile::Record) {
+        return false; // records always carry one
+    }
+    return strlen(rest) >= kDigits && IsHexDigits(rest, kDigits) && strcmp(rest + kDigits, Tail(kind)) == 0;
+}
+
+HANDLE CreateSideFile(const char *name, HANDLE templateFile, DWORD flags, char *sideName)
 {
     for (int tries = 0; tries < kTries; ++tries) {
-        if (!SideName(sideName, kind, name)) {
+        if (!SideName(sideName, SideFile::Temporary, name, "")) {
             SetLastError(ERROR_FILENAME_EXCED_RANGE);
             return INVALID_HANDLE_VALUE;
         }
@@ -113,35 +146,70 @@ HANDLE CreateSideFile(SideFile kind, const char *name, HANDLE templateFile, DWOR
     return INVALID_HANDLE_VALUE;
 }
 
-std::vector<std::string> SideFilesOf(const char *name, SideFile kind)
+bool PublishSideFile(const char *tempName, SideFile kind, const char *name, const char *stamp, char *sideName)
 {
-    std::vector<std::string> paths;
+    for (int tries = 0; tries < kTries; ++tries) {
+        if (!SideName(sideName, kind, name, stamp)) {
+            DeleteFileA(tempName);
+            SetLastError(ERROR_FILENAME_EXCED_RANGE);
+            return false;
+        }
+        if (MoveFileExA(tempName, sideName, MOVEFILE_WRITE_THROUGH))
+            return true;
+        DWORD error = GetLastError();
+        if (error == ERROR_WRITE_FAULT) {
+            // Named, but the name is not known to be on the disk.
+            DeleteFileA(sideName);
+            SetLastError(error);
+            return false;
+        }
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+            break;
+    }
+    DWORD error = GetLastError();
+    DeleteFileA(tempName);
+    SetLastError(error);
+    return false;
+}
+
+void StampNow(char *stamp)
+{
+    time_t now = time(nullptr);
+    const struct tm *utc = gmtime(&now);
+    if (utc == nullptr || strftime(stamp, kStampLength + 1, "%Y%m%dT%H%M%SZ", utc) != kStampLength)
+        strcpy(stamp, "00000000T000000Z");
+}
+
+std::vector<FoundSideFile> SideFilesOf(const char *name, SideFile kind)
+{
+    std::vector<FoundSideFile> found;
     const char kWildcard[] = ".~*";
     char pattern[MAX_PATH];
     if (strlen(name) + sizeof kWildcard > MAX_PATH)
-        return paths;
+        return found;
     strcpy(pattern, name);
     strcat(pattern, kWildcard);
     size_t folder = FolderLength(name);
-    WIN32_FIND_DATAA found;
-    HANDLE find = FindFirstFileA(pattern, &found);
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA(pattern, &data);
     if (find == INVALID_HANDLE_VALUE)
-        return paths;
+        return found;
+    std::string stamp;
     do {
         const DWORD notPlain = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
-        if ((found.dwFileAttributes & notPlain) == 0 && IsSideName(found.cFileName, name + folder, kind) &&
-            folder + strlen(found.cFileName) < MAX_PATH)
-            paths.push_back(std::string(name, folder) + found.cFileName);
-    } while (FindNextFileA(find, &found));
+        if (IsSideName(data.cFileName, name + folder, kind, &stamp) && folder + strlen(data.cFileName) < MAX_PATH)
+            found.push_back(
+                {std::string(name, folder) + data.cFileName, stamp, (data.dwFileAttributes & notPlain) == 0});
+    } while (FindNextFileA(find, &data));
     FindClose(find);
-    return paths;
+    return found;
 }
 
 void RemoveLeftovers(const char *name)
 {
-    for (const std::string &leftover : SideFilesOf(name, SideFile::Temporary)) {
-        if (IsOwnLeftover(leftover.c_str()))
-            DeleteFileA(leftover.c_str());
+    for (const FoundSideFile &leftover : SideFilesOf(name, SideFile::Temporary)) {
+        if (leftover.plain && IsOwnLeftover(leftover.path.c_str()))
+            DeleteFileA(leftover.path.c_str());
     }
 }
 

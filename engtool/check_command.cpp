@@ -21,8 +21,9 @@ int RunCheck(const char *engArg)
     if (at == EngAt::Failed)
         return kExitFailed;
     // A recovery copy is a finding too: the file may be incomplete.
-    std::vector<std::string> warnings = RecoveryWarnings(at, engArg, path);
-    WarnAll(engArg, warnings);
+    const RecoveryNotes notes = RecoveryWarnings(at, engArg, path);
+    WarnAll(engArg, notes);
+    const std::vector<std::string> &warnings = notes.copies;
     std::optional<HeldForReading> held;
     if (at == EngAt::Path) {
         held.emplace(path.c_str());

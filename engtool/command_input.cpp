@@ -97,21 +97,36 @@ EngAt FindEngInput(const char *arg, std::string *path, std::string *bytes)
     return read ? EngAt::Bytes : EngAt::Failed;
 }
 
-std::vector<std::string> RecoveryWarnings(EngAt at, const char *arg, const std::string &path)
+RecoveryNotes RecoveryWarnings(EngAt at, const char *arg, const std::string &path)
 {
-    std::vector<std::string> warnings;
+    RecoveryNotes notes;
     if (at != EngAt::Path)
-        return warnings;
-    for (const std::string &copy : RecoveryCopiesOf(path.c_str()))
-        warnings.push_back("recovery copy " + copy + " holds its bytes from before a save that was cut short; " + arg +
-                           " may be incomplete: compare the two before saving it");
-    return warnings;
+        return notes;
+    const RecoveryCopies found = RecoveryCopiesOf(path.c_str());
+    for (const RecoveryCopy &copy : found.copies) {
+        std::string details = (copy.made.empty() ? "time not recorded" : "made " + copy.made) + ", " +
+                              std::to_string(copy.size) + " bytes";
+        if (!copy.whole)
+            notes.copies.push_back("recovery copy " + copy.path + " (" + details +
+                                   ") is not a whole copy: its save wrote another size, so do not restore it; " + arg +
+                                   " may be incomplete");
+        else
+            notes.copies.push_back("recovery copy " + copy.path + " (" + details +
+                                   ") holds its bytes from before a save that was cut short; " + arg +
+                                   " may be incomplete: check the copy, then compare the two before saving it");
+    }
+    if (found.othersFiles > 0)
+        notes.others.push_back(std::to_string(found.othersFiles) +
+                               " files of other users are named like recovery copies of it; they are not ours and "
+                               "were left alone");
+    return notes;
 }
 
-void WarnAll(const char *arg, const std::vector<std::string> &warnings)
+void WarnAll(const char *arg, const RecoveryNotes &notes)
 {
-    for (const std::string &warning : warnings)
-        Warn(arg, warning);
+    for (const std::vector<std::string> *lines : {&notes.copies, &notes.others})
+        for (const std::string &line : *lines)
+            Warn(arg, line);
 }
 
 bool LoadEngInput(EngAt at, const std::string &path, const std::string &bytes, std::string *why)

@@ -27,10 +27,17 @@ enum class EngAt { Path, Bytes, Failed };
 // Finds the ENG input arg names; on Failed the reason has been reported.
 EngAt FindEngInput(const char *arg, std::string *path, std::string *bytes);
 
-// One warning for each recovery copy that cut-short saves left of the ENG
-// file at path (none for a stream), as the rest of a line naming arg.
-std::vector<std::string> RecoveryWarnings(EngAt at, const char *arg, const std::string &path);
-void WarnAll(const char *arg, const std::vector<std::string> &warnings);
+// What Load found of the recovery copies of the ENG file at path (none for a
+// stream): one warning for each copy that cut-short saves left, newest
+// first, and at most one line on files of other users named like copies,
+// each as the rest of a line naming arg.
+struct RecoveryNotes {
+    std::vector<std::string> copies;
+    std::vector<std::string> others;
+};
+RecoveryNotes RecoveryWarnings(EngAt at, const char *arg, const std::string &path);
+// Warns of each: the copies, then the others.
+void WarnAll(const char *arg, const RecoveryNotes &notes);
 
 // Loads the input that FindEngInput found; on false, *why says why not.
 bool LoadEngInput(EngAt at, const std::string &path, const std::string &bytes, std::string *why);

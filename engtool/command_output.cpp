@@ -34,6 +34,28 @@ std::string FolderOf(const std::string &path)
     return path.substr(0, end == std::string::npos ? 1 : end + 1); // the root keeps its separator
 }
 
+// Why an in-place save could make no recovery copy of the old bytes.
+std::string NoCopyReason()
+{
+    const std::string none = "no recovery copy of its old bytes could be made beside it, ";
+    switch (WhyNoRecoveryCopy()) {
+    case NoCopyBecause::NoRoom:
+        return "there is no room for a recovery copy of its old bytes (the disk or the quota is full)";
+    case NoCopyBecause::NoStateFolder:
+        return none + "and there is no state folder for one (none is set: LOCALAPPDATA on Windows, "
+                      "XDG_STATE_HOME or HOME elsewhere)";
+    case NoCopyBecause::StateNotPrivate:
+        return none + "and the state folder is not one for it: it is not the user's own, or others may write in it";
+    case NoCopyBecause::StateIsLink:
+        return none + "and the state folder is a link, which is never trusted with one";
+    case NoCopyBecause::PathTooLong:
+        return "the path is too long for a recovery copy's name, beside it or in the state folder";
+    case NoCopyBecause::CannotWrite:
+        break;
+    }
+    return none + "nor in the state folder";
+}
+
 // What became of the file arg names after a save that did not give Saved, as
 // the rest of the line that names it; tooLarge is what TooLarge means for its
 // bytes.
@@ -62,8 +84,9 @@ std::string SaveProblem(SaveResult result, const char *arg, const char *tooLarge
     case SaveResult::InUse:
         return std::string(kInUse) + "; nothing was written";
     case SaveResult::NoRecoveryCopy:
-        return "had to be written in place, and there is no room for a recovery copy of its old bytes, beside it "
-               "or in the state folder; nothing was written";
+        return "had to be written in place, and " + NoCopyReason() + "; nothing was written";
+    case SaveResult::NotFound:
+        return "no such file or folder; nothing was written";
     case SaveResult::NotDurable:
         return "holds the new bytes now, but they are not known to be on the disk (syncing its folder failed); a "
                "crash could still lose them";

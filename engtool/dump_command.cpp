@@ -87,11 +87,12 @@ int RunDump(const char *engArg, bool textconv)
         return kExitFailed;
     // git shows what a textconv writes, and stops at a failure: there the
     // warnings are comment lines before the entries.
-    std::vector<std::string> warnings = RecoveryWarnings(at, engArg, path);
+    const RecoveryNotes warnings = RecoveryWarnings(at, engArg, path);
     std::string notes;
     if (textconv) {
-        for (const std::string &warning : warnings)
-            notes += "# engtool: " + TextconvName(engArg) + ": warning: " + warning + "\n";
+        for (const std::vector<std::string> *lines : {&warnings.copies, &warnings.others})
+            for (const std::string &warning : *lines)
+                notes += "# engtool: " + TextconvName(engArg) + ": warning: " + warning + "\n";
     } else {
         WarnAll(engArg, warnings);
     }

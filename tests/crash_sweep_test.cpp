@@ -2,7 +2,8 @@
 // ended with SIGKILL, no clean-up run, before, midway and after each file
 // call of each road. Afterwards the file holds its old bytes or all the new
 // ones, or (in place) a recovery copy beside it or in the state folder holds
-// the old ones, and RecoveryCopiesOf names every copy there is. The next save
+// the old ones; a copy is never empty or short, and RecoveryCopiesOf names
+// every copy there is, through the other name of the file too. The next save
 // works, removes the temporary files of ours and keeps every recovery copy.
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ namespace {
 enum class Road { Replace, Create, InPlace, AppendOnly };
 
 struct Tally {
-    int kills = 0, old = 0, fresh = 0, absent = 0, recovered = 0, withCopy = 0;
+    int kills = 0, old = 0, fresh = 0, absent = 0, recovered = 0, withCopy = 0, tornFoundThroughOther = 0;
 };
 
 const char *PointName(KillPoint point)
@@ -92,17 +93,30 @@ protected:
     Texts Clean(Road road) const { return road == Road::InPlace ? Texts{"other.eng", "t.eng"} : Texts{"t.eng"}; }
 
     // Whether name is that of a recovery copy of the file in the state
-    // folder: the file's path with each '/' as '%', then the copy's tail.
+    // folder: the file's path with each '/' as "%2F", then ".~", the time,
+    // '-', 12 hex digits and ".recovery".
     bool IsStateCopyName(const std::string &name) const
     {
-        std::string lead = realDir + "/t.eng";
-        std::replace(lead.begin(), lead.end(), '/', '%');
+        std::string lead;
+        for (char c : realDir + "/t.eng")
+            lead += c == '/' ? std::string("%2F") : std::string(1, c);
         const std::string tail = ".recovery";
-        if (name.size() != lead.size() + 2 + 12 + tail.size() || name.compare(0, lead.size(), lead) != 0 ||
+        if (name.size() != lead.size() + 2 + 16 + 1 + 12 + tail.size() || name.compare(0, lead.size(), lead) != 0 ||
             name.compare(lead.size(), 2, ".~") != 0 || !EndsWith(name, tail))
             return false;
-        const std::string digits = name.substr(lead.size() + 2, 12);
+        const std::string digits = name.substr(lead.size() + 2 + 17, 12);
         return digits.find_first_not_of("0123456789abcdef") == std::string::npos;
+    }
+
+    // The records of copies in the state folder.
+    Texts Records() const
+    {
+        Texts records;
+        for (const std::string &name : testfiles::NamesIn(stateFolder)) {
+            if (EndsWith(name, ".record"))
+                records.push_back(name);
+        }
+        return records;
     }
 
     // A save in a child that is killed at the nth file call; true when it died so.
@@ -129,8 +143,10 @@ protected:
             if (EndsWith(name, ".recovery"))
                 copies.push_back(realDir + "/" + name);
         }
-        for (const std::string &name : testfiles::NamesIn(stateFolder))
-            copies.push_back(stateFolder + "/" + name);
+        for (const std::string &name : testfiles::NamesIn(stateFolder)) {
+            if (EndsWith(name, ".recovery"))
+                copies.push_back(stateFolder + "/" + name);
+        }
         std::sort(copies.begin(), copies.end());
         return copies;
     }
@@ -145,10 +161,15 @@ protected:
         return ReadBytes(copies[0]);
     }
 
-    // What RecoveryCopiesOf gives for the file, sorted.
-    Texts Listed() const
+    // What RecoveryCopiesOf gives for the file through one of its names,
+    // sorted; each copy must be whole.
+    static Texts Listed(const std::string &name)
     {
-        std::vector<std::string> listed = RecoveryCopiesOf(path.c_str());
+        Texts listed;
+        for (const ::RecoveryCopy &copy : RecoveryCopiesOf(name.c_str()).copies) {
+            EXPECT_TRUE(copy.whole) << copy.path;
+            listed.push_back(copy.path);
+        }
         std::sort(listed.begin(), listed.end());
         return listed;
     }
@@ -239,14 +260,26 @@ TEST_F(CrashSweepTest, AKillAtAnyFileCallLeavesTheOldOrTheNewBytes)
                 if (road == Road::InPlace) {
                     EXPECT_EQ(ReadBytes(other), bytes) << "both names are one file";
                 }
+                if (copy) {
+                    EXPECT_EQ(copy, kOld) << "a recovery copy is whole or absent";
+                }
                 if (road == Road::AppendOnly) {
                     EXPECT_EQ(dir.Names(), Clean(road)) << "nothing is made in a folder that only grows";
                     for (const std::string &name : testfiles::NamesIn(stateFolder))
-                        EXPECT_TRUE(IsStateCopyName(name)) << name;
+                        EXPECT_TRUE(IsStateCopyName(name) || !EndsWith(name, ".recovery")) << name;
                 } else {
-                    EXPECT_EQ(testfiles::NamesIn(stateFolder), Texts{}) << "the copy goes beside the file";
+                    for (const std::string &name : testfiles::NamesIn(stateFolder))
+                        EXPECT_FALSE(EndsWith(name, ".recovery")) << "the copy goes beside the file: " << name;
                 }
-                EXPECT_EQ(Listed(), copies) << "Load names every recovery copy of the file";
+                EXPECT_EQ(Listed(path), copies) << "Load names every recovery copy of the file";
+                // Through the other name, a copy is found once the file may
+                // be torn; before that, the file holds its old bytes.
+                if (road == Road::InPlace && bytes != kOld) {
+                    EXPECT_EQ(Listed(other), copies) << "through its other name too";
+                }
+                if (road == Road::InPlace && bytes != kOld && bytes != fresh)
+                    ++tally.tornFoundThroughOther;
+                const Texts records = Records();
 
                 ASSERT_EQ(SaveEngFile(path.c_str()), SaveResult::Saved) << "the next save";
                 EXPECT_EQ(ReadBytes(path), fresh);
@@ -254,13 +287,16 @@ TEST_F(CrashSweepTest, AKillAtAnyFileCallLeavesTheOldOrTheNewBytes)
                     << "a temporary file of ours stayed, or a recovery copy went";
                 EXPECT_EQ(RecoveryCopies(), copies) << "every recovery copy stays";
                 EXPECT_EQ(RecoveryCopy(), copy) << "and keeps its bytes";
+                if (!copies.empty()) {
+                    EXPECT_EQ(Records(), records) << "and its record";
+                }
             }
         }
         for (const auto &[point, tally] : tallies) {
             std::printf("%s, %s: %d calls, %d kills: %d old, %d new, %d no file yet, %d cut short with the old bytes "
-                        "in the recovery copy; %d left a recovery copy\n",
+                        "in the recovery copy (%d of them found through the other name); %d left a recovery copy\n",
                         what, PointName(point), calls, tally.kills, tally.old, tally.fresh, tally.absent,
-                        tally.recovered, tally.withCopy);
+                        tally.recovered, tally.tornFoundThroughOther, tally.withCopy);
             EXPECT_EQ(tally.kills, tally.old + tally.fresh + tally.absent + tally.recovered);
         }
     }

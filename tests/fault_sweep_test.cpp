@@ -120,6 +120,14 @@ protected:
         }
     }
 
+    // Empties the state folder, so that each fault starts from none.
+    void ClearStateFolder() const
+    {
+        const std::string state = stateHome.File("Lexivane");
+        for (const std::string &name : testfiles::NamesIn(state))
+            std::remove((state + "/" + name).c_str());
+    }
+
     // The names of the recovery copies beside the file.
     Texts RecoveryCopies() const
     {
@@ -176,9 +184,10 @@ TEST_F(FaultSweepTest, EveryFailingCallOfASaveKeepsTheTarget)
         ASSERT_EQ(SaveEngFile(path.c_str()), SaveResult::Saved);
         EXPECT_EQ(ReadBytes(path), fresh);
         const Calls clean = CountCalls();
-        EXPECT_EQ(clean.at(FileOp::Delete), s.road == Road::InPlace ? 1 : 0) << "the recovery copy goes";
+        EXPECT_EQ(clean.at(FileOp::Delete), s.road == Road::InPlace ? 2 : 0) << "the recovery copy and its record go";
         EXPECT_EQ(clean.at(FileOp::Replace), s.road == Road::Replace ? 1 : 0);
-        EXPECT_EQ(clean.at(FileOp::Move), s.road == Road::Create ? 1 : 0);
+        // A new file takes its name; a copy and its record take theirs.
+        EXPECT_EQ(clean.at(FileOp::Move), s.road == Road::Create ? 1 : s.road == Road::InPlace ? 2 : 0);
         EXPECT_EQ(clean.at(FileOp::SetEnd), s.road == Road::InPlace ? 1 : 0);
 
         for (const Fault &fault : SaveFaults(clean)) {
@@ -207,6 +216,9 @@ TEST_F(FaultSweepTest, EveryFailingCallOfASaveKeepsTheTarget)
                     const std::optional<std::string> kept = ReadBytes(dir.File(copy));
                     EXPECT_TRUE(kept == "" || kept == kOld) << copy << " holds other bytes";
                 }
+                // Load tells an emptied copy from a whole one.
+                for (const RecoveryCopy &listed : RecoveryCopiesOf(path.c_str()).copies)
+                    EXPECT_EQ(listed.whole, ReadBytes(listed.path) == kOld) << listed.path;
                 EXPECT_EQ(SaveEngFile(path.c_str()), SaveResult::Saved);
                 if (!targetExists)
                     std::remove(path.c_str());
@@ -215,7 +227,14 @@ TEST_F(FaultSweepTest, EveryFailingCallOfASaveKeepsTheTarget)
                     std::remove(dir.File(copy).c_str());
             }
             EXPECT_EQ(dir.Names(), left) << "a file of ours was left";
-            EXPECT_EQ(testfiles::NamesIn(stateHome.File("Lexivane")), Texts{}) << "a recovery copy was left";
+            // Of ours in the state folder, only the record of a copy that is
+            // gone, when removing the record failed: the file's next in-place
+            // save removes it.
+            for (const std::string &name : testfiles::NamesIn(stateHome.File("Lexivane")))
+                EXPECT_TRUE(fault.op == FileOp::Delete && name.size() > 7 &&
+                            name.compare(name.size() - 7, 7, ".record") == 0)
+                    << name << " was left";
+            ClearStateFolder();
             EXPECT_EQ(layer::OpenFileHandles(), 0);
             EXPECT_EQ(Entries(), s.texts);
         }

@@ -21,6 +21,7 @@
 #include "entry_helpers.h"
 #include "entry_table.h"
 #include "file_faults.h"
+#include "save_result_name.h"
 #include "test_files.h"
 
 using testentries::Entries;
@@ -306,3 +307,46 @@ TEST_F(SaveIdentityTest, WhatIsNotARegularFileIsNeitherReadNorWritten)
 }
 
 } // namespace
+
+// A file, or its folder, removed and made anew between Load and Save is
+// never written over unasked, even where the new one gets the old inode
+// number (as ext4 often gives it): its birth time and generation differ.
+TEST_F(SaveIdentityTest, AFileOrFolderMadeAnewAfterLoadIsNeverWrittenOverUnasked)
+{
+    const int kRounds = 200;
+    const std::string folder = dir.File("sub"), path = folder + "/t.eng";
+    const std::string theirs = EngBytes({"someone else's"});
+    struct Case {
+        const char *what;
+        bool folderToo;
+        SaveResult expected;
+    };
+    const Case cases[] = {{"the file", false, SaveResult::FileChanged},
+                          {"its folder", true, SaveResult::FolderChanged}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        int reused = 0, silent = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            ASSERT_EQ(testfiles::CommandOutput("rm -rf '" + folder + "' && mkdir '" + folder + "' && echo ok"), "ok\n");
+            ASSERT_TRUE(WriteBytes(path, kOld));
+            const struct stat before = Lstat(c.folderToo ? folder : path);
+            ASSERT_TRUE(LoadEngFile(path.c_str()));
+            if (c.folderToo) {
+                ASSERT_EQ(testfiles::CommandOutput("rm -rf '" + folder + "' && mkdir '" + folder + "' && echo ok"),
+                          "ok\n");
+            } else {
+                ASSERT_EQ(unlink(path.c_str()), 0);
+            }
+            ASSERT_TRUE(WriteBytes(path, theirs));
+            const struct stat after = Lstat(c.folderToo ? folder : path);
+            reused += after.st_dev == before.st_dev && after.st_ino == before.st_ino ? 1 : 0;
+            SetTable(kNewTexts);
+            const SaveResult result = SaveEngFile(path.c_str());
+            silent += result == SaveResult::Saved ? 1 : 0;
+            EXPECT_EQ(SaveResultName(result), SaveResultName(c.expected)) << "round " << round;
+            EXPECT_EQ(ReadBytes(path), theirs) << "round " << round;
+        }
+        std::printf("%s made anew %d times: its inode number came back %d times, %d silent overwrites\n", c.what,
+                    kRounds, reused, silent);
+    }
+}

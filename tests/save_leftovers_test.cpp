@@ -64,12 +64,30 @@ std::string RealPath(const std::string &path)
 }
 
 // The name of a recovery copy of the file at finalPath in the state folder:
-// the path with each '/' as '%', then the copy's own tail.
-std::string StateCopyName(const std::string &finalPath, const std::string &digits)
+// the path with '%' as "%25" and each '/' as "%2F", then the copy's own tail.
+std::string StateCopyName(const std::string &finalPath, const std::string &tail)
+{
+    std::string name;
+    for (char c : finalPath)
+        name += c == '%' ? std::string("%25") : c == '/' ? std::string("%2F") : std::string(1, c);
+    return name + tail;
+}
+
+// The same as earlier versions named it: each '/' as '%'.
+std::string LegacyStateCopyName(const std::string &finalPath, const std::string &digits)
 {
     std::string name = finalPath;
     std::replace(name.begin(), name.end(), '/', '%');
     return name + ".~" + digits + ".recovery";
+}
+
+// The paths of the copies RecoveryCopiesOf names, in its order.
+Texts CopyPaths(const RecoveryCopies &found)
+{
+    Texts paths;
+    for (const RecoveryCopy &copy : found.copies)
+        paths.push_back(copy.path);
+    return paths;
 }
 
 // Ends the test program if a save blocks.
@@ -374,56 +392,147 @@ TEST_F(SaveLeftoversTest, AFolderThatOnlyGrowsHoldsOnlyTheFileAfterThreeSaves)
 }
 
 // Load finds the recovery copies of the file, beside it and in the state
-// folder, by their exact names; the next save keeps every one of them.
-TEST_F(SaveLeftoversTest, RecoveryCopiesAreFoundAndKept)
+// folder, by their exact names, newest first, with the time their names carry
+// and their sizes; what is no regular file of the user's at such a name is
+// only counted. The next save keeps every one of them.
+TEST_F(SaveLeftoversTest, RecoveryCopiesAreFoundCheckedAndKept)
 {
     ASSERT_TRUE(WriteBytes(path, kOld));
     const std::string finalPath = RealPath(path), folder = RealPath(dir.Path());
     const std::string state = stateHome.File("Lexivane");
     ASSERT_EQ(mkdir(state.c_str(), 0700), 0);
-    const Texts beside = {"t.eng.~0123456789ab.recovery"};
-    const Texts besideNot = {"t.eng.~0123456789AB.recovery", "t.eng.~0123456789a.recovery",
-                             "t.eng.~0123456789abc.recovery", "u.eng.~0123456789ab.recovery",
-                             "t.eng.~0123456789ab.recovery.keep"};
-    const Texts inState = {StateCopyName(finalPath, "00000000000f")};
-    const Texts inStateNot = {"t.eng.~00000000000e.recovery", StateCopyName(folder + "/u.eng", "00000000000d")};
-    for (const Texts *names : {&beside, &besideNot})
-        for (const std::string &name : *names)
-            ASSERT_TRUE(WriteBytes(dir.File(name), "copy " + name));
-    for (const Texts *names : {&inState, &inStateNot})
-        for (const std::string &name : *names)
-            ASSERT_TRUE(WriteBytes(state + "/" + name, "copy " + name));
+    struct Planted {
+        std::string where; // the folder
+        std::string name;
+        const char *made; // as listed; null: not listed
+    };
+    const Planted planted[] = {
+        {folder, "t.eng.~20261213T171502Z-0123456789ab.recovery", "2026-12-13 17:15:02 UTC"},
+        {folder, "t.eng.~20251101T000000Z-00000000000a.recovery", "2025-11-01 00:00:00 UTC"},
+        {folder, "t.eng.~0123456789ab.recovery", ""}, // an earlier version's: no time
+        {state, StateCopyName(finalPath, ".~20261213T171503Z-00000000000f.recovery"), "2026-12-13 17:15:03 UTC"},
+        {state, LegacyStateCopyName(finalPath, "00000000000e"), ""},
+        {folder, "t.eng.~0123456789AB.recovery", nullptr},
+        {folder, "t.eng.~0123456789a.recovery", nullptr},
+        {folder, "t.eng.~2026121T171502Z-0123456789ab.recovery", nullptr},
+        {folder, "u.eng.~0123456789ab.recovery", nullptr},
+        {folder, "t.eng.~0123456789ab.recovery.keep", nullptr},
+        {state, "t.eng.~00000000000e.recovery", nullptr},
+        {state, StateCopyName(folder + "/u.eng", ".~20261213T171502Z-00000000000d.recovery"), nullptr},
+        {state, LegacyStateCopyName(finalPath, "20261213T171502Z-00000000000e"), nullptr},
+    };
+    for (const Planted &one : planted)
+        ASSERT_TRUE(WriteBytes(one.where + "/" + one.name, "copy " + one.name));
+    // Not regular files of the user's, at copies' names: never listed, only counted.
+    const std::string notFiles[] = {"t.eng.~20261213T171504Z-000000000001.recovery",
+                                    "t.eng.~20261213T171504Z-000000000002.recovery",
+                                    "t.eng.~20261213T171504Z-000000000003.recovery"};
+    ASSERT_EQ(mkfifo(dir.File(notFiles[0]).c_str(), 0600), 0);
+    ASSERT_EQ(symlink("t.eng", dir.File(notFiles[1]).c_str()), 0);
+    ASSERT_EQ(mkdir(dir.File(notFiles[2]).c_str(), 0700), 0);
+    size_t others = 3;
+    if (Privileged()) {
+        const std::string theirs = dir.File("t.eng.~20261213T171505Z-000000000004.recovery");
+        ASSERT_TRUE(WriteBytes(theirs, "another user's"));
+        ASSERT_EQ(chown(theirs.c_str(), kUnprivilegedId, kUnprivilegedId), 0);
+        ++others;
+    }
     const std::string temporary = dir.File("t.eng.~0123456789ab.tmp");
     ASSERT_TRUE(WriteBytes(temporary, "ours"));
     const std::string link = dir.File("link.eng");
     ASSERT_EQ(symlink("t.eng", link.c_str()), 0);
 
-    Texts expected;
-    for (const std::string &name : beside)
-        expected.push_back(folder + "/" + name);
-    for (const std::string &name : inState)
-        expected.push_back(state + "/" + name);
-    std::sort(expected.begin(), expected.end());
+    // Newest first: the copy in the state folder, the two beside, then those
+    // whose names carry no time.
+    const Texts expectedOrder = {planted[3].where + "/" + planted[3].name, folder + "/" + planted[0].name,
+                                 folder + "/" + planted[1].name};
     for (const std::string &through : {path, link}) {
         SCOPED_TRACE(through);
-        std::vector<std::string> listed = RecoveryCopiesOf(through.c_str());
-        std::sort(listed.begin(), listed.end());
-        EXPECT_EQ(listed, expected);
+        const RecoveryCopies found = RecoveryCopiesOf(through.c_str());
+        EXPECT_EQ(found.othersFiles, others);
+        Texts listed = CopyPaths(found);
+        ASSERT_EQ(listed.size(), 5u);
+        EXPECT_EQ(Texts(listed.begin(), listed.begin() + 3), expectedOrder);
+        for (const RecoveryCopy &copy : found.copies) {
+            const Planted *one = nullptr;
+            for (const Planted &p : planted)
+                if (p.where + "/" + p.name == copy.path)
+                    one = &p;
+            ASSERT_NE(one, nullptr) << copy.path;
+            ASSERT_NE(one->made, nullptr) << copy.path << " is no copy of the file";
+            EXPECT_EQ(copy.made, one->made);
+            EXPECT_EQ(copy.size, ("copy " + one->name).size());
+            EXPECT_TRUE(copy.whole);
+        }
     }
-    EXPECT_EQ(RecoveryCopiesOf(dir.File("missing.eng").c_str()), std::vector<std::string>{});
+    EXPECT_EQ(RecoveryCopiesOf(dir.File("missing.eng").c_str()).copies.size(), 0u);
 
     const Texts stateNames = testfiles::NamesIn(state);
     ASSERT_TRUE(LoadEngFile(path.c_str()));
     SetTable(kNewTexts);
     SaveOn(Road::Replace);
     EXPECT_EQ(Lstat(temporary).st_mode, 0u) << "our temporary file went";
-    for (const Texts *names : {&beside, &besideNot})
-        for (const std::string &name : *names)
-            EXPECT_EQ(ReadBytes(dir.File(name)), "copy " + name);
+    for (const Planted &one : planted)
+        EXPECT_EQ(ReadBytes(one.where + "/" + one.name), "copy " + one.name);
     EXPECT_EQ(testfiles::NamesIn(state), stateNames);
-    std::vector<std::string> listed = RecoveryCopiesOf(path.c_str());
-    std::sort(listed.begin(), listed.end());
-    EXPECT_EQ(listed, expected) << "still there for the next load";
+    EXPECT_EQ(RecoveryCopiesOf(path.c_str()).copies.size(), 5u) << "still there for the next load";
+}
+
+// The state folder's names tell every path from every other: '%' in a path
+// is escaped, so a/b and a%b never share a copy.
+TEST_F(SaveLeftoversTest, AStateCopyBelongsToOnePathOnly)
+{
+    const std::string state = stateHome.File("Lexivane");
+    ASSERT_EQ(mkdir(state.c_str(), 0700), 0);
+    const std::string folder = RealPath(dir.Path());
+    const Texts paths = {folder + "/a/b/f.eng", folder + "/a%b/f.eng", folder + "/a%2Fb/f.eng",
+                         folder + "/a%25b/f.eng"};
+    for (const std::string &file : paths) {
+        ASSERT_EQ(testfiles::CommandOutput("mkdir -p '" + file.substr(0, file.rfind('/')) + "' && echo ok"), "ok\n");
+        ASSERT_TRUE(WriteBytes(file, kOld));
+    }
+    const std::string tail = ".~20261213T171502Z-0123456789ab.recovery";
+    for (const std::string &owner : paths) {
+        SCOPED_TRACE(owner);
+        const std::string copy = state + "/" + StateCopyName(owner, tail);
+        ASSERT_TRUE(WriteBytes(copy, kOld));
+        for (const std::string &file : paths)
+            EXPECT_EQ(CopyPaths(RecoveryCopiesOf(file.c_str())), file == owner ? Texts{copy} : Texts{}) << file;
+        ASSERT_EQ(std::remove(copy.c_str()), 0);
+    }
+}
+
+// Three in-place saves in a row that each fail half-way and cannot write the
+// old bytes back leave three whole copies, of the bytes before each save,
+// listed newest first through either name, each with its time and size.
+TEST_F(SaveLeftoversTest, CopiesOfSeveralCutShortSavesAreListedNewestFirst)
+{
+    Prepare(Road::InPlace);
+    Texts before;
+    for (int save = 0; save < 3; ++save) {
+        before.push_back(*ReadBytes(path));
+        SetTable({"save " + std::to_string(save), std::string(3000 + 1000 * save, 'x')});
+        layer::ClearFileFaults();
+        // The overwrite's write stops half-way, and so does the write of the
+        // old bytes back.
+        layer::FailFileOp(layer::FileOp::Write, 3);
+        layer::FailFileOp(layer::FileOp::Seek, 3);
+        EXPECT_EQ(SaveResultName(SaveEngFile(path.c_str())), "WriteFailed") << save;
+        layer::ClearFileFaults();
+        EXPECT_NE(ReadBytes(path), before.back()) << "the file is torn";
+    }
+    for (const std::string &through : {path, other}) {
+        SCOPED_TRACE(through);
+        const RecoveryCopies found = RecoveryCopiesOf(through.c_str());
+        ASSERT_EQ(found.copies.size(), 3u);
+        for (size_t k = 0; k < 3; ++k) {
+            const RecoveryCopy &copy = found.copies[k];
+            EXPECT_EQ(ReadBytes(copy.path), before[2 - k]) << "newest first";
+            EXPECT_EQ(copy.size, before[2 - k].size());
+            EXPECT_TRUE(copy.whole);
+            EXPECT_EQ(copy.made.size(), std::string("2026-12-13 17:15:02 UTC").size()) << copy.made;
+        }
+    }
 }
 
 } // namespace

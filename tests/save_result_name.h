@@ -28,6 +28,8 @@ inline std::string SaveResultName(SaveResult result)
         return "InUse";
     case SaveResult::NoRecoveryCopy:
         return "NoRecoveryCopy";
+    case SaveResult::NotFound:
+        return "NotFound";
     }
     return "?";
 }

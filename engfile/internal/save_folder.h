@@ -17,8 +17,4 @@ bool FolderPart(const char *path, char *folder);
 // INVALID_HANDLE_VALUE with the last error when it cannot be opened.
 HANDLE HoldFolderOf(const char *path, DWORD flags);
 
-// Whether the regular file at path, no link followed, is the one open as
-// `file`.
-bool FileIsAt(HANDLE file, const char *path);
-
 } // namespace engsave

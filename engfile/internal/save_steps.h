@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "eng_file.h"
+#include "file_identity.h"
 #include "windows_api.h"
 
 namespace engsave {
@@ -26,7 +27,7 @@ HANDLE OpenRegularFile(const char *path, DWORD flags);
 // refused, it writes in place instead, so the file keeps its identity either
 // way.
 SaveResult ReplaceOrWriteInPlace(HANDLE target, const char *finalPath, const unsigned char *image, DWORD size,
-                                 BY_HANDLE_FILE_INFORMATION *written);
+                                 FileIdentity *written);
 
 // Writes the image over the open target from its first byte, after a flushed
 // recovery copy of the old bytes beside finalPath (or, where none can be made
@@ -41,29 +42,46 @@ enum class NewFileAt { GivenPath, LoadedPlace };
 
 // Creates path through a temporary file beside it; the move never goes over
 // anything that appeared meanwhile, but for a link at a LoadedPlace.
-SaveResult CreateNewFile(const char *path, NewFileAt at, const unsigned char *image, DWORD size,
-                         BY_HANDLE_FILE_INFORMATION *written);
+SaveResult CreateNewFile(const char *path, NewFileAt at, const unsigned char *image, DWORD size, FileIdentity *written);
 
-// The kinds of our own files beside a file: a temporary file of a save, and
-// a recovery copy of an in-place save.
-enum class SideFile { Temporary, Recovery };
+// Our own files beside a file (or, in the state folder, beside a name that
+// says whose they are): a save's temporary file, name.~HEX.tmp; a recovery
+// copy of an in-place save, name.~STAMP-HEX.recovery; and a record of where
+// a copy stands, in the state folder, name.~STAMP-HEX.record. HEX is 12
+// random hex digits, STAMP the UTC time of the save (20261213T171502Z).
+// Copies that earlier versions made, name.~HEX.recovery, carry no stamp.
+enum class SideFile { Temporary, Recovery, Record };
 
-// Creates a new file of that kind beside name (name + ".~" + 12 random hex
-// digits + ".tmp" or ".recovery"), private to its creator; a name that
-// exists is never touched. flags: 0, or FILE_FLAG_OPEN_REPARSE_POINT when name
-// has no links on its way that may be followed. Its name is left in sideName
-// (MAX_PATH bytes). On
-// INVALID_HANDLE_VALUE, GetLastError says why (ERROR_FILENAME_EXCED_RANGE
-// when the name does not fit MAX_PATH).
-HANDLE CreateSideFile(SideFile kind, const char *name, HANDLE templateFile, DWORD flags, char *sideName);
+// Creates a new temporary file beside name, private to its creator; a name
+// that exists is never touched. flags: 0, or FILE_FLAG_OPEN_REPARSE_POINT
+// when name has no links on its way that may be followed. Its name is left
+// in sideName (MAX_PATH bytes). On INVALID_HANDLE_VALUE, GetLastError says
+// why (ERROR_FILENAME_EXCED_RANGE when the name does not fit MAX_PATH).
+HANDLE CreateSideFile(const char *name, HANDLE templateFile, DWORD flags, char *sideName);
 
-// Whether entry (a name in a folder) is one that CreateSideFile gives to a
-// file of that kind for base (a file's own name in that folder).
-bool IsSideName(const char *entry, const char *base, SideFile kind);
+// Gives the written and flushed temporary file tempName its name as a file
+// of that kind beside name, stamped with `stamp`, never over a name that
+// exists, and syncs the folder, so that the file stands whole under that
+// name or not at all. The name is left in sideName. False, with the
+// temporary file removed, when that cannot be done.
+bool PublishSideFile(const char *tempName, SideFile kind, const char *name, const char *stamp, char *sideName);
 
-// The paths of the files of that kind beside name (a path) that
-// CreateSideFile could have made: plain files named exactly so.
-std::vector<std::string> SideFilesOf(const char *name, SideFile kind);
+// The stamp of the present moment, as PublishSideFile takes it (17 bytes).
+void StampNow(char *stamp);
+
+// A file of that kind found beside a name: its path, its stamp ("" when its
+// name carries none) and whether it is a plain file (no folder, no link).
+struct FoundSideFile {
+    std::string path, stamp;
+    bool plain;
+};
+
+// Whether entry (a name in a folder) is one that a file of that kind takes
+// beside base (a file's own name in that folder); its stamp goes to *stamp.
+bool IsSideName(const char *entry, const char *base, SideFile kind, std::string *stamp);
+
+// The files of that kind beside name (a path), whatever they are.
+std::vector<FoundSideFile> SideFilesOf(const char *name, SideFile kind);
 
 // Removes the temporary files that interrupted saves of the file at name
 // left beside it: regular files of the user's, named exactly as
@@ -72,17 +90,35 @@ std::vector<std::string> SideFilesOf(const char *name, SideFile kind);
 // at work on it, or right after a new file was made.
 void RemoveLeftovers(const char *name);
 
+// Whether the error says that the disk or the user's quota is full.
+bool IsDiskFull(DWORD error);
+
 // Holds the user's state folder (Linux: $XDG_STATE_HOME/Lexivane, Windows:
 // %LOCALAPPDATA%\Lexivane), made private when missing and `make` allows, and
 // gives its path in folder. Only a real folder of the user's that no one else
-// can write will do: INVALID_HANDLE_VALUE otherwise, or when there is none.
-HANDLE HoldStateFolder(char *folder, bool make);
+// can write will do: INVALID_HANDLE_VALUE otherwise, or when there is none,
+// with the reason in *why.
+HANDLE HoldStateFolder(char *folder, bool make, NoCopyBecause *why);
 
-// The name that recovery copies of the file at finalPath take in the state
-// folder: the folder, then finalPath with each separator and ':' written as
-// '%', so that the name says whose copy it is (only its end, where the whole
-// would not fit). False when not even the folder leaves room.
+// The name that files of a file at finalPath take in the state folder: the
+// folder, then finalPath with '%', '/', '\' and ':' written as %25, %2F,
+// %5C and %3A, so that no two paths share it. Where the whole would not fit
+// a name, its end, after a hash of the whole. False when not even the folder
+// leaves room.
 bool StateCopyBase(const char *folder, const char *finalPath, char *base);
+
+// The name that records of the file with that identity take in the state
+// folder. False when it does not fit.
+bool StateRecordBase(const char *folder, const std::string &identityKey, char *base);
+
+// Writes a record beside recordBase (StateRecordBase) saying that the copy
+// copyName, of copySize bytes, stands for a save stamped `stamp`, published
+// as PublishSideFile does; its name goes to recordName.
+bool WriteCopyRecord(const char *recordBase, const char *stamp, const char *copyName, DWORD copySize, char *recordName);
+
+// What the record at recordName says: the copy's path and its size when
+// it was written. False when it is no record of ours.
+bool ReadCopyRecord(const char *recordName, std::string *copyName, uint64_t *size);
 
 // Removes a file of ours; where the folder lets no file be removed (it only
 // grows), empties it instead, so that no copy of the bytes stays. True when

@@ -11,6 +11,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -182,7 +183,7 @@ TEST_F(EngtoolFileSafetyTest, NoRoomForARecoveryCopyLeavesAFileThatMustBeWritten
         EXPECT_EQ(r.code, 2) << r.err;
         EXPECT_EQ(r.err, "engtool: " + one +
                              ": had to be written in place, and there is no room for a recovery copy of its old "
-                             "bytes, beside it or in the state folder; nothing was written\n");
+                             "bytes (the disk or the quota is full); nothing was written\n");
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(Get("one.eng"), old);
         EXPECT_EQ(Get("two.eng"), old);
@@ -190,6 +191,87 @@ TEST_F(EngtoolFileSafetyTest, NoRoomForARecoveryCopyLeavesAFileThatMustBeWritten
         EXPECT_EQ(dir.Names(), before);
         EXPECT_EQ(testfiles::NamesIn(File("state/Lexivane")), std::vector<std::string>{});
     }
+}
+
+// Where no copy can stand beside a file that must be written in place (its
+// path leaves no room for a copy's name), the line says why the state folder
+// would not do either; "no room" is only for a full disk. A file whose folder
+// is gone is "no such file or folder".
+TEST_F(EngtoolFileSafetyTest, EachReasonForNoSaveIsToldAsItIs)
+{
+    Put("new.txt", "0000\tOpen\n");
+    const std::string old = Packed({"old"});
+    // A folder deep enough that the file's path (with its 'f.eng') is 240
+    // bytes: a temporary name still fits beside it, a copy's name does not.
+    std::string deep = RealPath(dir.Path());
+    while (deep.size() < 240 - 6 - 11)
+        deep += "/" + std::string(10, 'd');
+    deep += "/" + std::string(240 - 6 - deep.size() - 1, 'e');
+    ASSERT_EQ(testfiles::CommandOutput("mkdir -p '" + deep + "' && echo ok"), "ok\n");
+    const std::string file = deep + "/f.eng";
+    ASSERT_EQ(file.size(), 240u);
+    const std::string state = File("state");
+    ASSERT_EQ(mkdir(state.c_str(), 0700), 0);
+    const std::string inPlace = "had to be written in place, and no recovery copy of its old bytes could be made "
+                                "beside it, ";
+    struct Case {
+        const char *what;
+        std::function<bool()> prepare; // false: not run here
+        const char *stateHome;         // XDG_STATE_HOME, or null for none (nor HOME)
+        std::string out;               // the output argument
+        std::string said;              // the rest of the line, or "" for a save that works
+    };
+    const std::string lexivane = state + "/Lexivane";
+    auto clear = [&] { return testfiles::CommandOutput("rm -rf '" + lexivane + "' && echo ok") == "ok\n"; };
+    const Case cases[] = {
+        {"the state folder works", clear, state.c_str(), file, ""},
+        {"no state folder is set", clear, nullptr, file,
+         inPlace + "and there is no state folder for one (none is set: LOCALAPPDATA on Windows, XDG_STATE_HOME or "
+                   "HOME elsewhere); nothing was written"},
+        {"the state folder is a link",
+         [&] {
+             return clear() && mkdir(File("elsewhere").c_str(), 0700) == 0 &&
+                    symlink(File("elsewhere").c_str(), lexivane.c_str()) == 0;
+         },
+         state.c_str(), file,
+         inPlace + "and the state folder is a link, which is never trusted with one; nothing was written"},
+        {"the state folder is another user's",
+         [&] {
+             return testfiles::Privileged() && clear() && mkdir(lexivane.c_str(), 0700) == 0 &&
+                    chown(lexivane.c_str(), testfiles::kUnprivilegedId, testfiles::kUnprivilegedId) == 0;
+         },
+         state.c_str(), file,
+         inPlace + "and the state folder is not one for it: it is not the user's own, or others may write in it; "
+                   "nothing was written"},
+        {"the state folder is open to others",
+         [&] { return clear() && mkdir(lexivane.c_str(), 0700) == 0 && chmod(lexivane.c_str(), 0777) == 0; },
+         state.c_str(), file,
+         inPlace + "and the state folder is not one for it: it is not the user's own, or others may write in it; "
+                   "nothing was written"},
+        {"the folder is gone", clear, state.c_str(), File("gone/f.eng"), "no such file or folder; nothing was written"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.prepare()) {
+            std::printf("%s: not run here (it needs the superuser)\n", c.what);
+            continue;
+        }
+        WriteBytes(file, old);
+        std::remove((file + "2").c_str());
+        ASSERT_EQ(link(file.c_str(), (file + "2").c_str()), 0);
+        testfiles::ScopedEnv stateEnv("XDG_STATE_HOME", c.stateHome);
+        testfiles::ScopedEnv home("HOME", c.stateHome == nullptr ? nullptr : getenv("HOME"));
+        Result r = Engtool(dir, {"build", File("new.txt"), c.out});
+        if (c.said.empty()) {
+            EXPECT_EQ(r.code, 0) << r.err;
+            EXPECT_EQ(ReadBytes(file), Packed({"Open"}));
+        } else {
+            EXPECT_EQ(r.code, 2);
+            EXPECT_EQ(r.err, "engtool: " + c.out + ": " + c.said + "\n");
+            EXPECT_EQ(ReadBytes(file), old);
+        }
+    }
+    std::remove(lexivane.c_str());
 }
 
 // Every command that loads an ENG file by its path names each recovery copy
@@ -204,11 +286,15 @@ TEST_F(EngtoolFileSafetyTest, RecoveryCopiesAreWarnedOfWhereverTheFileIsLoaded)
     const std::string stateFolder = RealPath(File("state"));
     testfiles::ScopedEnv state("XDG_STATE_HOME", stateFolder);
     Put("s.eng", packed);
-    std::string flat = RealPath(File("s.eng"));
-    for (char &c : flat)
-        c = c == '/' ? '%' : c;
-    const std::vector<std::string> copies = {RealPath(File("s.eng")) + ".~0123456789ab.recovery",
-                                             stateFolder + "/Lexivane/" + flat + ".~fedcba987654.recovery"};
+    std::string escaped;
+    for (char c : RealPath(File("s.eng")))
+        escaped += c == '/' ? std::string("%2F") : std::string(1, c);
+    // Newest first, as they are named: the time their names carry, then
+    // one from an earlier version, whose name carries none.
+    const std::vector<std::string> copies = {stateFolder + "/Lexivane/" + escaped +
+                                                 ".~20261213T171502Z-fedcba987654.recovery",
+                                             RealPath(File("s.eng")) + ".~0123456789ab.recovery"};
+    const std::vector<std::string> details = {"made 2026-12-13 17:15:02 UTC, 14 bytes", "time not recorded, 14 bytes"};
     for (const std::string &copy : copies)
         ASSERT_TRUE(WriteBytes(copy, packed));
     Put("other.eng", packed);
@@ -262,10 +348,16 @@ TEST_F(EngtoolFileSafetyTest, RecoveryCopiesAreWarnedOfWhereverTheFileIsLoaded)
         Put("s.eng", c.bytes);
         Result r = Engtool(dir, c.args);
         EXPECT_EQ(r.code, c.code) << r.err;
-        for (const std::string &copy : copies) {
-            const std::string named = copy + " holds its bytes from before a save that was cut short";
+        size_t last = 0;
+        for (size_t k = 0; k < copies.size(); ++k) {
+            const std::string named =
+                copies[k] + " (" + details[k] + ") holds its bytes from before a save that was cut short";
             EXPECT_EQ(Count(r.err, c.errPrefix + named), c.errPrefix.empty() ? 0 : 1) << r.err;
             EXPECT_EQ(Count(r.out, c.outPrefix + named), c.outPrefix.empty() ? 0 : 1) << r.out;
+            const std::string &stream = c.errPrefix.empty() ? r.out : r.err;
+            size_t at = stream.find(named);
+            EXPECT_TRUE(at != std::string::npos && at >= last) << "newest first:\n" << stream;
+            last = at;
         }
         int warnings = c.errPrefix.empty() ? 0 : static_cast<int>(copies.size());
         EXPECT_EQ(Lines(r.err), warnings + c.otherErrLines) << r.err;

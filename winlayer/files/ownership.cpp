@@ -24,6 +24,12 @@ bool layer::OwnedByUser(HANDLE handle)
     return Stat(handle, &st) && st.st_uid == geteuid();
 }
 
+bool layer::OwnedBySuperuser(HANDLE handle)
+{
+    struct stat st;
+    return Stat(handle, &st) && st.st_uid == 0;
+}
+
 bool layer::PrivateToUser(HANDLE handle)
 {
     struct stat st;

@@ -10,6 +10,9 @@ namespace layer {
 // process runs as.
 bool OwnedByUser(HANDLE handle);
 
+// Whether it belongs to the superuser.
+bool OwnedBySuperuser(HANDLE handle);
+
 // Whether the folder open as `handle` belongs to the user and no one else
 // may add or remove a file in it.
 bool PrivateToUser(HANDLE handle);

@@ -1,0 +1,58 @@
+#include "identity_layer.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include "file_paths.h"
+#include "files_common.h"
+#include "retry.h"
+
+using namespace layer::files;
+
+namespace {
+
+// The generation through a descriptor the ioctl accepts: a folder's handle is
+// O_PATH, which takes none, so it is opened again for reading.
+bool GenerationOf(int fd, bool isPath, uint32_t *generation)
+{
+    int reading = isPath ? layer::ReopenFile(fd, O_RDONLY) : fd;
+    if (reading < 0)
+        return false;
+    int value = 0;
+    bool got = ioctl(reading, FS_IOC_GETVERSION, &value) == 0;
+    if (reading != fd)
+        close(reading);
+    *generation = static_cast<uint32_t>(value);
+    return got;
+}
+
+} // namespace
+
+bool layer::FileStampOf(HANDLE handle, FileStamp *stamp)
+{
+    const Call call(FileOp::Info);
+    if (call.outcome != Outcome::Normal)
+        return Failed(ERROR_GEN_FAILURE);
+    const FileRecord *record = FindFile(handle);
+    if (record == nullptr || stamp == nullptr)
+        return Failed(ERROR_INVALID_HANDLE);
+    struct statx st;
+    if (RetryInterrupted([&] { return statx(record->fd, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &st); }) != 0)
+        return Failed();
+    int flags = fcntl(record->fd, F_GETFL);
+    *stamp = FileStamp{};
+    stamp->device = makedev(st.stx_dev_major, st.stx_dev_minor);
+    stamp->inode = st.stx_ino;
+    stamp->hasBirth = (st.stx_mask & STATX_BTIME) != 0;
+    if (stamp->hasBirth) {
+        stamp->birthSeconds = st.stx_btime.tv_sec;
+        stamp->birthNanoseconds = st.stx_btime.tv_nsec;
+    }
+    stamp->hasGeneration = flags >= 0 && GenerationOf(record->fd, (flags & O_PATH) != 0, &stamp->generation);
+    return true;
+}
