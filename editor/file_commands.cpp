@@ -53,8 +53,9 @@ std::string CopyDetails(const RecoveryCopy &copy)
     return text;
 }
 
-// Once the table is shown: saves of this file were cut short and left the
-// file's old bytes in copies, so what was just loaded may be incomplete.
+// After a Load, once the table is shown or the failure told: saves of this
+// file were cut short and left its old bytes in copies, so what was just
+// loaded may be incomplete, or the file unreadable.
 void WarnOfRecoveryCopies(HWND dialog)
 {
     const RecoveryCopies found = RecoveryCopiesOf(CurrentPath);
@@ -70,7 +71,9 @@ void WarnOfRecoveryCopies(HWND dialog)
         text += copies[k].path + "\n" + CopyDetails(copies[k]) + "\n\n";
     if (copies.size() > kCopiesNamed)
         text += "(and " + std::to_string(copies.size() - kCopiesNamed) + " older recovery copies)\n\n";
-    if (found.othersFiles > 0)
+    if (found.othersFiles == 1)
+        text += "1 file of another user is named like a recovery copy of this file; it is not named here.\n\n";
+    else if (found.othersFiles > 1)
         text += std::to_string(found.othersFiles) +
                 " files of other users are named like recovery copies of this file; they are not named here.\n\n";
     text += "The file may be incomplete. Compare it with the copy before saving; saving does not remove the copy.";
@@ -92,6 +95,8 @@ void LoadCurrentPath(HWND dialog)
         EnableFileControls(dialog, FALSE);
         RefreshEntryList(dialog);
         MessageBoxA(dialog, "Can't load file", ProgramName, MB_OK | MB_ICONERROR);
+        // A save cut short may be why: its copy holds what the file was.
+        WarnOfRecoveryCopies(dialog);
     }
 }
 

@@ -115,10 +115,13 @@ RecoveryNotes RecoveryWarnings(EngAt at, const char *arg, const std::string &pat
                                    ") holds its bytes from before a save that was cut short; " + arg +
                                    " may be incomplete: check the copy, then compare the two before saving it");
     }
-    if (found.othersFiles > 0)
+    if (found.othersFiles == 1)
+        notes.others.push_back("1 file that is not the user's is named like a recovery copy of it; it is not ours and "
+                               "was left alone");
+    else if (found.othersFiles > 1)
         notes.others.push_back(std::to_string(found.othersFiles) +
-                               " files of other users are named like recovery copies of it; they are not ours and "
-                               "were left alone");
+                               " files that are not the user's are named like recovery copies of it; they are not "
+                               "ours and were left alone");
     return notes;
 }
 

@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include "editor_fixture.h"
+#include "eng_file.h"
+#include "entry_helpers.h"
+#include "file_faults.h"
 
 using layer::FileOp;
 using testentries::Entries;
@@ -352,6 +355,60 @@ TEST_F(EditorTest, LoadTellsOfARecoveryCopyAndSaveKeepsIt)
     ui.AnswerFileDialog(path);
     ui.Click(IDC_LOAD);
     EXPECT_EQ(BoxCount(), 3u);
+}
+
+// Saves through one name of a file with two, cut short where the old bytes
+// could not even be written back, left two copies and a torn file. A Load
+// through the other name fails, and names both copies, newest first, with
+// the time and size of each; a file of another user named like a copy is
+// only counted.
+TEST_F(EditorTest, LoadThroughAnyNameTellsOfEachCopyNewestFirst)
+{
+    testfiles::TempDir stateHome;
+    testfiles::ScopedEnv stateEnv("XDG_STATE_HOME", stateHome.Path());
+    const std::string path = dir.File("f.eng"), other = dir.File("g.eng");
+    ASSERT_TRUE(testfiles::WriteBytes(path, EngBytes({"first"})));
+    ASSERT_EQ(link(path.c_str(), other.c_str()), 0);
+    std::vector<std::string> before;
+    for (const char *text : {"second", "third, longer"}) {
+        before.push_back(*testfiles::ReadBytes(path));
+        testentries::SetTable({text});
+        layer::ClearFileFaults();
+        layer::FailFileOp(layer::FileOp::Write, 3); // the new bytes stop half-way,
+        layer::FailFileOp(layer::FileOp::Seek, 3);  // and the old ones cannot go back
+        ASSERT_EQ(SaveEngFile(path.c_str()), SaveResult::WriteFailed);
+        layer::ClearFileFaults();
+    }
+    bool theirs = testfiles::Privileged();
+    if (theirs) {
+        const std::string planted = other + ".~20991231T235959Z-000000000001.recovery";
+        ASSERT_TRUE(testfiles::WriteBytes(planted, "not ours"));
+        ASSERT_EQ(chown(planted.c_str(), testfiles::kUnprivilegedId, testfiles::kUnprivilegedId), 0);
+    }
+
+    ui.AnswerMessageBox(IDOK);
+    ui.AnswerMessageBox(IDOK);
+    ui.AnswerFileDialog(other);
+    ui.Click(IDC_LOAD);
+    ASSERT_EQ(BoxCount(), 2u);
+    EXPECT_EQ(ui.MessageBoxes()[0].text, "Can't load file") << "the torn file is no ENG file";
+    const std::string text = LastBox().text;
+    EXPECT_EQ(text.rfind("Saves of this file were cut short 2 times.", 0), 0u) << text;
+    const std::vector<RecoveryCopy> copies = RecoveryCopiesOf(other.c_str()).copies;
+    ASSERT_EQ(copies.size(), 2u);
+    size_t last = 0;
+    for (size_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(testfiles::ReadBytes(copies[k].path), before[1 - k]) << "newest first";
+        const std::string named =
+            copies[k].path + "\nmade " + copies[k].made + ", " + std::to_string(before[1 - k].size()) + " bytes\n";
+        const size_t at = text.find(named);
+        EXPECT_TRUE(at != std::string::npos && at >= last) << named << " in\n" << text;
+        last = at;
+    }
+    EXPECT_EQ(text.find("1 file of another user is named like a recovery copy of this file; it is not named here.") !=
+                  std::string::npos,
+              theirs)
+        << text;
 }
 
 // The folder that held the loaded file was moved away and another put in its
