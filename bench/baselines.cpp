@@ -74,9 +74,10 @@ bool PlainSave(const std::string &target, const std::string &bytes, bool syncDir
 }
 
 // What a save into the file itself costs at the least when a crash must not
-// cost the old bytes: they are read and written to a copy beside the file,
-// fsync'ed; then the new bytes go over the file from the start, the rest is
-// cut off, fsync'ed, and the copy removed.
+// cost the old bytes: they are read and written to a copy under a temporary
+// name, fsync'ed, renamed to the copy's name and the directory fsync'ed, so
+// that the copy is whole or absent; then the new bytes go over the file from
+// the start, the rest is cut off, fsync'ed, and the copy removed.
 bool PlainWriteInPlace(const std::string &target, const std::string &bytes)
 {
     int fd = open(target.c_str(), O_RDWR | O_CLOEXEC);
@@ -89,12 +90,17 @@ bool PlainWriteInPlace(const std::string &target, const std::string &bytes)
         old.resize(static_cast<size_t>(st.st_size));
         ok = pread(fd, old.data(), old.size(), 0) == static_cast<ssize_t>(old.size());
     }
-    const std::string copy = target + ".copy";
-    int copyFd = open(copy.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const std::string temp = target + ".copy-temp", copy = target + ".copy";
+    int copyFd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     ok = ok && copyFd >= 0 && write(copyFd, old.data(), old.size()) == static_cast<ssize_t>(old.size());
     ok = ok && fsync(copyFd) == 0;
     if (copyFd >= 0)
         ok = close(copyFd) == 0 && ok;
+    ok = ok && rename(temp.c_str(), copy.c_str()) == 0;
+    int dir = open(tempDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ok = ok && dir >= 0 && fsync(dir) == 0;
+    if (dir >= 0)
+        close(dir);
     ok = ok && pwrite(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size());
     ok = ok && ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
     ok = fsync(fd) == 0 && ok;

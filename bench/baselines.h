@@ -32,9 +32,9 @@ bool PlainLoad(const char *path, PlainTable &table);
 bool PlainSave(const std::string &target, const std::string &bytes, bool syncDirectory);
 
 // What a save into the file itself costs at the least when a crash must not
-// cost the old bytes: a copy of them written beside it and fsync'ed, the new
-// bytes written over it from the start, the rest cut off, fsync'ed, the copy
-// removed.
+// cost the old bytes: a copy of them written under a temporary name,
+// fsync'ed, renamed and the directory fsync'ed, the new bytes written over
+// the file from the start, the rest cut off, fsync'ed, the copy removed.
 bool PlainWriteInPlace(const std::string &target, const std::string &bytes);
 
 // The cheapest refill of a list: the table's rows copied into strings.

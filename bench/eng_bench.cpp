@@ -107,8 +107,9 @@ void BM_Save(benchmark::State &state, const char *name)
 }
 
 // A file with a second name is written in place: the old bytes read, kept
-// and written to a recovery copy that is fsync'ed, the new ones written over
-// them, the end set, fsync'ed, the copy removed.
+// and written to a recovery copy that is fsync'ed and named, its directory
+// fsync'ed, the new ones written over them, the end set, fsync'ed, the copy
+// removed.
 void BM_SaveInPlace(benchmark::State &state, const char *name)
 {
     const Workload &w = W(name);

@@ -79,8 +79,9 @@ void PrintSummary(FILE *out)
             "Baselines: Load = one read() + malloc/memcpy per entry into a plain array; Save = write of the\n"
             "same bytes to a temporary file, fsync, rename (then the directory fsync'ed, as the layer's\n"
             "ReplaceFileA does, in the \"same\" rows, the durable baseline the goal is set against); in place =\n"
-            "a copy of the old bytes written and fsync'ed, the new bytes over the file, its end set, fsync, the\n"
-            "copy removed; Refresh and OnSet = rows copied into a\n"
+            "a copy of the old bytes written under a temporary name and fsync'ed, renamed, the directory\n"
+            "fsync'ed, the new bytes over the file, its end set, fsync, the copy removed; Refresh and OnSet =\n"
+            "rows copied into a\n"
             "std::vector<std::string>; growth = per entry at 1,024 entries. Heap figures count every block\n"
             "(malloc and new) with its size word; mallinfo2 says %s B for the table. The heap is not\n"
             "trimmed during the run.\n",

@@ -42,15 +42,11 @@ namespace {
 // The most copies one warning names; the rest are counted.
 const size_t kCopiesNamed = 5;
 
-// A copy's line under its path: when its save began, its size, and whether
-// it is whole.
+// A copy's line under its path: when its save began, and its size.
 std::string CopyDetails(const RecoveryCopy &copy)
 {
-    std::string text = copy.made.empty() ? "time not recorded" : "made " + copy.made;
-    text += ", " + std::to_string(copy.size) + " bytes";
-    if (!copy.whole)
-        text += ": NOT a whole copy, do not restore it";
-    return text;
+    return (copy.made.empty() ? "time not recorded" : "made " + copy.made) + ", " + std::to_string(copy.size) +
+           " bytes";
 }
 
 // After a Load, once the table is shown or the failure told: saves of this

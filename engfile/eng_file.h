@@ -76,8 +76,7 @@ SaveResult SaveEngFile(const char *path, SaveOver over = SaveOver::LoadedFileOnl
 struct RecoveryCopy {
     std::string path;
     std::string made; // when its save began, "2026-12-13 17:15:02 UTC"; "" when its name does not say
-    uint64_t size;    // its bytes now
-    bool whole;       // false: its save recorded another size, so it does not hold the whole file
+    uint64_t size;    // its bytes, which it took whole before it took its name
 };
 
 struct RecoveryCopies {
@@ -88,9 +87,9 @@ struct RecoveryCopies {
 };
 
 // The recovery copies of the file at path: beside the file the path finally
-// names, in the user's state folder under that file's name, and wherever a
-// save through another name of the same file recorded one. Only the save
-// that made a copy removes it. None when the file cannot be found.
+// names, and in the user's state folder under that file's path or its
+// identity (where saves of a file with several names keep theirs). Only the
+// save that made a copy removes it. None when the file cannot be found.
 RecoveryCopies RecoveryCopiesOf(const char *path);
 
 // The same save for any bytes: every file the programs write goes through it.

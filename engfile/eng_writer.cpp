@@ -81,7 +81,8 @@ SaveResult SaveAtPath(const char *path, const unsigned char *image, DWORD size, 
         CloseHandle(target);
         return FolderGone(GetLastError()) ? SaveResult::FolderChanged : SaveResult::CreateFailed;
     }
-    if (!FileIsAt(target, finalPath)) {
+    FileIdentity identity;
+    if (!IdentityOf(target, &identity) || !FileIsAt(identity, finalPath)) {
         CloseHandle(folder);
         CloseHandle(target);
         return SaveResult::FolderChanged;

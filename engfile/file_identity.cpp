@@ -46,14 +46,14 @@ bool FinalPathOf(HANDLE file, char *out)
     return true;
 }
 
-bool FileIsAt(HANDLE file, const char *path)
+bool FileIsAt(const FileIdentity &identity, const char *path)
 {
     HANDLE there = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (there == INVALID_HANDLE_VALUE)
         return false;
-    FileIdentity a, b;
-    bool same = IdentityOf(there, &a) && IdentityOf(file, &b) && SameIdentity(a, b);
+    FileIdentity found;
+    bool same = IdentityOf(there, &found) && SameIdentity(found, identity);
     CloseHandle(there);
     return same;
 }

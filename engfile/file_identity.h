@@ -32,6 +32,6 @@ std::string IdentityKey(const FileIdentity &identity);
 // form (without \\?\ or \\?\UNC\); false when it does not fit MAX_PATH.
 bool FinalPathOf(HANDLE file, char *out);
 
-// Whether the regular file at path, no link followed, is the one open as
-// `file`.
-bool FileIsAt(HANDLE file, const char *path);
+// Whether the regular file at path, no link followed, is the one whose
+// identity that is.
+bool FileIsAt(const FileIdentity &identity, const char *path);

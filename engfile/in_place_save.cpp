@@ -1,11 +1,10 @@
 // The way that keeps a file's identity whatever it is: the new image written
 // over the open file itself. A flushed recovery copy of the old bytes stands
-// whole under its name, and a record of it in the state folder, before the
-// first byte of the file is overwritten, so that a crash half-way costs
-// nothing and a Load through any name of the file finds the copy. It is
-// taken only where a replace cannot keep the file or cannot be made.
+// whole under its name, its folder synced, before the first byte of the file
+// is overwritten, so that a crash half-way costs nothing and a Load through
+// any name of the file finds the copy. It is taken only where a replace
+// cannot keep the file or cannot be made.
 #include <cstdlib>
-#include <string>
 
 #include "file_image.h"
 #include "file_identity.h"
@@ -52,38 +51,40 @@ bool CopyBeside(const char *name, HANDLE target, const unsigned char *old, DWORD
     return made;
 }
 
-// Where the copy went and what stands for it: its path, the state folder
-// when held, and the record there.
+// Where the copy went: its path, and the state folder while it is held.
 struct Copy {
     char name[MAX_PATH];
-    char record[MAX_PATH] = "";
     char stateFolder[MAX_PATH];
     HANDLE state = INVALID_HANDLE_VALUE;
-    NoCopyBecause stateWhy = NoCopyBecause::CannotWrite;
 };
 
-// Holds the state folder once.
-bool HoldState(Copy &copy)
-{
-    if (copy.state == INVALID_HANDLE_VALUE)
-        copy.state = HoldStateFolder(copy.stateFolder, true, &copy.stateWhy);
-    return copy.state != INVALID_HANDLE_VALUE;
-}
-
-// Writes and flushes a copy of the old bytes where the user can write one:
-// beside the file, else in the state folder under a name that says whose it
-// is. False with the reason in lastWhy.
+// Writes and flushes a copy of the old bytes where a Load of the file will
+// find it. A file with other names keeps it in the state folder under the
+// file's identity, which every name of the file leads to; a file with one
+// name keeps it beside itself, else in the state folder under a name made
+// of its path. False with the reason in lastWhy.
 bool MakeRecoveryCopy(const char *finalPath, bool copyBeside, HANDLE target, const unsigned char *old, DWORD oldSize,
                       const char *stamp, Copy &copy)
 {
+    BY_HANDLE_FILE_INFORMATION info;
+    FileIdentity identity;
+    const bool oneName = GetFileInformationByHandle(target, &info) && info.nNumberOfLinks == 1;
     NoCopyBecause besideWhy = NoCopyBecause::CannotWrite;
-    if (copyBeside && CopyBeside(finalPath, target, old, oldSize, stamp, copy.name, &besideWhy))
+    if (oneName && copyBeside && CopyBeside(finalPath, target, old, oldSize, stamp, copy.name, &besideWhy))
         return true;
     NoCopyBecause stateWhy = NoCopyBecause::PathTooLong;
     char base[MAX_PATH];
-    if (!HoldState(copy)) {
-        stateWhy = copy.stateWhy;
-    } else if (StateCopyBase(copy.stateFolder, finalPath, base)) {
+    copy.state = HoldStateFolder(copy.stateFolder, true, &stateWhy);
+    bool named = false;
+    if (copy.state == INVALID_HANDLE_VALUE)
+        named = false;
+    else if (oneName)
+        named = StateCopyBase(copy.stateFolder, finalPath, base);
+    else if (!IdentityOf(target, &identity))
+        stateWhy = NoCopyBecause::CannotWrite;
+    else
+        named = StateIdentityBase(copy.stateFolder, IdentityKey(identity), base);
+    if (named) {
         RemoveLeftovers(base);
         if (CopyBeside(base, target, old, oldSize, stamp, copy.name, &stateWhy))
             return true;
@@ -92,52 +93,11 @@ bool MakeRecoveryCopy(const char *finalPath, bool copyBeside, HANDLE target, con
     return false;
 }
 
-// Removes the records of this file whose copies are gone: a save that
-// removed its copy and was cut short before its record went.
-void RemoveStaleRecords(const char *recordBase)
-{
-    for (const FoundSideFile &record : SideFilesOf(recordBase, SideFile::Record)) {
-        std::string copyName;
-        uint64_t size = 0;
-        if (record.plain && ReadCopyRecord(record.path.c_str(), &copyName, &size) &&
-            GetFileAttributesA(copyName.c_str()) == INVALID_FILE_ATTRIBUTES && GetLastError() == ERROR_FILE_NOT_FOUND)
-            DeleteFileA(record.path.c_str());
-    }
-}
-
-// Records the copy in the state folder under the file's identity, so that a
-// Load through another name of the file finds it. Needed where the file has
-// other names; elsewhere the copy's own name is found and the record is a
-// help only. False with the reason in lastWhy.
-bool RecordCopy(HANDLE target, DWORD oldSize, const char *stamp, Copy &copy)
-{
-    FileIdentity identity;
-    BY_HANDLE_FILE_INFORMATION info;
-    bool needed = !GetFileInformationByHandle(target, &info) || info.nNumberOfLinks != 1;
-    char base[MAX_PATH];
-    if (!HoldState(copy)) {
-        lastWhy = copy.stateWhy;
-        return !needed;
-    }
-    if (!IdentityOf(target, &identity) || !StateRecordBase(copy.stateFolder, IdentityKey(identity), base)) {
-        lastWhy = NoCopyBecause::CannotWrite;
-        return !needed;
-    }
-    RemoveLeftovers(base);
-    RemoveStaleRecords(base);
-    if (WriteCopyRecord(base, stamp, copy.name, oldSize, copy.record))
-        return true;
-    copy.record[0] = '\0';
-    lastWhy = BecauseOf(GetLastError());
-    return !needed;
-}
-
-// The copy and its record go once the file holds whole bytes again. A copy
-// that could only be emptied keeps its record, which tells it is not whole.
+// The copy goes once the file holds whole bytes again. Where the folder lets
+// no file be removed, it stays as it is, whole.
 void RemoveCopy(const Copy &copy)
 {
-    if (RemoveSideFile(copy.name) && copy.record[0] != '\0')
-        DeleteFileA(copy.record);
+    DeleteFileA(copy.name);
 }
 
 } // namespace
@@ -165,9 +125,6 @@ SaveResult WriteInPlace(HANDLE target, const char *finalPath, bool copyBeside, c
         result = SaveResult::NoRecoveryCopy;
     } else if (!MakeRecoveryCopy(finalPath, copyBeside, target, old, oldSize, stamp, copy)) {
         result = SaveResult::NoRecoveryCopy; // the file is not touched without a copy to go back to
-    } else if (!RecordCopy(target, oldSize, stamp, copy)) {
-        RemoveCopy(copy);
-        result = SaveResult::NoRecoveryCopy;
     } else if (Overwrite(target, image, size)) {
         result = SaveResult::Saved;
         RemoveCopy(copy);

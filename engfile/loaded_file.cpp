@@ -25,7 +25,7 @@ bool RememberLoadedFile(const char *path, HANDLE file)
     if (folder == INVALID_HANDLE_VALUE)
         return GetLastError() != ERROR_NOT_ENOUGH_MEMORY;
     SetLastError(ERROR_SUCCESS);
-    loaded.placed = IdentityOf(folder, &loaded.folder) && FileIsAt(file, loaded.finalPath);
+    loaded.placed = IdentityOf(folder, &loaded.folder) && FileIsAt(loaded.file, loaded.finalPath);
     CloseHandle(folder);
     return loaded.placed || GetLastError() != ERROR_NOT_ENOUGH_MEMORY;
 }

@@ -1,7 +1,7 @@
-// Recovery copies: where an in-place save keeps the old bytes when none can
-// stand beside the file (the user's state folder), the records that let a
-// Load through any name of the file find them, and how Load finds and checks
-// the copies that saves cut short left behind.
+// Recovery copies: where an in-place save keeps the old bytes when they are
+// not beside the file (the user's state folder, under a name made of the
+// file's path or, for a file with several names, of its identity), and how
+// Load finds and checks the copies that saves cut short left behind.
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
@@ -22,10 +22,9 @@ const char kStateFolder[] = "Lexivane";
 const size_t kMaxEntryName = 255;
 // The most a side file's name adds: ".~", the stamp, "-", 12 digits, ".recovery".
 const size_t kSideTail = 2 + 16 + 1 + 12 + 9;
-// A record's name leads with this, then the file's identity key.
-const char kRecordLead[] = "file-";
-// The first line of a record.
-const char kRecordMagic[] = "Lexivane recovery record 1\n";
+// A name made of a file's identity leads with this; an escaped path never
+// begins so.
+const char kIdentityLead[] = "file-";
 
 bool MakeFolder(const char *folder)
 {
@@ -94,6 +93,12 @@ bool IsDiskFull(DWORD error)
 
 HANDLE HoldStateFolder(char *folder, bool make, NoCopyBecause *why)
 {
+    // Most saves find it made: its folders are made only when it is missing.
+    if (make) {
+        HANDLE there = HoldStateFolder(folder, false, why);
+        if (there != INVALID_HANDLE_VALUE || *why != NoCopyBecause::NoStateFolder)
+            return there;
+    }
     DWORD length = GetEnvironmentVariableA("LOCALAPPDATA", folder, MAX_PATH);
     *why = length == 0 ? NoCopyBecause::NoStateFolder : NoCopyBecause::PathTooLong;
     if (length == 0 || length >= MAX_PATH - sizeof kStateFolder - 1)
@@ -175,56 +180,9 @@ bool StateCopyBase(const char *folder, const char *finalPath, char *base)
     return InFolder(folder, name, base);
 }
 
-bool StateRecordBase(const char *folder, const std::string &identityKey, char *base)
+bool StateIdentityBase(const char *folder, const std::string &identityKey, char *base)
 {
-    return InFolder(folder, kRecordLead + identityKey, base);
-}
-
-bool WriteCopyRecord(const char *recordBase, const char *stamp, const char *copyName, DWORD copySize, char *recordName)
-{
-    char tempName[MAX_PATH];
-    HANDLE temp = CreateSideFile(recordBase, nullptr, FILE_FLAG_OPEN_REPARSE_POINT, tempName);
-    if (temp == INVALID_HANDLE_VALUE)
-        return false;
-    std::string text = std::string(kRecordMagic) + copyName + "\n" + std::to_string(copySize) + "\n";
-    if (!WriteFlushClose(temp, reinterpret_cast<const unsigned char *>(text.data()), static_cast<DWORD>(text.size()))) {
-        DWORD error = GetLastError();
-        DeleteFileA(tempName);
-        SetLastError(error);
-        return false;
-    }
-    return PublishSideFile(tempName, SideFile::Record, recordBase, stamp, recordName);
-}
-
-// What a record says: the copy's path and the size it was written with.
-bool ReadCopyRecord(const char *recordName, std::string *copyName, uint64_t *size)
-{
-    HANDLE file = CreateFileA(recordName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return false;
-    char text[sizeof kRecordMagic + MAX_PATH + 32];
-    DWORD got = 0;
-    bool read = GetFileType(file) == FILE_TYPE_DISK && ReadFile(file, text, sizeof text - 1, &got, nullptr);
-    CloseHandle(file);
-    if (!read)
-        return false;
-    text[got] = '\0';
-    if (strncmp(text, kRecordMagic, sizeof kRecordMagic - 1) != 0)
-        return false;
-    char *name = text + sizeof kRecordMagic - 1;
-    char *end = strchr(name, '\n');
-    if (end == nullptr || end == name)
-        return false;
-    *end = '\0';
-    char *digits = end + 1;
-    char *rest = nullptr;
-    unsigned long long value = strtoull(digits, &rest, 10);
-    if (rest == digits || *rest != '\n')
-        return false;
-    *copyName = name;
-    *size = value;
-    return true;
+    return InFolder(folder, kIdentityLead + identityKey, base);
 }
 
 namespace {
@@ -262,7 +220,7 @@ bool IsOurCopy(const FoundSideFile &side, Found *found)
     if (!ours)
         return false;
     found->copy = RecoveryCopy{side.path, MadeAt(side.stamp),
-                               (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow, true};
+                               (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow};
     found->stamp = side.stamp;
     found->written =
         (static_cast<uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) | info.ftLastWriteTime.dwLowDateTime;
@@ -286,32 +244,6 @@ void Collect(const char *base, Names names, std::vector<Found> *found, size_t *o
             found->push_back(one);
         else
             ++*others;
-    }
-}
-
-// The copies that records of the file with that identity name: found
-// wherever they stand, and checked against the size the save recorded.
-void CollectRecorded(const char *stateFolder, const FileIdentity &identity, std::vector<Found> *found)
-{
-    char base[MAX_PATH];
-    if (!StateRecordBase(stateFolder, IdentityKey(identity), base))
-        return;
-    for (const FoundSideFile &record : SideFilesOf(base, SideFile::Record)) {
-        std::string copyName;
-        uint64_t size = 0;
-        if (!record.plain || !ReadCopyRecord(record.path.c_str(), &copyName, &size))
-            continue;
-        auto known =
-            std::find_if(found->begin(), found->end(), [&](const Found &f) { return f.copy.path == copyName; });
-        if (known == found->end()) {
-            // Beside another name of the file: a copy of ours, by the same check.
-            Found one;
-            if (!IsOurCopy(FoundSideFile{copyName, record.stamp, true}, &one))
-                continue;
-            found->push_back(one);
-            known = found->end() - 1;
-        }
-        known->copy.whole = known->copy.size == size;
     }
 }
 
@@ -342,8 +274,8 @@ RecoveryCopies RecoveryCopiesOf(const char *path)
             engsave::Collect(base, engsave::Names::Stamped, &found, &result.othersFiles);
         if (known && engsave::LegacyStateCopyBase(folder, finalPath, base))
             engsave::Collect(base, engsave::Names::Unstamped, &found, &result.othersFiles);
-        if (identified)
-            engsave::CollectRecorded(folder, identity, &found);
+        if (identified && engsave::StateIdentityBase(folder, IdentityKey(identity), base))
+            engsave::Collect(base, engsave::Names::Stamped, &found, &result.othersFiles);
         CloseHandle(state);
     }
     // Newest first; copies whose names carry no time, from earlier versions, last.

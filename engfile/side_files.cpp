@@ -1,8 +1,8 @@
 // Our own files beside a file: temporary files of the replace, and the
-// recovery copies and records of the in-place save. Their names carry random
+// recovery copies of the in-place save. Their names carry random
 // digits, so that no one else can take them in advance, and a fixed form, so
-// that ours can be told from anyone else's files. A copy or record is written
-// under a temporary name and renamed only once it is whole and flushed.
+// that ours can be told from anyone else's files. A copy is written under a
+// temporary name and renamed only once it is whole and flushed.
 #include <cstring>
 #include <ctime>
 #include <random>
@@ -26,8 +26,6 @@ const char *Tail(SideFile kind)
         return ".tmp";
     case SideFile::Recovery:
         return ".recovery";
-    case SideFile::Record:
-        return ".record";
     }
     return "";
 }
@@ -116,11 +114,9 @@ bool IsSideName(const char *entry, const char *base, SideFile kind, std::string 
         return false;
     const char *rest = entry + baseLength + sizeof kLead - 1;
     stamp->clear();
-    if (kind != SideFile::Temporary && IsStamp(rest) && rest[kStampLength] == '-') {
+    if (kind == SideFile::Recovery && IsStamp(rest) && rest[kStampLength] == '-') {
         stamp->assign(rest, kStampLength);
         rest += kStampLength + 1;
-    } else if (kind == SideFile::Record) {
-        return false; // records always carry one
     }
     return strlen(rest) >= kDigits && IsHexDigits(rest, kDigits) && strcmp(rest + kDigits, Tail(kind)) == 0;
 }

@@ -106,14 +106,9 @@ RecoveryNotes RecoveryWarnings(EngAt at, const char *arg, const std::string &pat
     for (const RecoveryCopy &copy : found.copies) {
         std::string details = (copy.made.empty() ? "time not recorded" : "made " + copy.made) + ", " +
                               std::to_string(copy.size) + " bytes";
-        if (!copy.whole)
-            notes.copies.push_back("recovery copy " + copy.path + " (" + details +
-                                   ") is not a whole copy: its save wrote another size, so do not restore it; " + arg +
-                                   " may be incomplete");
-        else
-            notes.copies.push_back("recovery copy " + copy.path + " (" + details +
-                                   ") holds its bytes from before a save that was cut short; " + arg +
-                                   " may be incomplete: check the copy, then compare the two before saving it");
+        notes.copies.push_back("recovery copy " + copy.path + " (" + details +
+                               ") holds its bytes from before a save that was cut short; " + arg +
+                               " may be incomplete: check the copy, then compare the two before saving it");
     }
     if (found.othersFiles == 1)
         notes.others.push_back("1 file that is not the user's is named like a recovery copy of it; it is not ours and "

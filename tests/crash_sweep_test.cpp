@@ -76,8 +76,10 @@ protected:
         appendOnly.reset();
         for (const std::string &name : dir.Names())
             std::remove(dir.File(name).c_str());
+        // Gone, so that each save makes it again, as the first one does.
         for (const std::string &name : testfiles::NamesIn(stateFolder))
             std::remove((stateFolder + "/" + name).c_str());
+        rmdir(stateFolder.c_str());
         if (road != Road::Create && !WriteBytes(path, kOld))
             return false;
         if (road == Road::InPlace && link(path.c_str(), other.c_str()) != 0)
@@ -108,15 +110,11 @@ protected:
         return digits.find_first_not_of("0123456789abcdef") == std::string::npos;
     }
 
-    // The records of copies in the state folder.
-    Texts Records() const
+    // Whether name is that of a recovery copy in the state folder of a file
+    // with several names: "file-", its identity, then the copy's tail.
+    static bool IsIdentityCopyName(const std::string &name)
     {
-        Texts records;
-        for (const std::string &name : testfiles::NamesIn(stateFolder)) {
-            if (EndsWith(name, ".record"))
-                records.push_back(name);
-        }
-        return records;
+        return name.compare(0, 5, "file-") == 0 && EndsWith(name, ".recovery");
     }
 
     // A save in a child that is killed at the nth file call; true when it died so.
@@ -162,14 +160,12 @@ protected:
     }
 
     // What RecoveryCopiesOf gives for the file through one of its names,
-    // sorted; each copy must be whole.
+    // sorted.
     static Texts Listed(const std::string &name)
     {
         Texts listed;
-        for (const ::RecoveryCopy &copy : RecoveryCopiesOf(name.c_str()).copies) {
-            EXPECT_TRUE(copy.whole) << copy.path;
+        for (const ::RecoveryCopy &copy : RecoveryCopiesOf(name.c_str()).copies)
             listed.push_back(copy.path);
-        }
         std::sort(listed.begin(), listed.end());
         return listed;
     }
@@ -263,13 +259,18 @@ TEST_F(CrashSweepTest, AKillAtAnyFileCallLeavesTheOldOrTheNewBytes)
                 if (copy) {
                     EXPECT_EQ(copy, kOld) << "a recovery copy is whole or absent";
                 }
-                if (road == Road::AppendOnly) {
-                    EXPECT_EQ(dir.Names(), Clean(road)) << "nothing is made in a folder that only grows";
-                    for (const std::string &name : testfiles::NamesIn(stateFolder))
-                        EXPECT_TRUE(IsStateCopyName(name) || !EndsWith(name, ".recovery")) << name;
-                } else {
-                    for (const std::string &name : testfiles::NamesIn(stateFolder))
-                        EXPECT_FALSE(EndsWith(name, ".recovery")) << "the copy goes beside the file: " << name;
+                // A file with one name keeps its copy beside it, or, in a folder
+                // that only grows, in the state folder under its path; one with
+                // two in the state folder under its identity.
+                for (const std::string &name : testfiles::NamesIn(stateFolder)) {
+                    if (EndsWith(name, ".recovery")) {
+                        EXPECT_TRUE(road == Road::AppendOnly ? IsStateCopyName(name) : IsIdentityCopyName(name))
+                            << name;
+                        EXPECT_NE(road, Road::Replace) << name;
+                    }
+                }
+                if (road == Road::AppendOnly || road == Road::InPlace) {
+                    EXPECT_EQ(dir.Names(), Clean(road)) << "nothing of ours beside the file";
                 }
                 EXPECT_EQ(Listed(path), copies) << "Load names every recovery copy of the file";
                 // Through the other name, a copy is found once the file may
@@ -279,7 +280,6 @@ TEST_F(CrashSweepTest, AKillAtAnyFileCallLeavesTheOldOrTheNewBytes)
                 }
                 if (road == Road::InPlace && bytes != kOld && bytes != fresh)
                     ++tally.tornFoundThroughOther;
-                const Texts records = Records();
 
                 ASSERT_EQ(SaveEngFile(path.c_str()), SaveResult::Saved) << "the next save";
                 EXPECT_EQ(ReadBytes(path), fresh);
@@ -287,9 +287,6 @@ TEST_F(CrashSweepTest, AKillAtAnyFileCallLeavesTheOldOrTheNewBytes)
                     << "a temporary file of ours stayed, or a recovery copy went";
                 EXPECT_EQ(RecoveryCopies(), copies) << "every recovery copy stays";
                 EXPECT_EQ(RecoveryCopy(), copy) << "and keeps its bytes";
-                if (!copies.empty()) {
-                    EXPECT_EQ(Records(), records) << "and its record";
-                }
             }
         }
         for (const auto &[point, tally] : tallies) {

@@ -374,7 +374,7 @@ TEST_F(EditorTest, LoadThroughAnyNameTellsOfEachCopyNewestFirst)
         before.push_back(*testfiles::ReadBytes(path));
         testentries::SetTable({text});
         layer::ClearFileFaults();
-        layer::FailFileOp(layer::FileOp::Write, 3); // the new bytes stop half-way,
+        layer::FailFileOp(layer::FileOp::Write, 2); // the new bytes stop half-way,
         layer::FailFileOp(layer::FileOp::Seek, 3);  // and the old ones cannot go back
         ASSERT_EQ(SaveEngFile(path.c_str()), SaveResult::WriteFailed);
         layer::ClearFileFaults();

@@ -120,12 +120,14 @@ protected:
         }
     }
 
-    // Empties the state folder, so that each fault starts from none.
+    // Removes the state folder, so that each save makes it again, as the
+    // first one does.
     void ClearStateFolder() const
     {
         const std::string state = stateHome.File("Lexivane");
         for (const std::string &name : testfiles::NamesIn(state))
             std::remove((state + "/" + name).c_str());
+        rmdir(state.c_str());
     }
 
     // The names of the recovery copies beside the file.
@@ -172,6 +174,7 @@ TEST_F(FaultSweepTest, EveryFailingCallOfASaveKeepsTheTarget)
         const bool targetExists = s.road != Road::Create;
         // The target as it was: old bytes, with a second name for the in-place road, or no file.
         auto reset = [&] {
+            ClearStateFolder();
             std::remove(other.c_str());
             ResetTarget(targetExists);
             if (s.road == Road::InPlace) {
@@ -184,10 +187,10 @@ TEST_F(FaultSweepTest, EveryFailingCallOfASaveKeepsTheTarget)
         ASSERT_EQ(SaveEngFile(path.c_str()), SaveResult::Saved);
         EXPECT_EQ(ReadBytes(path), fresh);
         const Calls clean = CountCalls();
-        EXPECT_EQ(clean.at(FileOp::Delete), s.road == Road::InPlace ? 2 : 0) << "the recovery copy and its record go";
+        EXPECT_EQ(clean.at(FileOp::Delete), s.road == Road::InPlace ? 1 : 0) << "the recovery copy goes";
         EXPECT_EQ(clean.at(FileOp::Replace), s.road == Road::Replace ? 1 : 0);
-        // A new file takes its name; a copy and its record take theirs.
-        EXPECT_EQ(clean.at(FileOp::Move), s.road == Road::Create ? 1 : s.road == Road::InPlace ? 2 : 0);
+        // A new file takes its name, and so does a recovery copy once written.
+        EXPECT_EQ(clean.at(FileOp::Move), s.road == Road::Replace ? 0 : 1);
         EXPECT_EQ(clean.at(FileOp::SetEnd), s.road == Road::InPlace ? 1 : 0);
 
         for (const Fault &fault : SaveFaults(clean)) {
@@ -208,17 +211,14 @@ TEST_F(FaultSweepTest, EveryFailingCallOfASaveKeepsTheTarget)
             }
             const Texts left = result == SaveResult::Saved || targetExists ? names : Texts{};
             // Only a failed clean-up leaves a file of ours behind: a temporary
-            // file, which the next save removes, or a recovery copy (emptied,
-            // or with the old bytes), which only the save that made it removes.
+            // file, which the next save removes, or a recovery copy, whole,
+            // which only the save that made it removes.
             if (fault.op == FileOp::Delete && dir.Names() != left) {
                 const Texts copies = RecoveryCopies();
                 for (const std::string &copy : copies) {
                     const std::optional<std::string> kept = ReadBytes(dir.File(copy));
-                    EXPECT_TRUE(kept == "" || kept == kOld) << copy << " holds other bytes";
+                    EXPECT_EQ(kept, kOld) << copy << " holds other bytes";
                 }
-                // Load tells an emptied copy from a whole one.
-                for (const RecoveryCopy &listed : RecoveryCopiesOf(path.c_str()).copies)
-                    EXPECT_EQ(listed.whole, ReadBytes(listed.path) == kOld) << listed.path;
                 EXPECT_EQ(SaveEngFile(path.c_str()), SaveResult::Saved);
                 if (!targetExists)
                     std::remove(path.c_str());
@@ -227,13 +227,18 @@ TEST_F(FaultSweepTest, EveryFailingCallOfASaveKeepsTheTarget)
                     std::remove(dir.File(copy).c_str());
             }
             EXPECT_EQ(dir.Names(), left) << "a file of ours was left";
-            // Of ours in the state folder, only the record of a copy that is
-            // gone, when removing the record failed: the file's next in-place
-            // save removes it.
-            for (const std::string &name : testfiles::NamesIn(stateHome.File("Lexivane")))
-                EXPECT_TRUE(fault.op == FileOp::Delete && name.size() > 7 &&
-                            name.compare(name.size() - 7, 7, ".record") == 0)
-                    << name << " was left";
+            // In the state folder, where a file with two names keeps its
+            // copy, only a copy that could not be removed, whole, and named
+            // through either name.
+            for (const std::string &name : testfiles::NamesIn(stateHome.File("Lexivane"))) {
+                const std::string copy = stateHome.File("Lexivane/" + name);
+                EXPECT_EQ(fault.op, FileOp::Delete) << name << " was left";
+                EXPECT_EQ(ReadBytes(copy), kOld) << name;
+                for (const std::string &through : {path, other}) {
+                    const ::RecoveryCopies found = RecoveryCopiesOf(through.c_str());
+                    EXPECT_TRUE(found.copies.size() == 1 && found.copies[0].path == copy) << through;
+                }
+            }
             ClearStateFolder();
             EXPECT_EQ(layer::OpenFileHandles(), 0);
             EXPECT_EQ(Entries(), s.texts);

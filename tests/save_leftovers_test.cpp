@@ -462,7 +462,6 @@ TEST_F(SaveLeftoversTest, RecoveryCopiesAreFoundCheckedAndKept)
             ASSERT_NE(one->made, nullptr) << copy.path << " is no copy of the file";
             EXPECT_EQ(copy.made, one->made);
             EXPECT_EQ(copy.size, ("copy " + one->name).size());
-            EXPECT_TRUE(copy.whole);
         }
     }
     EXPECT_EQ(RecoveryCopiesOf(dir.File("missing.eng").c_str()).copies.size(), 0u);
@@ -515,7 +514,7 @@ TEST_F(SaveLeftoversTest, CopiesOfSeveralCutShortSavesAreListedNewestFirst)
         layer::ClearFileFaults();
         // The overwrite's write stops half-way, and so does the write of the
         // old bytes back.
-        layer::FailFileOp(layer::FileOp::Write, 3);
+        layer::FailFileOp(layer::FileOp::Write, 2);
         layer::FailFileOp(layer::FileOp::Seek, 3);
         EXPECT_EQ(SaveResultName(SaveEngFile(path.c_str())), "WriteFailed") << save;
         layer::ClearFileFaults();
@@ -529,7 +528,6 @@ TEST_F(SaveLeftoversTest, CopiesOfSeveralCutShortSavesAreListedNewestFirst)
             const RecoveryCopy &copy = found.copies[k];
             EXPECT_EQ(ReadBytes(copy.path), before[2 - k]) << "newest first";
             EXPECT_EQ(copy.size, before[2 - k].size());
-            EXPECT_TRUE(copy.whole);
             EXPECT_EQ(copy.made.size(), std::string("2026-12-13 17:15:02 UTC").size()) << copy.made;
         }
     }

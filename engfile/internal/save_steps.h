@@ -45,12 +45,11 @@ enum class NewFileAt { GivenPath, LoadedPlace };
 SaveResult CreateNewFile(const char *path, NewFileAt at, const unsigned char *image, DWORD size, FileIdentity *written);
 
 // Our own files beside a file (or, in the state folder, beside a name that
-// says whose they are): a save's temporary file, name.~HEX.tmp; a recovery
-// copy of an in-place save, name.~STAMP-HEX.recovery; and a record of where
-// a copy stands, in the state folder, name.~STAMP-HEX.record. HEX is 12
+// says whose they are): a save's temporary file, name.~HEX.tmp, and a
+// recovery copy of an in-place save, name.~STAMP-HEX.recovery. HEX is 12
 // random hex digits, STAMP the UTC time of the save (20261213T171502Z).
 // Copies that earlier versions made, name.~HEX.recovery, carry no stamp.
-enum class SideFile { Temporary, Recovery, Record };
+enum class SideFile { Temporary, Recovery };
 
 // Creates a new temporary file beside name, private to its creator; a name
 // that exists is never touched. flags: 0, or FILE_FLAG_OPEN_REPARSE_POINT
@@ -107,18 +106,10 @@ HANDLE HoldStateFolder(char *folder, bool make, NoCopyBecause *why);
 // leaves room.
 bool StateCopyBase(const char *folder, const char *finalPath, char *base);
 
-// The name that records of the file with that identity take in the state
-// folder. False when it does not fit.
-bool StateRecordBase(const char *folder, const std::string &identityKey, char *base);
-
-// Writes a record beside recordBase (StateRecordBase) saying that the copy
-// copyName, of copySize bytes, stands for a save stamped `stamp`, published
-// as PublishSideFile does; its name goes to recordName.
-bool WriteCopyRecord(const char *recordBase, const char *stamp, const char *copyName, DWORD copySize, char *recordName);
-
-// What the record at recordName says: the copy's path and its size when
-// it was written. False when it is no record of ours.
-bool ReadCopyRecord(const char *recordName, std::string *copyName, uint64_t *size);
+// The name that copies of the file with that identity take in the state
+// folder, whatever name the file was saved through. False when it does not
+// fit.
+bool StateIdentityBase(const char *folder, const std::string &identityKey, char *base);
 
 // Removes a file of ours; where the folder lets no file be removed (it only
 // grows), empties it instead, so that no copy of the bytes stays. True when

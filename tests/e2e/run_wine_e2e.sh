@@ -178,6 +178,23 @@ expect_bytes() {
 # The name Wine gives a file of ours: drive Z: is the root.
 wine_path() { printf 'Z:%s' "${1//\//\\}"; }
 
+# long_file LENGTH NAME: makes folders under $work so that the Windows name of
+# a file NAME in the last one is LENGTH bytes, and prints the file's path.
+long_file() {
+  local path="$work/long-$1" pad
+  pad=$(($1 - 2 - ${#path} - 1 - ${#2})) # "Z:", the path, "\", NAME
+  ((pad >= 2)) || return 1
+  while ((pad > 102)); do # folder names of 100 bytes, the last shorter
+    path+=/$(printf '%0100d' 0)
+    pad=$((pad - 101))
+  done
+  path+=/$(printf '%0*d' $((pad - 1)) 0)
+  mkdir -p "$path" && echo "$path/$2"
+}
+
+# Prints the recovery copies that saves left anywhere under $work.
+leftovers() { find "$work" -name '*.recovery' -print; }
+
 # ---- The road ----
 
 start_program() {
@@ -394,6 +411,31 @@ ctrl_a_road() {
 }
 ctrl_a_road "$program64"
 
+# Load through the file dialog and Save of a file whose Windows name is 258
+# bytes: the save finds the file it loaded and says it saved. Were it to ask
+# whether to write over a replaced file instead, Return would answer No, its
+# default, and the bytes would stay as they were.
+long_name_road() {
+  local started=$SECONDS eng
+  closed=()
+  eng=$(long_file 258 editor.eng) || fail "no 258-byte name fits under $work"
+  printf '\x06\x00\x08\x00\x09\x00A\x00\x00BC\x00' >"$eng" # "A", "", "BC"
+  start_program "$1"
+  wait_title '^Lexivane$'
+  keys_to "$main" Return
+  choose long-save-as "$eng" '^Lexivane - \[Z:\\.*\\editor\.eng\]$'
+  wait_title '^Lexivane - \[Z:\\.*\\editor\.eng\]$'
+  click_delete
+  answer_box long-delete Return
+  click_save
+  answer_box long-saved Return
+  expect_bytes "$eng" 04000600410000
+  [ -z "$(leftovers)" ] || fail "the save left $(leftovers)"
+  quit_and_expect_zero
+  echo "passed: Load and Save of a 258-byte name under Wine ($arch), in $((SECONDS - started)) s"
+}
+long_name_road "$program64"
+
 # engtool.exe, the console companion built beside the program: a dump, its
 # build back to the same bytes, and check, under the same Wine.
 engtool_road() {
@@ -410,9 +452,36 @@ engtool_road() {
   [ "$said" = "a.eng: packed, 3 entries, 14 bytes" ] || fail "engtool.exe check said: $said"
   echo "passed: engtool.exe dump, build and check under Wine"
 }
+
+# engtool.exe build over files whose Windows names are 255 to 259 bytes: the
+# system's own form of such a name, with its "\\?\" in front, is longer than
+# MAX_PATH, and the save must still find the file it loaded. The file with a
+# second link is written in place, its recovery copy in the state folder as
+# none fits beside so long a name; both names then hold the new bytes, and no
+# copy is left.
+engtool_long_names_road() {
+  local tool=$1 started=$SECONDS dir="$work/engtool-long" linked="$work/linked.eng" step length eng
+  local new=040009006c6f6e67006e616d6500 # "long", "name"
+  mkdir -p "$dir"
+  printf '0000\tlong\n0001\tname\n' >"$dir/text.txt"
+  for step in 255 256 258 259 258-linked; do
+    length=${step%-*}
+    eng=$(long_file "$length" "$step.eng") || fail "no $length-byte name fits under $work"
+    [ "$(wine_path "$eng" | wc -c)" -eq "$length" ] || fail "$(wine_path "$eng") is not $length bytes"
+    printf '\x06\x00\x08\x00\x09\x00A\x00\x00BC\x00' >"$eng"
+    [ "$step" = "$length" ] || ln "$eng" "$linked"
+    (cd "$dir" && wine "$tool" build text.txt "$(wine_path "$eng")") ||
+      fail "engtool.exe build over a $length-byte name ($step) failed"
+    expect_bytes "$eng" "$new"
+  done
+  expect_bytes "$linked" "$new"
+  [ -z "$(leftovers)" ] || fail "the saves left $(leftovers)"
+  echo "passed: engtool.exe build over 255- to 259-byte names under Wine, in $((SECONDS - started)) s"
+}
 engtool=$(dirname "$program64")/engtool/engtool.exe
 if [ -e "$engtool" ]; then
   engtool_road "$engtool"
+  engtool_long_names_road "$engtool"
 else
   echo "skipped engtool.exe under Wine: $engtool was not built"
 fi

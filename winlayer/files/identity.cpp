@@ -17,16 +17,18 @@ using namespace layer::files;
 namespace {
 
 // The generation through a descriptor the ioctl accepts: a folder's handle is
-// O_PATH, which takes none, so it is opened again for reading.
-bool GenerationOf(int fd, bool isPath, uint32_t *generation)
+// O_PATH, which takes none (EBADF), so it is then opened again for reading.
+bool GenerationOf(int fd, uint32_t *generation)
 {
-    int reading = isPath ? layer::ReopenFile(fd, O_RDONLY) : fd;
-    if (reading < 0)
-        return false;
     int value = 0;
-    bool got = ioctl(reading, FS_IOC_GETVERSION, &value) == 0;
-    if (reading != fd)
+    bool got = ioctl(fd, FS_IOC_GETVERSION, &value) == 0;
+    if (!got && errno == EBADF) {
+        int reading = layer::ReopenFile(fd, O_RDONLY);
+        if (reading < 0)
+            return false;
+        got = ioctl(reading, FS_IOC_GETVERSION, &value) == 0;
         close(reading);
+    }
     *generation = static_cast<uint32_t>(value);
     return got;
 }
@@ -44,7 +46,6 @@ bool layer::FileStampOf(HANDLE handle, FileStamp *stamp)
     struct statx st;
     if (RetryInterrupted([&] { return statx(record->fd, "", AT_EMPTY_PATH, STATX_INO | STATX_BTIME, &st); }) != 0)
         return Failed();
-    int flags = fcntl(record->fd, F_GETFL);
     *stamp = FileStamp{};
     stamp->device = makedev(st.stx_dev_major, st.stx_dev_minor);
     stamp->inode = st.stx_ino;
@@ -53,6 +54,8 @@ bool layer::FileStampOf(HANDLE handle, FileStamp *stamp)
         stamp->birthSeconds = st.stx_btime.tv_sec;
         stamp->birthNanoseconds = st.stx_btime.tv_nsec;
     }
-    stamp->hasGeneration = flags >= 0 && GenerationOf(record->fd, (flags & O_PATH) != 0, &stamp->generation);
+    // A birth time to the nanosecond already tells a new file from the old:
+    // the generation is asked for only where there is none.
+    stamp->hasGeneration = !stamp->hasBirth && GenerationOf(record->fd, &stamp->generation);
     return true;
 }

@@ -14,7 +14,8 @@ struct FileStamp {
     bool hasBirth; // the file system keeps a birth time (statx's STATX_BTIME)
     int64_t birthSeconds;
     uint32_t birthNanoseconds;
-    bool hasGeneration; // it numbers each inode it hands out anew (FS_IOC_GETVERSION)
+    bool hasGeneration; // it numbers each inode it hands out anew (FS_IOC_GETVERSION); asked
+                        // for only where there is no birth time
     uint32_t generation;
 };
 
