@@ -70,7 +70,7 @@ std::string SaveProblem(SaveResult result, const char *arg, const char *tooLarge
         return "cannot be opened for writing, or is not a regular file; nothing was written";
     case SaveResult::WriteFailed:
         return "cannot be written; it is as it was (or, where even its old bytes could not be written back, they are "
-               "in a recovery copy, NAME.~DIGITS.recovery, beside it or in the state folder)";
+               "in a recovery copy, NAME.~TIME-DIGITS.recovery, beside it or in the state folder)";
     case SaveResult::TooLarge:
         return std::string(tooLarge) + "; nothing was written";
     case SaveResult::FileChanged:
