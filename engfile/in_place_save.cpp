@@ -59,16 +59,16 @@ struct Copy {
 };
 
 // Writes and flushes a copy of the old bytes where a Load of the file will
-// find it. A file with other names keeps it in the state folder under the
-// file's identity, which every name of the file leads to; a file with one
-// name keeps it beside itself, else in the state folder under a name made
-// of its path. False with the reason in lastWhy.
+// find it. A file with one name keeps it beside itself, else in the state
+// folder under a name made of its path; a file with other names, or whose
+// path is not known, in the state folder under the file's identity, which
+// every name of the file leads to. False with the reason in lastWhy.
 bool MakeRecoveryCopy(const char *finalPath, bool copyBeside, HANDLE target, const unsigned char *old, DWORD oldSize,
                       const char *stamp, Copy &copy)
 {
     BY_HANDLE_FILE_INFORMATION info;
     FileIdentity identity;
-    const bool oneName = GetFileInformationByHandle(target, &info) && info.nNumberOfLinks == 1;
+    const bool oneName = finalPath != nullptr && GetFileInformationByHandle(target, &info) && info.nNumberOfLinks == 1;
     NoCopyBecause besideWhy = NoCopyBecause::CannotWrite;
     if (oneName && copyBeside && CopyBeside(finalPath, target, old, oldSize, stamp, copy.name, &besideWhy))
         return true;
@@ -120,9 +120,6 @@ SaveResult WriteInPlace(HANDLE target, const char *finalPath, bool copyBeside, c
     SaveResult result = SaveResult::WriteFailed;
     if (SetFilePointer(target, 0, nullptr, FILE_BEGIN) != 0 || !ReadExactly(target, old, oldSize)) {
         result = SaveResult::WriteFailed;
-    } else if (finalPath == nullptr) {
-        lastWhy = NoCopyBecause::CannotWrite; // no name would say whose copy it is
-        result = SaveResult::NoRecoveryCopy;
     } else if (!MakeRecoveryCopy(finalPath, copyBeside, target, old, oldSize, stamp, copy)) {
         result = SaveResult::NoRecoveryCopy; // the file is not touched without a copy to go back to
     } else if (Overwrite(target, image, size)) {

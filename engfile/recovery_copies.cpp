@@ -208,14 +208,11 @@ bool IsOurCopy(const FoundSideFile &side, Found *found)
 {
     if (!side.plain)
         return false;
-    HANDLE file = CreateFileA(side.path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    BY_HANDLE_FILE_INFORMATION info;
+    HANDLE file = OpenPlainFile(side.path.c_str(), FILE_SHARE_READ | FILE_SHARE_WRITE, &info);
     if (file == INVALID_HANDLE_VALUE)
         return false;
-    BY_HANDLE_FILE_INFORMATION info;
-    bool ours = GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) &&
-                (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
-                OwnedByMeOrSuperuser(file);
+    bool ours = OwnedByMeOrSuperuser(file);
     CloseHandle(file);
     if (!ours)
         return false;

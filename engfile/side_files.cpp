@@ -93,19 +93,29 @@ size_t FolderLength(const char *path)
 // followed, that no save of ours holds open now.
 bool IsOwnLeftover(const char *name)
 {
-    HANDLE file = CreateFileA(name, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    BY_HANDLE_FILE_INFORMATION info;
+    HANDLE file = OpenPlainFile(name, FILE_SHARE_READ, &info);
     if (file == INVALID_HANDLE_VALUE)
         return false;
-    BY_HANDLE_FILE_INFORMATION info;
-    bool own = GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) &&
-               (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0 &&
-               OwnedByMe(file);
+    bool own = OwnedByMe(file);
     CloseHandle(file);
     return own;
 }
 
 } // namespace
+
+HANDLE OpenPlainFile(const char *name, DWORD share, BY_HANDLE_FILE_INFORMATION *info)
+{
+    HANDLE file = CreateFileA(name, GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return file;
+    if (GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, info) &&
+        (info->dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0)
+        return file;
+    CloseHandle(file);
+    return INVALID_HANDLE_VALUE;
+}
 
 bool IsSideName(const char *entry, const char *base, SideFile kind, std::string *stamp)
 {

@@ -30,9 +30,10 @@ SaveResult ReplaceOrWriteInPlace(HANDLE target, const char *finalPath, const uns
                                  FileIdentity *written);
 
 // Writes the image over the open target from its first byte, after a flushed
-// recovery copy of the old bytes beside finalPath (or, where none can be made
-// or removed there, or finalPath is null, in the user's state folder); the
-// old bytes go back if any step fails. Closes `target`.
+// recovery copy of the old bytes beside finalPath (or, for a file with other
+// names, where none can be made or removed there, or finalPath is null, in
+// the user's state folder); the old bytes go back if any step fails. Closes
+// `target`.
 SaveResult WriteInPlace(HANDLE target, const char *finalPath, bool copyBeside, const unsigned char *image, DWORD size);
 
 // How CreateNewFile treats links: the folders on the way followed, nothing
@@ -81,6 +82,11 @@ bool IsSideName(const char *entry, const char *base, SideFile kind, std::string 
 
 // The files of that kind beside name (a path), whatever they are.
 std::vector<FoundSideFile> SideFilesOf(const char *name, SideFile kind);
+
+// Opens the file at name for reading, no link followed, with that sharing,
+// when it is a regular file; its information goes to *info.
+// INVALID_HANDLE_VALUE for anything else.
+HANDLE OpenPlainFile(const char *name, DWORD share, BY_HANDLE_FILE_INFORMATION *info);
 
 // Removes the temporary files that interrupted saves of the file at name
 // left beside it: regular files of the user's, named exactly as

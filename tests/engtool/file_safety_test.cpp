@@ -274,6 +274,33 @@ TEST_F(EngtoolFileSafetyTest, EachReasonForNoSaveIsToldAsItIs)
     std::remove(lexivane.c_str());
 }
 
+// A file whose full path passes 259 bytes, named by a short relative path,
+// is saved all the same: in place, since its path cannot be known, with its
+// copy in the state folder under its identity, which the save then removes.
+TEST_F(EngtoolFileSafetyTest, AFileWhoseFullPathIsPastTheLimitIsSaved)
+{
+    Put("new.txt", "0000\tOpen\n");
+    std::string deep = RealPath(dir.Path());
+    while (deep.size() < 300)
+        deep += "/" + std::string(40, 'd');
+    ASSERT_EQ(testfiles::CommandOutput("mkdir -p '" + deep + "' && echo ok"), "ok\n");
+    ASSERT_EQ(mkdir(File("state").c_str(), 0700), 0);
+    testfiles::ScopedEnv state("XDG_STATE_HOME", File("state"));
+    for (bool twoNames : {false, true}) {
+        SCOPED_TRACE(twoNames ? "two names" : "one name");
+        WriteBytes(deep + "/f.eng", Packed({"old"}));
+        std::remove((deep + "/g.eng").c_str());
+        if (twoNames) {
+            ASSERT_EQ(link((deep + "/f.eng").c_str(), (deep + "/g.eng").c_str()), 0);
+        }
+        Result r = RunProgram(
+            dir, {"sh", "-c", "cd \"$1\" && exec \"$0\" build \"$2\" f.eng", ENGTOOL, deep, File("new.txt")});
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(ReadBytes(deep + "/f.eng"), Packed({"Open"}));
+        EXPECT_EQ(testfiles::NamesIn(File("state/Lexivane")), std::vector<std::string>{});
+    }
+}
+
 // Every command that loads an ENG file by its path names each recovery copy
 // of it, beside it and in the state folder, once. Only check fails for them;
 // dump --textconv keeps git going with comment lines.
