@@ -276,3 +276,67 @@ TEST_F(AccessibleTest, OnlyTheBoxHoldsTheFocusWhileItIsUp)
         EXPECT_TRUE(layer::AccessibleOf(GetDlgItem(Editor(), focus)).states.focused);
     }
 }
+
+// Under each of the editor's questions the editor's dialog takes no input
+// from any source: no press of a button, mnemonic, key, row, typed text or
+// close from a screen reader's action or from a stray event reaches it, as
+// Windows disables a modal box's owner, and each of its controls and rows
+// says it is not enabled. Once the box goes, all of them take input again.
+TEST_F(AccessibleTest, UnderABoxTheEditorTakesNoInputFromAnySource)
+{
+    const std::string path = dir.File("strings.eng");
+    struct Case {
+        const char *what;
+        int button;  // brings the box up
+        int answer;  // and this ends it
+        size_t rows; // in the list afterwards
+    };
+    const Case cases[] = {{"the Add question", IDC_ADD, IDNO, kTexts.size()},
+                          {"the Delete question", IDC_DELETE, IDNO, kTexts.size()},
+                          {"the question before saving over a file put in its place", IDC_SAVE, IDNO, kTexts.size()}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        LoadAndPick();
+        if (c.button == IDC_SAVE) {
+            ASSERT_EQ(unlink(path.c_str()), 0);
+            ASSERT_TRUE(testfiles::WriteBytes(path, EngBytes({"theirs"})));
+        }
+        const size_t boxesBefore = BoxCount();
+        bool asked = false;
+        ui.AnswerMessageBoxWith([&](headless::Driver &d) {
+            asked = true;
+            HWND editor = Editor();
+            HWND list = GetDlgItem(editor, IDC_ENTRY_LIST), edit = GetDlgItem(editor, IDC_ENTRY_TEXT);
+            EXPECT_FALSE(layer::AccessibleOf(editor).states.enabled);
+            for (HWND control : layer::AccessibleChildren(editor))
+                EXPECT_FALSE(layer::AccessibleOf(control).states.enabled) << control->id;
+            EXPECT_FALSE(layer::AccessibleOfRow(list, 0).states.enabled);
+            for (HWND control : layer::AccessibleChildren(editor))
+                layer::UserClick(control);
+            layer::UserFocus(edit);
+            layer::UserSelectRow(list, 3);
+            EXPECT_FALSE(layer::UserEditText(edit, "typed under the box"));
+            for (layer::Key key : {layer::Key::Down, layer::Key::Tab, layer::Key::Enter, layer::Key::Escape})
+                layer::UserKey(editor, key, false);
+            layer::UserChar(editor, 'a', true);
+            layer::UserClose(editor);
+            EXPECT_EQ(BoxCount(), boxesBefore + 1) << "no second box";
+            EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), static_cast<LRESULT>(kTexts.size()));
+            EXPECT_EQ(EntryTable::Count(), kTexts.size());
+            EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), 1);
+            EXPECT_EQ(layer::AccessibleOf(editor).name.rfind("Lexivane - [", 0), 0u);
+            d.Click(c.answer);
+        });
+        ui.Click(c.button);
+        ASSERT_TRUE(asked);
+        EXPECT_FALSE(ui.Ended());
+        EXPECT_EQ(ui.Rows(IDC_ENTRY_LIST).size(), c.rows);
+        EXPECT_EQ(EntryTable::Count(), c.rows);
+        EXPECT_EQ(ui.Text(IDC_ENTRY_TEXT), kTexts[1]);
+        EXPECT_EQ(ui.Selection(IDC_ENTRY_LIST), 1);
+        EXPECT_EQ(testfiles::ReadBytes(path), c.button == IDC_SAVE ? EngBytes({"theirs"}) : EngBytes(kTexts));
+        for (HWND control : layer::AccessibleChildren(Editor()))
+            EXPECT_EQ(layer::AccessibleOf(control).states.enabled, ui.Enabled(control->id) || control->id == 0)
+                << control->id;
+    }
+}

@@ -9,6 +9,7 @@ DBUS_SESSION_BUS_ADDRESS, both the caller's own. PROGRAM is started in WORK
 the controls' places, in dialog units. SCENARIO:
 
   tree         the dialog, its buttons, a Load, a row, Tab, the Add question
+               (under which the dialog's buttons take no press)
   gtk_chooser  the same after GTK's chooser was opened once and cancelled,
                as GTK brings its own accessibility along
   absent       the program runs but is not on the desktop (NO_AT_BRIDGE=1)
@@ -345,6 +346,7 @@ def check_question(gui, main, events):
         fail("the dialog stays active under the question")
     if events.focused[-1:] != ["push button 'Yes'"]:
         fail("the last focus event was %s, expected Yes's" % events.focused[-1:])
+    check_owner_takes_nothing()
 
     keys_to(other_window(main, "^Lexivane$"), "n")
     dialog = wait_for("the question gone and the dialog active again",
@@ -357,6 +359,29 @@ def check_question(gui, main, events):
     rows = [r.get_name() for r in children(controls(dialog, Atspi.Role.LIST)[0])]
     if rows != ROWS:
         fail("after No the list's items are %r" % rows)
+    wait_for("the dialog's buttons sensitive again after the question",
+             lambda: all("sensitive" in states(b) for b in buttons(the_dialog()).values()))
+
+
+def check_owner_takes_nothing():
+    """Under the question the dialog's buttons say they take no input, and a
+    screen reader's press of any of them does nothing: no second question,
+    no chooser."""
+    dialog = the_dialog()
+    owned = buttons(dialog)
+    wait_for("the dialog's buttons insensitive under the question",
+             lambda: not any("sensitive" in states(b) for b in buttons(the_dialog()).values()))
+    # The bridge answers a press before the program acts on it, so only what
+    # follows tells whether it was taken.
+    for b in owned.values():
+        Atspi.Action.do_action(b, 0)
+    say("pressed each of the dialog's buttons under the question:", sorted(owned))
+    end = time.monotonic() + 1.0
+    while time.monotonic() < end:
+        pump()
+        time.sleep(0.05)
+    if len(windows()) != 2:
+        fail("after the presses the program shows %s" % [describe(w) for w in windows()])
 
 
 def check_keyboard_elsewhere(main, events):

@@ -73,12 +73,14 @@ Accessible AccessibleOf(HWND window)
         a.name = w->text;
         // A dialog with a modal box over it is disabled while the box is up,
         // as Windows disables the owner of a modal dialog or message box.
-        s.enabled = w->enabled && !w->ended && w == core::NewestDialog();
+        s.enabled = w->enabled && core::TakesInput(w);
         s.active = !w->ended && w == core::NewestDialog();
         s.modal = true;
         return a;
     }
-    s.enabled = w->enabled && w->parent && !w->parent->ended;
+    // The controls of a dialog under a box or a file dialog take no input,
+    // and say so.
+    s.enabled = w->enabled && core::TakesInput(w->parent);
     s.focusable = Focusable(w);
     // Only the dialog that takes input holds the keyboard focus; the one
     // under a box keeps its focus for later, unannounced.
@@ -115,7 +117,7 @@ Accessible AccessibleOfRow(HWND list, int row)
     a.name = l->rows[row];
     AccessibleStates &s = a.states;
     s.visible = Visible(l);
-    s.enabled = l->enabled && l->parent && !l->parent->ended;
+    s.enabled = l->enabled && core::TakesInput(l->parent);
     s.selectable = true;
     s.focusable = Focusable(l);
     s.selected = l->curSel == row;

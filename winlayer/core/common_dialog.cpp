@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "codepage.h"
+#include "dialog_parts.h"
 #include "backend_api.h"
 #include "win_functions.h"
 
@@ -85,7 +86,10 @@ BOOL GetSaveFileNameA(LPOPENFILENAMEA ofn)
     for (;;) {
         layer::FileAnswer answer;
         answer.filterIndex = request.filterIndex;
-        if (!backend->ChooseFile(request, &answer))
+        layer::core::FileDialogRunning(true);
+        bool chosen = backend->ChooseFile(request, &answer);
+        layer::core::FileDialogRunning(false);
+        if (!chosen)
             return FALSE;
         if (answer.filterIndex >= 0 && answer.filterIndex < static_cast<int>(request.filters.size()))
             request.filterIndex = answer.filterIndex;

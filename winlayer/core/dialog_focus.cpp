@@ -60,7 +60,7 @@ void MoveFocus(HWND__ *dialog, HWND__ *control)
 HWND__ *InputControl(HWND window)
 {
     HWND__ *w = LiveWindow(window);
-    if (!w || w->kind == ControlKind::Dialog || !w->enabled || !w->parent || w->parent->ended)
+    if (!w || w->kind == ControlKind::Dialog || !w->enabled || !TakesInput(w->parent))
         return nullptr;
     return w;
 }
@@ -156,7 +156,7 @@ void UserFocus(HWND control)
 void UserClose(HWND dialog)
 {
     HWND__ *d = LiveWindow(dialog);
-    if (d && d->kind == ControlKind::Dialog && !d->ended)
+    if (d && TakesInput(d))
         SendCommand(d, IDCANCEL, BN_CLICKED, GetDlgItem(d, IDCANCEL));
 }
 

@@ -59,7 +59,7 @@ bool DialogKey(HWND__ *d, HWND__ *focus, Key key, bool shift)
 bool KeyTarget(HWND dialog, HWND__ **d, HWND__ **focus)
 {
     *d = layer::LiveWindow(dialog);
-    if (!*d || (*d)->kind != ControlKind::Dialog || (*d)->ended)
+    if (!*d || !TakesInput(*d))
         return false;
     *focus = (*d)->focus;
     return !*focus || (*focus)->enabled;
@@ -140,6 +140,11 @@ void UserKeyUp(HWND dialog, Key key)
     HWND__ *d = LiveWindow(dialog);
     if (!d || key != Key::Space || !d->focus || !d->focus->pushed)
         return;
+    // A button pushed before a box came up springs back without a press.
+    if (!TakesInput(d)) {
+        Unpush(d->focus);
+        return;
+    }
     HWND__ *button = d->focus;
     Unpush(button);
     UserClick(button);

@@ -52,6 +52,34 @@ HWND__ *NewestDialog()
     return nullptr;
 }
 
+namespace {
+
+int gFileDialogs = 0;
+
+} // namespace
+
+bool TakesInput(const HWND__ *dialog)
+{
+    if (!dialog || dialog->kind != ControlKind::Dialog || dialog->ended || gFileDialogs > 0)
+        return false;
+    // A box that has ended gives the input back before its windows go.
+    for (auto it = gLive.rbegin(); it != gLive.rend(); ++it)
+        if ((*it)->kind == ControlKind::Dialog && !(*it)->ended)
+            return *it == dialog;
+    return false;
+}
+
+void FileDialogRunning(bool running)
+{
+    gFileDialogs += running ? 1 : -1;
+    // The dialog under the file dialog, and its controls, take input or not.
+    if (HWND__ *dialog = NewestDialog()) {
+        Notify(dialog, Change::Enabled);
+        for (HWND__ *control : dialog->controls)
+            Notify(control, Change::Enabled);
+    }
+}
+
 } // namespace layer::core
 
 namespace layer {

@@ -11,6 +11,8 @@
 
 namespace layer {
 
+// What changed of a window. Enabled: its own flag, or whether its dialog takes
+// input (a file dialog came or went over it).
 enum class Change { Text, Enabled, Rows, Selection, Focus, Pushed };
 
 // What the common file dialog asks of a backend, read from the caller's

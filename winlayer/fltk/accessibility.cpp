@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "accessibility_bus.h"
+#include "accessible.h"
 #include "accessible_objects.h"
 #include "dialog_window.h"
 #include "glib_loop.h"
@@ -24,6 +25,7 @@ namespace {
 struct Told {
     HWND focus = nullptr;
     int selected = -1;
+    int enabled = -1; // -1: not told yet
     std::string text;
     glong caret = -1, selStart = 0, selEnd = 0;
 };
@@ -77,6 +79,36 @@ void TellText(HWND control)
                               came.c_str());
     told.text = now;
     Emitted();
+}
+
+// Whether the window takes input, when that changed since last told: its
+// own flag, and whether its dialog is the one taking input (not one under a
+// box or a file dialog).
+void TellEnabled(HWND window)
+{
+    Told &told = gTold[window];
+    int now = layer::AccessibleOf(window).states.enabled ? 1 : 0;
+    if (told.enabled == now)
+        return;
+    bool first = told.enabled < 0;
+    told.enabled = now;
+    if (first)
+        return; // read with the object, when it is made
+    TellState(ExistingAccessible(window), ATK_STATE_ENABLED, now != 0);
+    TellState(ExistingAccessible(window), ATK_STATE_SENSITIVE, now != 0);
+}
+
+// Every shown dialog and its controls, after a box came or went over one of
+// them. A file dialog's coming and going the core tells control by control.
+void TellWhoTakesInput()
+{
+    for (HWND dialog : ShownDialogs()) {
+        if (!layer::LiveWindow(dialog))
+            continue;
+        TellEnabled(dialog);
+        for (HWND control : dialog->controls)
+            TellEnabled(control);
+    }
 }
 
 void TellName(HWND window)
@@ -210,8 +242,10 @@ void AccessibleDialogShown(HWND dialog)
     shown.push_back(dialog);
     for (HWND control : dialog->controls)
         gTold[control].text = ShownText(control);
-    if (BridgeUp())
+    if (BridgeUp()) {
+        TellWhoTakesInput(); // the dialogs under it no longer do
         Introduce(dialog);
+    }
 }
 
 void AccessibleDialogPainted()
@@ -240,6 +274,8 @@ void AccessibleDialogGone(HWND dialog)
         gTold.erase(control);
     gTold.erase(dialog);
     ForgetDialog(dialog);
+    if (BridgeUp())
+        TellWhoTakesInput();
     if (wasActive) {
         gActive = nullptr;
         if (HWND top = TopDialog(); top && BridgeUp())
@@ -282,8 +318,7 @@ void AccessibleChanged(HWND window, layer::Change what)
             TellName(window);
         break;
     case layer::Change::Enabled:
-        TellState(ExistingAccessible(window), ATK_STATE_ENABLED, window->enabled);
-        TellState(ExistingAccessible(window), ATK_STATE_SENSITIVE, window->enabled);
+        TellEnabled(window);
         break;
     case layer::Change::Rows:
         ForgetRows(window);

@@ -34,8 +34,15 @@ namespace layer::core {
 
 // Tells the backend, if there is one, that something of window changed.
 void Notify(HWND__ *window, Change what);
-// The newest dialog that exists, the one that takes input; null for none.
+// The newest dialog that exists; null for none.
 HWND__ *NewestDialog();
+// Whether user input may reach the dialog: it is the newest one, not ended,
+// and no file dialog runs over it. A dialog under a message box or another
+// dialog takes no input from any source, as Windows disables the owner of a
+// modal window.
+bool TakesInput(const HWND__ *dialog);
+// Marks a file dialog as running over the newest dialog, or done.
+void FileDialogRunning(bool running);
 
 bool IsPushButton(const HWND__ *window);
 // Lets a push button held down with Space come back up without pressing it.
