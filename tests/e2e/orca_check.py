@@ -15,7 +15,7 @@ import time
 
 WAIT = 20.0
 LOG = os.environ["ORCA_CHECK_LOG"]
-PHRASE = re.compile(r" - SPEECH OUTPUT: '(.*?)'\{", re.S)
+PHRASE = re.compile(r" - SPEECH OUTPUT: '(.*?)' ?\{", re.S)
 
 
 class Failure(Exception):
@@ -134,6 +134,24 @@ def check(program, work):
         xdo("key", "n")
         heard.wait(r"Lexivane - \[.*\] dialog.*", "the dialog again")
         heard.wait(r"Add push button\.", "the focus back on Add")
+
+        print("typing in the edit box, echoed key by key", flush=True)
+        for _ in range(8):
+            xdo("key", "Tab")
+            heard.wait(r".+", "the next control")
+            if heard.settle()[-1] == "entry.":
+                break
+        else:
+            raise Failure("Tab never reached the edit box")
+        xdo("type", "--delay", 150, "kiwi")
+        for c in "kiwi":
+            heard.wait(re.escape(c) + r"\s*", "the echo of %s" % c)
+        xdo("key", "BackSpace")
+        heard.wait(r"backspace\s*", "the echo of BackSpace")
+
+        print("the title on demand", flush=True)
+        xdo("key", "Insert+KP_Enter")
+        heard.wait(r"Lexivane - \[%s/fruit\.eng\]" % re.escape(work), "the title")
     finally:
         if process.poll() is None:
             process.terminate()

@@ -1,6 +1,6 @@
 // Starting the ATK bridge: the toolkit's part of ATK (AtkUtil: the root,
-// the global event listeners the bridge adds), and whether there is a bus to
-// find at all, so that a desktop without one costs nothing.
+// the global event and key listeners the bridge adds), and whether there is
+// a bus to find at all, so that a desktop without one costs nothing.
 #include "accessibility_bus.h"
 
 #include <FL/Fl.H>
@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string>
 
 #include "accessible_objects.h"
 #include "glib_loop.h"
@@ -67,6 +68,75 @@ void RemoveGlobalListener(guint id)
     }
 }
 
+// The key-event listeners the bridge adds through AtkUtil, so that a screen
+// reader hears each key before the window acts on it (and may keep it, for a
+// command of its own).
+struct KeyListener {
+    AtkKeySnoopFunc listener;
+    gpointer data;
+};
+std::map<guint, KeyListener> gKeyListeners;
+guint gNextKeyListener = 1;
+
+guint AddKeyEventListener(AtkKeySnoopFunc listener, gpointer data)
+{
+    guint id = gNextKeyListener++;
+    gKeyListeners[id] = {listener, data};
+    return id;
+}
+
+void RemoveKeyEventListener(guint id)
+{
+    gKeyListeners.erase(id);
+}
+
+// What a key gives a screen reader to say: its character in UTF-8 where it
+// has one that shows (or Control is held), else the key's name ("BackSpace",
+// "space", "Left"), as GTK gives it.
+std::string KeyString(XKeyEvent *key, KeySym *keysym)
+{
+    char latin1[16];
+    int length = XLookupString(key, latin1, sizeof latin1, keysym, nullptr);
+    gunichar c = 0;
+    if (*keysym >= 0x20 && *keysym <= 0xFF)
+        c = static_cast<gunichar>(*keysym);
+    else if (*keysym >= 0x1000000 && *keysym <= 0x110FFFF)
+        c = static_cast<gunichar>(*keysym - 0x1000000);
+    else if (length == 1 && static_cast<unsigned char>(latin1[0]) >= 0x20)
+        c = static_cast<unsigned char>(latin1[0]);
+    if (c != 0 && (g_unichar_isgraph(c) || (key->state & ControlMask) != 0)) {
+        char utf8[8];
+        return std::string(utf8, static_cast<size_t>(g_unichar_to_utf8(c, utf8)));
+    }
+    const char *name = XKeysymToString(*keysym);
+    return name ? name : "";
+}
+
+// Each key the window gets goes to the listeners first; one of them may
+// keep it from the window.
+int HearKey(void *event, void *)
+{
+    auto *x = static_cast<XEvent *>(event);
+    if ((x->type != KeyPress && x->type != KeyRelease) || gKeyListeners.empty())
+        return 0;
+    KeySym keysym = NoSymbol;
+    std::string text = KeyString(&x->xkey, &keysym);
+    AtkKeyEventStruct key = {};
+    key.type = x->type == KeyPress ? ATK_KEY_EVENT_PRESS : ATK_KEY_EVENT_RELEASE;
+    key.state = x->xkey.state;
+    key.keyval = static_cast<guint>(keysym);
+    key.length = static_cast<gint>(text.size());
+    key.string = text.data();
+    key.keycode = static_cast<guint16>(x->xkey.keycode);
+    key.timestamp = static_cast<guint32>(x->xkey.time);
+    bool kept = false;
+    // A listener may remove itself while it is called.
+    std::map<guint, KeyListener> listeners = gKeyListeners;
+    for (const auto &[id, one] : listeners)
+        kept = one.listener(&key, one.data) != 0 || kept;
+    return kept ? 1 : 0;
+}
+
 AtkObject *GetRoot()
 {
     return AccessibleRoot();
@@ -91,6 +161,8 @@ void SetUpAtkUtil()
     util->get_toolkit_version = ToolkitVersion;
     util->add_global_event_listener = AddGlobalListener;
     util->remove_global_event_listener = RemoveGlobalListener;
+    util->add_key_event_listener = AddKeyEventListener;
+    util->remove_key_event_listener = RemoveKeyEventListener;
     // The interfaces' signals exist once each interface is initialised.
     for (GType iface : {ATK_TYPE_COMPONENT, ATK_TYPE_TEXT, ATK_TYPE_ACTION, ATK_TYPE_SELECTION, ATK_TYPE_WINDOW})
         g_type_default_interface_ref(iface);
@@ -138,6 +210,7 @@ void StartBridge(void *)
     if (!g_get_prgname())
         g_set_prgname("lexivane");
     SetUpAtkUtil();
+    Fl::add_system_handler(HearKey, nullptr);
     atk_bridge_adaptor_init(nullptr, nullptr);
     gBridge = Bridge::Up;
     ServeGlibContext();
