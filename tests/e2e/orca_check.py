@@ -135,19 +135,40 @@ def check(program, work):
         heard.wait(r"Lexivane - \[.*\] dialog.*", "the dialog again")
         heard.wait(r"Add push button\.", "the focus back on Add")
 
-        print("typing in the edit box, echoed key by key", flush=True)
+        print("a row picked, and typing in the edit box, echoed key by key", flush=True)
         for _ in range(8):
             xdo("key", "Tab")
             heard.wait(r".+", "the next control")
-            if heard.settle()[-1] == "entry.":
+            if heard.settle()[-1] == "list.":
+                break
+        else:
+            raise Failure("Tab never reached the list")
+        xdo("key", "Down")
+        heard.wait(r"apple\.", "the first row")
+        for _ in range(8):
+            xdo("key", "Tab")
+            heard.wait(r".+", "the next control")
+            if any(p.startswith("apple") for p in heard.settle()):
                 break
         else:
             raise Failure("Tab never reached the edit box")
+        xdo("key", "End")
         xdo("type", "--delay", 150, "kiwi")
         for c in "kiwi":
             heard.wait(re.escape(c) + r"\s*", "the echo of %s" % c)
         xdo("key", "BackSpace")
         heard.wait(r"backspace\s*", "the echo of BackSpace")
+
+        print("Set keeps the focus, and says nothing of the list", flush=True)
+        xdo("key", "Tab")
+        heard.wait(r"Set push button\.", "Set")
+        xdo("key", "space")
+        heard.wait(r"space\s*", "the echo of Space")
+        said = heard.settle()
+        if any("list" in p or "Written by" in p for p in said):
+            raise Failure("after Set Orca spoke of the list: %s" % said)
+        xdo("key", "shift+Tab")
+        heard.wait(r"applekiw.*", "the edit box's text, back from Set")
 
         print("the title on demand", flush=True)
         xdo("key", "Insert+KP_Enter")
