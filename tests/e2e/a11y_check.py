@@ -11,7 +11,8 @@ the controls' places, in dialog units. SCENARIO:
   tree         the dialog, its buttons, a Load, a row, Tab, the Add question
                (under which the dialog's buttons take no press)
   gtk_chooser  the same after GTK's chooser was opened once and cancelled,
-               as GTK brings its own accessibility along
+               as GTK brings its own accessibility along, and once more with
+               a name the file dialog refuses
   absent       the program runs but is not on the desktop (NO_AT_BRIDGE=1)
 """
 
@@ -423,6 +424,36 @@ def open_gtk_chooser_once(main):
         fail("GTK was not loaded")
 
 
+def check_refused_name(main):
+    """A name GTK's chooser gives that the file dialog refuses: the refusal's
+    box takes the keyboard, then the chooser again; the dialog underneath is
+    never active meanwhile, and is once the chooser is cancelled."""
+    keys_to(main, "space")
+    chooser = other_window(main, "^Save As$")
+    time.sleep(0.3)
+    keys_to(chooser, "End")
+    xdo("type", "--delay", 40, "missing.eng")
+    settle_chooser()
+    keys_to(chooser, "Return")
+    box = wait_for("the refusal's box in the tree",
+                   lambda: [w for w in windows() if w.get_role() == Atspi.Role.ALERT])
+    say("refusal:", describe(box[0]), sorted(states(box[0])))
+    if "active" in states(the_dialog()):
+        fail("the dialog is active under the refusal")
+    refusal = other_window(main, "^Save As$")
+    keys_to(refusal, "Return")
+    wait_for("the refusal gone", lambda: not [w for w in windows() if w.get_role() == Atspi.Role.ALERT])
+    chooser = other_window(main, "^Save As$")
+    end = time.monotonic() + 1.5
+    while time.monotonic() < end:
+        pump()
+        if "active" in states(the_dialog()):
+            fail("the dialog became active while the chooser is back")
+        time.sleep(0.05)
+    keys_to(chooser, "Escape")
+    wait_for("the dialog active again after the chooser", lambda: "active" in states(the_dialog()))
+
+
 def scenario_tree(gtk_first=False):
     global program
     events = Events()
@@ -435,6 +466,7 @@ def scenario_tree(gtk_first=False):
         open_gtk_chooser_once(main)
         dialog = wait_for("the dialog back, active", lambda: (d := the_dialog()) and "active" in states(d) and d)
         check_start(dialog)
+        check_refused_name(main)
     dialog = load_fruit(gui, main)
     dialog = check_loaded(gui, dialog)
     check_tab_order(main, events, dialog)

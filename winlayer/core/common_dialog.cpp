@@ -82,14 +82,17 @@ BOOL GetSaveFileNameA(LPOPENFILENAMEA ofn)
     request.fileMustExist = (ofn->Flags & OFN_FILEMUSTEXIST) != 0;
     request.maxPath = ofn->nMaxFile - 1;
 
+    // From the first ask to the last answer, refusals included, the owner
+    // takes no input.
+    struct Running {
+        Running() { layer::core::FileDialogRunning(true); }
+        ~Running() { layer::core::FileDialogRunning(false); }
+    } running;
     std::string path, reason;
     for (;;) {
         layer::FileAnswer answer;
         answer.filterIndex = request.filterIndex;
-        layer::core::FileDialogRunning(true);
-        bool chosen = backend->ChooseFile(request, &answer);
-        layer::core::FileDialogRunning(false);
-        if (!chosen)
+        if (!backend->ChooseFile(request, &answer))
             return FALSE;
         if (answer.filterIndex >= 0 && answer.filterIndex < static_cast<int>(request.filters.size()))
             request.filterIndex = answer.filterIndex;

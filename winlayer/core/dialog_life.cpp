@@ -54,13 +54,15 @@ HWND__ *NewestDialog()
 
 namespace {
 
-int gFileDialogs = 0;
+// The dialogs that file dialogs run over, oldest first.
+std::vector<HWND__ *> gUnderFileDialogs;
 
 } // namespace
 
 bool TakesInput(const HWND__ *dialog)
 {
-    if (!dialog || dialog->kind != ControlKind::Dialog || dialog->ended || gFileDialogs > 0)
+    if (!dialog || dialog->kind != ControlKind::Dialog || dialog->ended ||
+        std::find(gUnderFileDialogs.begin(), gUnderFileDialogs.end(), dialog) != gUnderFileDialogs.end())
         return false;
     // A box that has ended gives the input back before its windows go.
     for (auto it = gLive.rbegin(); it != gLive.rend(); ++it)
@@ -71,9 +73,16 @@ bool TakesInput(const HWND__ *dialog)
 
 void FileDialogRunning(bool running)
 {
-    gFileDialogs += running ? 1 : -1;
+    HWND__ *dialog = nullptr;
+    if (running) {
+        dialog = NewestDialog();
+        gUnderFileDialogs.push_back(dialog);
+    } else if (!gUnderFileDialogs.empty()) {
+        dialog = gUnderFileDialogs.back();
+        gUnderFileDialogs.pop_back();
+    }
     // The dialog under the file dialog, and its controls, take input or not.
-    if (HWND__ *dialog = NewestDialog()) {
+    if (dialog && std::find(gLive.begin(), gLive.end(), dialog) != gLive.end()) {
         Notify(dialog, Change::Enabled);
         for (HWND__ *control : dialog->controls)
             Notify(control, Change::Enabled);

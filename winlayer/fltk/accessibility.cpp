@@ -151,9 +151,11 @@ HWND TopDialog()
     return !shown.empty() && layer::LiveWindow(shown.back()) ? shown.back() : nullptr;
 }
 
+// The top dialog is active only while it takes input: under a file dialog,
+// and the boxes that refuse its names, the file dialog has the keyboard.
 void Activate(HWND dialog)
 {
-    if (gActive == dialog)
+    if (gActive == dialog || !layer::AccessibleOf(dialog).states.enabled)
         return;
     Deactivate();
     gActive = dialog;
@@ -319,6 +321,9 @@ void AccessibleChanged(HWND window, layer::Change what)
         break;
     case layer::Change::Enabled:
         TellEnabled(window);
+        // A file dialog's end gives the keyboard back to the dialog under it.
+        if (window->kind == ControlKind::Dialog && window == TopDialog() && !gElsewhere)
+            Activate(window);
         break;
     case layer::Change::Rows:
         ForgetRows(window);

@@ -36,12 +36,14 @@ namespace layer::core {
 void Notify(HWND__ *window, Change what);
 // The newest dialog that exists; null for none.
 HWND__ *NewestDialog();
-// Whether user input may reach the dialog: it is the newest one, not ended,
-// and no file dialog runs over it. A dialog under a message box or another
-// dialog takes no input from any source, as Windows disables the owner of a
-// modal window.
+// Whether user input may reach the dialog: it is the newest one that has not
+// ended, and no file dialog runs over it. A dialog under a message box,
+// another dialog or a file dialog (with the boxes that refuse its names)
+// takes no input from any source, as Windows disables the owner of a modal
+// window.
 bool TakesInput(const HWND__ *dialog);
-// Marks a file dialog as running over the newest dialog, or done.
+// Marks a file dialog as running over the newest dialog, or, with false, the
+// last one marked as done.
 void FileDialogRunning(bool running);
 
 bool IsPushButton(const HWND__ *window);
