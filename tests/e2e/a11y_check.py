@@ -440,6 +440,14 @@ def check_refused_name(main):
     say("refusal:", describe(box[0]), sorted(states(box[0])))
     if "active" in states(the_dialog()):
         fail("the dialog is active under the refusal")
+    activated = []
+
+    def heard(event):
+        if event.detail1 == 1 and event.source.get_role() == Atspi.Role.DIALOG:
+            activated.append(describe(event.source))
+
+    listener = Atspi.EventListener.new(heard)
+    listener.register("object:state-changed:active")
     refusal = other_window(main, "^Save As$")
     keys_to(refusal, "Return")
     wait_for("the refusal gone", lambda: not [w for w in windows() if w.get_role() == Atspi.Role.ALERT])
@@ -447,9 +455,10 @@ def check_refused_name(main):
     end = time.monotonic() + 1.5
     while time.monotonic() < end:
         pump()
-        if "active" in states(the_dialog()):
-            fail("the dialog became active while the chooser is back")
         time.sleep(0.05)
+    listener.deregister("object:state-changed:active")
+    if activated:
+        fail("the dialog was told active while the chooser is back: %s" % activated)
     keys_to(chooser, "Escape")
     wait_for("the dialog active again after the chooser", lambda: "active" in states(the_dialog()))
 
