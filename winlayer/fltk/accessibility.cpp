@@ -46,13 +46,16 @@ void TellState(AtkObject *object, AtkStateType state, bool on)
 }
 
 // The text a control showed when last told, against what it shows now: the
-// characters that went and came, as one removal and one insertion.
+// characters that went and came, as one removal and one insertion. Only the
+// control with the keyboard tells it, as GTK's do: a screen reader reads the
+// others' text when it wants it, and a list move that refills the edit box
+// and the status line costs it no events of theirs.
 void TellText(HWND control)
 {
     AtkObject *object = ExistingAccessible(control);
     Told &told = gTold[control];
     std::string now = ShownText(control);
-    if (!object || now == told.text) {
+    if (!object || now == told.text || !layer::AccessibleOf(control).states.focused) {
         told.text = now;
         return;
     }
@@ -111,6 +114,35 @@ void TellWhoTakesInput()
     }
 }
 
+// Selections and names that changed, told once the window has handled the
+// input at hand: keys that came in a burst (a held Down on a busy machine)
+// cost a screen reader the last row's events, not one set a key.
+std::vector<HWND> gPendingSelections, gPendingNames;
+void TellSelection(HWND list);
+void TellName(HWND window);
+
+void TellPending(void * = nullptr)
+{
+    Fl::remove_timeout(TellPending);
+    std::vector<HWND> lists, names;
+    lists.swap(gPendingSelections);
+    names.swap(gPendingNames);
+    for (HWND list : lists)
+        if (layer::LiveWindow(list))
+            TellSelection(list);
+    for (HWND window : names)
+        if (layer::LiveWindow(window))
+            TellName(window);
+}
+
+void TellLater(std::vector<HWND> &pending, HWND window)
+{
+    if (std::find(pending.begin(), pending.end(), window) == pending.end())
+        pending.push_back(window);
+    if (!Fl::has_timeout(TellPending))
+        Fl::add_timeout(0.0, TellPending);
+}
+
 void TellName(HWND window)
 {
     if (AtkObject *object = ExistingAccessible(window)) {
@@ -124,6 +156,7 @@ void TellName(HWND window)
 // read: AT-SPI has no event for it.
 void TellFocus(HWND dialog, bool again)
 {
+    TellPending(); // what changed before the focus moved comes first
     Told &told = gTold[dialog];
     HWND now = dialog->focus;
     if (told.focus != now || again) {
@@ -137,6 +170,7 @@ void TellFocus(HWND dialog, bool again)
 
 void Deactivate()
 {
+    TellPending();
     if (!gActive || !layer::LiveWindow(gActive))
         return;
     AtkObject *object = AccessibleFor(gActive);
@@ -211,26 +245,29 @@ void TellActive()
         Activate(top);
 }
 
+// The new row first, then the old one's loss: by the time a screen reader
+// hears that the old row is no longer selected, the focus has left it, and
+// the loss is not read out as news.
 void TellSelection(HWND list)
 {
     Told &told = gTold[list];
     if (told.selected == list->curSel)
         return;
-    if (AtkObject *old = told.selected >= 0 ? ExistingRow(list, told.selected) : nullptr) {
-        TellState(old, ATK_STATE_SELECTED, false);
-        TellState(old, ATK_STATE_FOCUSED, false);
-    }
+    AtkObject *old = told.selected >= 0 ? ExistingRow(list, told.selected) : nullptr;
     told.selected = list->curSel;
     AtkObject *object = AccessibleFor(list);
     g_signal_emit_by_name(object, "selection-changed");
     Emitted();
-    AtkObject *row = AccessibleRowFor(list, list->curSel);
-    if (!row)
-        return;
-    TellState(row, ATK_STATE_SELECTED, true);
-    if (layer::HasFocus(list)) {
-        g_signal_emit_by_name(object, "active-descendant-changed", row);
-        TellState(row, ATK_STATE_FOCUSED, true);
+    if (AtkObject *row = AccessibleRowFor(list, list->curSel)) {
+        TellState(row, ATK_STATE_SELECTED, true);
+        if (layer::HasFocus(list)) {
+            g_signal_emit_by_name(object, "active-descendant-changed", row);
+            TellState(row, ATK_STATE_FOCUSED, true);
+        }
+    }
+    if (old) {
+        TellState(old, ATK_STATE_SELECTED, false);
+        TellState(old, ATK_STATE_FOCUSED, false);
     }
 }
 
@@ -262,6 +299,10 @@ void AccessibleDialogGone(HWND dialog)
     if (it == shown.end())
         return;
     bool wasActive = gActive == dialog;
+    for (std::vector<HWND> *pending : {&gPendingSelections, &gPendingNames})
+        pending->erase(std::remove_if(pending->begin(), pending->end(),
+                                      [dialog](HWND w) { return w == dialog || w->parent == dialog; }),
+                       pending->end());
     if (BridgeUp()) {
         if (wasActive)
             Deactivate();
@@ -317,7 +358,7 @@ void AccessibleChanged(HWND window, layer::Change what)
         if (window->kind == ControlKind::Edit || window->kind == ControlKind::Static)
             TellText(window);
         if (window->kind != ControlKind::Edit)
-            TellName(window);
+            TellLater(gPendingNames, window);
         break;
     case layer::Change::Enabled:
         TellEnabled(window);
@@ -332,10 +373,10 @@ void AccessibleChanged(HWND window, layer::Change what)
             g_signal_emit_by_name(object, "visible-data-changed");
             Emitted();
         }
-        TellSelection(window);
+        TellLater(gPendingSelections, window);
         break;
     case layer::Change::Selection:
-        TellSelection(window);
+        TellLater(gPendingSelections, window);
         break;
     case layer::Change::Pushed:
         break;
