@@ -111,6 +111,7 @@ def check(program, work):
         heard.wait(r"Name: text\.", "the chooser's name field")
         xdo("key", "End")
         xdo("type", "--delay", 40, "fruit.eng")
+        heard.wait(r"f\s*", "the echo of the name typed in GTK's chooser")
         settle_chooser()
         xdo("key", "Return")
         title = r"Lexivane - \[%s/fruit\.eng\] dialog Written by the Lexivane developers\." % re.escape(work)

@@ -90,28 +90,6 @@ void RemoveKeyEventListener(guint id)
     gKeyListeners.erase(id);
 }
 
-// What a key gives a screen reader to say: its character in UTF-8 where it
-// has one that shows (or Control is held), else the key's name ("BackSpace",
-// "space", "Left"), as GTK gives it.
-std::string KeyString(XKeyEvent *key, KeySym *keysym)
-{
-    char latin1[16];
-    int length = XLookupString(key, latin1, sizeof latin1, keysym, nullptr);
-    gunichar c = 0;
-    if (*keysym >= 0x20 && *keysym <= 0xFF)
-        c = static_cast<gunichar>(*keysym);
-    else if (*keysym >= 0x1000000 && *keysym <= 0x110FFFF)
-        c = static_cast<gunichar>(*keysym - 0x1000000);
-    else if (length == 1 && static_cast<unsigned char>(latin1[0]) >= 0x20)
-        c = static_cast<unsigned char>(latin1[0]);
-    if (c != 0 && (g_unichar_isgraph(c) || (key->state & ControlMask) != 0)) {
-        char utf8[8];
-        return std::string(utf8, static_cast<size_t>(g_unichar_to_utf8(c, utf8)));
-    }
-    const char *name = XKeysymToString(*keysym);
-    return name ? name : "";
-}
-
 // Each key the window gets goes to the listeners first; one of them may
 // keep it from the window.
 int HearKey(void *event, void *)
@@ -119,22 +97,25 @@ int HearKey(void *event, void *)
     auto *x = static_cast<XEvent *>(event);
     if ((x->type != KeyPress && x->type != KeyRelease) || gKeyListeners.empty())
         return 0;
+    char latin1[16];
     KeySym keysym = NoSymbol;
-    std::string text = KeyString(&x->xkey, &keysym);
-    AtkKeyEventStruct key = {};
-    key.type = x->type == KeyPress ? ATK_KEY_EVENT_PRESS : ATK_KEY_EVENT_RELEASE;
-    key.state = x->xkey.state;
-    key.keyval = static_cast<guint>(keysym);
-    key.length = static_cast<gint>(text.size());
-    key.string = text.data();
-    key.keycode = static_cast<guint16>(x->xkey.keycode);
-    key.timestamp = static_cast<guint32>(x->xkey.time);
-    bool kept = false;
-    // A listener may remove itself while it is called.
-    std::map<guint, KeyListener> listeners = gKeyListeners;
-    for (const auto &[id, one] : listeners)
-        kept = one.listener(&key, one.data) != 0 || kept;
-    return kept ? 1 : 0;
+    int length = XLookupString(&x->xkey, latin1, sizeof latin1 - 1, &keysym, nullptr);
+    latin1[length > 0 ? length : 0] = '\0';
+    // XLookupString's text is Latin-1; a key's symbol up to 0xFF is the same
+    // character, and above it, from 0x1000000, a Unicode one.
+    std::string text;
+    if (keysym >= 0x20 && keysym <= 0xFF) {
+        char utf8[8];
+        text.assign(utf8, static_cast<size_t>(g_unichar_to_utf8(static_cast<gunichar>(keysym), utf8)));
+    } else if (keysym >= 0x1000000 && keysym <= 0x110FFFF) {
+        char utf8[8];
+        text.assign(utf8, static_cast<size_t>(g_unichar_to_utf8(static_cast<gunichar>(keysym - 0x1000000), utf8)));
+    } else {
+        text = length == 1 ? latin1 : "";
+    }
+    return AccessibleKeyHeard(x->type == KeyPress, x->xkey.state, keysym, text.c_str(), x->xkey.keycode, x->xkey.time)
+               ? 1
+               : 0;
 }
 
 AtkObject *GetRoot()
@@ -217,6 +198,35 @@ void StartBridge(void *)
 }
 
 } // namespace
+
+bool AccessibleKeyHeard(bool press, unsigned state, unsigned long keysym, const char *text, unsigned keycode,
+                        unsigned long time)
+{
+    if (gKeyListeners.empty())
+        return false;
+    // What the screen reader says of the key: its character where it has one
+    // that shows (or Control is held), else the key's name ("BackSpace",
+    // "space", "Left"), as GTK gives it.
+    gunichar c = text[0] != '\0' ? g_utf8_get_char_validated(text, -1) : 0;
+    bool shows = c != 0 && c != static_cast<gunichar>(-1) && c != static_cast<gunichar>(-2) &&
+                 (g_unichar_isgraph(c) || (state & ControlMask) != 0);
+    const char *name = XKeysymToString(static_cast<KeySym>(keysym));
+    std::string said = shows ? text : name ? name : "";
+    AtkKeyEventStruct key = {};
+    key.type = press ? ATK_KEY_EVENT_PRESS : ATK_KEY_EVENT_RELEASE;
+    key.state = state;
+    key.keyval = static_cast<guint>(keysym);
+    key.length = static_cast<gint>(said.size());
+    key.string = said.data();
+    key.keycode = static_cast<guint16>(keycode);
+    key.timestamp = static_cast<guint32>(time);
+    bool kept = false;
+    // A listener may remove itself while it is called.
+    std::map<guint, KeyListener> listeners = gKeyListeners;
+    for (const auto &[id, one] : listeners)
+        kept = one.listener(&key, one.data) != 0 || kept;
+    return kept;
+}
 
 void StartBridgeSoon(void (*whenHeard)())
 {

@@ -14,4 +14,11 @@ void StartBridgeSoon(void (*whenHeard)());
 // Whether the bridge is up: events are worth telling.
 bool BridgeUp();
 
+// A key pressed or released, told to the screen reader's key listeners
+// before anything acts on it: `state` the modifiers, `keysym` the key's
+// symbol with them applied, `text` its character in UTF-8 ("" for none).
+// True when a listener keeps the key for itself.
+bool AccessibleKeyHeard(bool press, unsigned state, unsigned long keysym, const char *text, unsigned keycode,
+                        unsigned long time);
+
 } // namespace fltkwin

@@ -10,6 +10,7 @@
 #include <string>
 #include <system_error>
 
+#include "accessibility_bus.h"
 #include "codepage.h"
 #include "glib_loop.h"
 #include "gtk3_library.h"
@@ -29,6 +30,16 @@ int DropEvent(int, Fl_Window *)
 gboolean WakeForFltk(int, int, gpointer)
 {
     return 1;
+}
+
+// GTK's keys go to our screen reader's listeners too: the bridge listens
+// through the toolkit part we gave ATK before GTK came, not through GTK's.
+int HearGtkKey(GtkWidget *, GdkEventKey *key, gpointer)
+{
+    return AccessibleKeyHeard(key->type == kKeyPress, key->state, key->keyval, key->string ? key->string : "",
+                              key->hardwareKeycode, key->time)
+               ? 1
+               : 0;
 }
 
 void KeepResponse(GtkWidget *, int response, gpointer where)
@@ -135,6 +146,7 @@ std::vector<GtkFileFilter *> AddFilters(const Gtk *gtk, GtkWidget *dialog, const
 struct GtkTurn {
     Fl_Event_Dispatch dispatch;
     unsigned wake;
+    unsigned snooper;
 };
 
 int RunUntilAnswered(const Gtk *gtk, GtkWidget *dialog, GtkTurn *turn)
@@ -145,6 +157,7 @@ int RunUntilAnswered(const Gtk *gtk, GtkWidget *dialog, GtkTurn *turn)
     Fl::event_dispatch(DropEvent);
     LeaveGlibContext();
     turn->wake = gtk->unix_fd_add(ConnectionNumber(fl_display), kIoIn, WakeForFltk, nullptr);
+    turn->snooper = gtk->key_snooper_install(HearGtkKey, nullptr);
     gtk->window_present(dialog);
     while (response == kResponseNone) {
         gtk->main_iteration_do(1);
@@ -158,6 +171,7 @@ int RunUntilAnswered(const Gtk *gtk, GtkWidget *dialog, GtkTurn *turn)
 void CloseChooser(const Gtk *gtk, GtkWidget *dialog, const GtkTurn &turn)
 {
     gtk->source_remove(turn.wake);
+    gtk->key_snooper_remove(turn.snooper);
     gtk->widget_destroy(dialog);
     while (gtk->events_pending())
         gtk->main_iteration_do(0);

@@ -40,7 +40,9 @@ bool ResolveAll(void *library, Gtk *gtk)
            Resolve(library, "gtk_events_pending", &gtk->events_pending) &&
            Resolve(library, "gtk_widget_destroy", &gtk->widget_destroy) &&
            Resolve(library, "gdk_flush", &gtk->gdk_flush) && Resolve(library, "g_unix_fd_add", &gtk->unix_fd_add) &&
-           Resolve(library, "g_source_remove", &gtk->source_remove);
+           Resolve(library, "g_source_remove", &gtk->source_remove) &&
+           Resolve(library, "gtk_key_snooper_install", &gtk->key_snooper_install) &&
+           Resolve(library, "gtk_key_snooper_remove", &gtk->key_snooper_remove);
 }
 
 void DropLog(const char *, int, const char *, gpointer) {}

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace fltkwin {
 
@@ -19,6 +20,23 @@ using GLogWriterFunc = int (*)(int level, const void *fields, size_t count, gpoi
 using GPrintFunc = void (*)(const char *text);
 using GUnixFDSourceFunc = gboolean (*)(int fd, int condition, gpointer data);
 
+// A key event as GDK 3 lays it out (GdkEventKey).
+struct GdkEventKey {
+    int type; // kKeyPress or kKeyRelease
+    void *window;
+    int8_t sendEvent;
+    uint32_t time;
+    unsigned state;
+    unsigned keyval;
+    int length;
+    char *string;
+    uint16_t hardwareKeycode;
+    uint8_t group;
+    unsigned isModifier : 1;
+};
+using GtkKeySnoopFunc = int (*)(GtkWidget *grab, GdkEventKey *event, gpointer data);
+
+constexpr int kKeyPress = 8;         // GDK_KEY_PRESS
 constexpr int kActionSave = 1;       // GTK_FILE_CHOOSER_ACTION_SAVE
 constexpr int kResponseNone = -1;    // GTK_RESPONSE_NONE
 constexpr int kResponseAccept = -3;  // GTK_RESPONSE_ACCEPT
@@ -54,6 +72,8 @@ struct Gtk {
     void (*gdk_flush)();
     unsigned (*unix_fd_add)(int, int, GUnixFDSourceFunc, gpointer);
     gboolean (*source_remove)(unsigned);
+    unsigned (*key_snooper_install)(GtkKeySnoopFunc, gpointer);
+    void (*key_snooper_remove)(unsigned);
 };
 
 // GTK 3, loaded and started once per process; null where it cannot be. GLib's
