@@ -280,10 +280,10 @@ TEST_F(KeyboardTest, CtrlKeysInTheEditBoxAsInADialogsEditControl)
         char key;
         A action;
     } cases[] = {
-        {'a', A::Nothing}, {'A', A::Nothing},    {'c', A::Copy},    {'C', A::Copy},    {'x', A::Cut},
-        {'v', A::Paste},   {'z', A::Undo},       {'Z', A::Undo},    {'y', A::Nothing}, {'i', A::Nothing},
-        {'m', A::Nothing}, {'h', A::Nothing},    {'u', A::Nothing}, {'1', A::Nothing}, {'/', A::Nothing},
-        {'[', A::Nothing}, {'\x01', A::Nothing},
+        {'a', A::Nothing}, {'A', A::Nothing},    {'c', A::Copy},     {'C', A::Copy},           {'x', A::Cut},
+        {'v', A::Paste},   {'z', A::Undo},       {'Z', A::Undo},     {'y', A::Nothing},        {'i', A::Nothing},
+        {'m', A::Nothing}, {'h', A::Nothing},    {'u', A::Nothing},  {'1', A::Nothing},        {'/', A::Nothing},
+        {'[', A::Nothing}, {'\x01', A::Nothing}, {'\b', A::Nothing}, {'\x7f', A::DeleteToEnd},
     };
     ui.Focus(IDC_ENTRY_TEXT);
     SetWindowTextA(edit, "Banana");

@@ -318,6 +318,21 @@ TEST_F(FltkWindowTest, CtrlKeysInTheEditBoxAreTheCoresAndCtrlASelectsNothing)
     Press(window, 'i', FL_CTRL);
     EXPECT_EQ(edit->text, "BananaQBa");
     EXPECT_EQ(std::string(Edit()->value()), "BananaQBa");
+
+    // As Windows' edit box: Ctrl+Backspace changes nothing (FLTK would delete
+    // a word), Ctrl+Delete deletes to the end of the line (FLTK: a word), or
+    // the selection.
+    SetWindowTextA(edit, "one two three");
+    Edit()->position(Edit()->size());
+    Press(window, FL_BackSpace, FL_CTRL);
+    EXPECT_EQ(edit->text, "one two three");
+    Edit()->position(4);
+    Press(window, FL_Delete, FL_CTRL);
+    EXPECT_EQ(edit->text, "one ");
+    SetWindowTextA(edit, "one two three");
+    Edit()->position(0, 4); // "one " selected
+    Press(window, FL_Delete, FL_CTRL);
+    EXPECT_EQ(edit->text, "two three");
 }
 
 // Each step runs inside the box's own loop, once the box is up. The timer
@@ -475,13 +490,23 @@ TEST(EditBoxKeys, F4CtrlKeysAndTheMenusDividers)
         int key, state;
         char handed; // 0: left to FLTK
     } keys[] = {
-        {'a', FL_CTRL, 'a'},         {'a', FL_CTRL | FL_SHIFT, 'a'},
-        {'v', FL_CTRL, 'v'},         {'1', FL_CTRL, '1'},
-        {'~', FL_CTRL, '~'},         {'a', 0, 0},
-        {'a', FL_SHIFT, 0},          {'a', FL_CTRL | FL_ALT, 0},
-        {'a', FL_CTRL | FL_META, 0}, {' ', FL_CTRL, 0},
-        {FL_Left, FL_CTRL, 0},       {FL_Insert, FL_CTRL, 0},
-        {FL_BackSpace, FL_CTRL, 0},  {0xe9, FL_CTRL, 0},
+        {'a', FL_CTRL, 'a'},
+        {'a', FL_CTRL | FL_SHIFT, 'a'},
+        {'v', FL_CTRL, 'v'},
+        {'1', FL_CTRL, '1'},
+        {'~', FL_CTRL, '~'},
+        {'a', 0, 0},
+        {'a', FL_SHIFT, 0},
+        {'a', FL_CTRL | FL_ALT, 0},
+        {'a', FL_CTRL | FL_META, 0},
+        {' ', FL_CTRL, 0},
+        {FL_Left, FL_CTRL, 0},
+        {FL_Insert, FL_CTRL, 0},
+        {FL_BackSpace, FL_CTRL, '\b'},
+        {FL_Delete, FL_CTRL, '\x7f'},
+        {FL_Delete, FL_CTRL | FL_SHIFT, '\b'},
+        {FL_Delete, 0, 0},
+        {0xe9, FL_CTRL, 0},
     };
     for (const auto &k : keys) {
         SCOPED_TRACE(std::to_string(k.key) + " with state " + std::to_string(k.state));

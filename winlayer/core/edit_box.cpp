@@ -118,6 +118,10 @@ EditAction EditCtrlKey(HWND edit, char key)
         return EditAction::Paste;
     case 'z':
         return EditAction::Undo;
+    // As Windows' edit control: Ctrl+Delete deletes the selection, or to the
+    // end of the line; Ctrl+Backspace changes nothing.
+    case '\x7f':
+        return EditAction::DeleteToEnd;
     default:
         return EditAction::Nothing;
     }

@@ -43,7 +43,9 @@ EditMenu EditMenuFor(HWND edit, int start, int end, bool canUndo, bool clipboard
 
 // What the edit box does for an item of its menu or a key; the backend's
 // widget carries it out on its caret and selection.
-enum class EditAction { Nothing, Undo, Cut, Copy, Paste, Clear, SelectAll };
+// DeleteToEnd: the selection, or, with none, the text from the caret to the
+// end of the line.
+enum class EditAction { Nothing, Undo, Cut, Copy, Paste, Clear, SelectAll, DeleteToEnd };
 
 // The context menu as it is shown, top to bottom: each item's text (its
 // mnemonic marked with '&'), what it does and whether it can act. A
@@ -57,7 +59,8 @@ struct EditMenuItem {
 std::vector<EditMenuItem> EditMenuItems(HWND edit, int start, int end, bool canUndo, bool clipboardHasText);
 
 // What a key pressed with Ctrl held (not Alt) does in the focused edit box:
-// `key` is the character the key bears unshifted, such as 'a' or '1'.
+// `key` is the character the key bears unshifted, such as 'a' or '1', or
+// '\b' for Backspace and '\x7f' for Delete.
 EditAction EditCtrlKey(HWND edit, char key);
 
 void UserClose(HWND dialog);              // the close box or Alt+F4

@@ -87,6 +87,12 @@ void Perform(Fl_Input *box, layer::EditAction action)
     case layer::EditAction::SelectAll:
         box->position(box->size(), 0);
         break;
+    case layer::EditAction::DeleteToEnd:
+        if (box->position() == box->mark())
+            box->cut(box->position(), box->size());
+        else
+            box->cut();
+        break;
     }
 }
 

@@ -41,7 +41,14 @@ std::optional<DialogKeyPress> DialogKeyOf(int fltkKey, bool shiftHeld)
 
 std::optional<char> EditCtrlKeyOf(int fltkKey, int state)
 {
-    if (!(state & FL_CTRL) || (state & (FL_ALT | FL_META)) || fltkKey <= ' ' || fltkKey >= 0x7F)
+    if (!(state & FL_CTRL) || (state & (FL_ALT | FL_META)))
+        return std::nullopt;
+    // Ctrl+Shift+Delete does nothing on Windows, as Ctrl+Backspace does.
+    if (fltkKey == FL_BackSpace || (fltkKey == FL_Delete && (state & FL_SHIFT)))
+        return '\b';
+    if (fltkKey == FL_Delete)
+        return '\x7f';
+    if (fltkKey <= ' ' || fltkKey >= 0x7F)
         return std::nullopt;
     return static_cast<char>(fltkKey);
 }

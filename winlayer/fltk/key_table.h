@@ -24,9 +24,10 @@ std::optional<DialogKeyPress> DialogKeyOf(int fltkKey, bool shiftHeld);
 
 // The character of a key pressed with Ctrl and without Alt or Meta (FLTK's
 // event state `state`) that the edit box hands the core (layer::EditCtrlKey)
-// instead of FLTK's own bindings: any printable key but Space. Nothing for
-// other keys, which the edit box handles as FLTK does (Ctrl+arrows,
-// Ctrl+Insert and the like).
+// instead of FLTK's own bindings: any printable key but Space, and Backspace
+// ('\b') and Delete ('\x7f', or '\b' with Shift too). Nothing for other
+// keys, which the edit box handles as FLTK does (Ctrl+arrows, Ctrl+Insert and
+// the like).
 std::optional<char> EditCtrlKeyOf(int fltkKey, int state);
 
 // The edit box's context menu as FLTK shows it: the core's items in order,
