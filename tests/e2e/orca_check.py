@@ -94,6 +94,16 @@ def settle_chooser():
             return
 
 
+def tab_until(heard, arrived, where):
+    """Presses Tab until what Orca says of a step passes arrived()."""
+    for _ in range(8):
+        xdo("key", "Tab")
+        heard.wait(r".+", "the next control")
+        if arrived(heard.settle()):
+            return
+    raise Failure("Tab never reached %s" % where)
+
+
 def check(program, work):
     heard = Heard()
     heard.wait(r"Screen reader on\.", "that it is running")
@@ -119,13 +129,7 @@ def check(program, work):
         heard.wait(r"Load\.\.\. push button\.", "the focus back on Load...")
 
         print("Tab to Add", flush=True)
-        for _ in range(8):
-            xdo("key", "Tab")
-            heard.wait(r".+", "the next control")
-            if heard.settle()[-1] == "Add push button.":
-                break
-        else:
-            raise Failure("Tab never reached Add")
+        tab_until(heard, lambda said: said[-1] == "Add push button.", "Add")
 
         print("the Add question, answered No", flush=True)
         xdo("key", "space")
@@ -137,22 +141,10 @@ def check(program, work):
         heard.wait(r"Add push button\.", "the focus back on Add")
 
         print("a row picked, and typing in the edit box, echoed key by key", flush=True)
-        for _ in range(8):
-            xdo("key", "Tab")
-            heard.wait(r".+", "the next control")
-            if heard.settle()[-1] == "list.":
-                break
-        else:
-            raise Failure("Tab never reached the list")
+        tab_until(heard, lambda said: said[-1] == "list.", "the list")
         xdo("key", "Down")
         heard.wait(r"apple\.", "the first row")
-        for _ in range(8):
-            xdo("key", "Tab")
-            heard.wait(r".+", "the next control")
-            if any(p.startswith("apple") for p in heard.settle()):
-                break
-        else:
-            raise Failure("Tab never reached the edit box")
+        tab_until(heard, lambda said: any(p.startswith("apple") for p in said), "the edit box")
         xdo("key", "End")
         xdo("type", "--delay", 150, "kiwi")
         for c in "kiwi":

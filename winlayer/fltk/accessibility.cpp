@@ -1,11 +1,11 @@
-// What a screen reader must hear, told through ATK's signals, which the
-// bridge turns into the bus's events: focus, selection, text, and dialogs
-// coming and going. The objects are accessible_objects.cpp's; what each says
-// comes from the core.
+// What a screen reader must hear of the dialogs, told through ATK's signals,
+// which the bridge turns into the bus's events: dialogs coming and going,
+// which one is active, and the focus in it. What changes in the controls is
+// accessible_changes.cpp's; the objects are accessible_objects.cpp's; what
+// each says comes from the core.
 #include "accessibility.h"
 
 #include <FL/Fl.H>
-#include <FL/Fl_Input.H>
 #include <FL/x.H>
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 
 #include "accessibility_bus.h"
 #include "accessible.h"
+#include "accessible_changes.h"
 #include "accessible_objects.h"
 #include "dialog_window.h"
 #include "glib_loop.h"
@@ -21,148 +22,22 @@ namespace fltkwin {
 
 namespace {
 
-// What the screen reader was last told of each window.
-struct Told {
-    HWND focus = nullptr;
-    int selected = -1;
-    int enabled = -1; // -1: not told yet
-    std::string text;
-    glong caret = -1, selStart = 0, selEnd = 0;
-};
-std::unordered_map<HWND, Told> gTold;
+// The control each dialog's focus was last told to be on.
+std::unordered_map<HWND, HWND> gToldFocus;
 HWND gActive = nullptr;
 bool gElsewhere = false; // the keyboard is with another window than the top dialog
-void Emitted()
-{
-    WakeGlibContext();
-}
-
-void TellState(AtkObject *object, AtkStateType state, bool on)
-{
-    if (object) {
-        atk_object_notify_state_change(object, state, on);
-        Emitted();
-    }
-}
-
-// The text a control showed when last told, against what it shows now: the
-// characters that went and came, as one removal and one insertion. Only the
-// control with the keyboard tells it, as GTK's do: a screen reader reads the
-// others' text when it wants it, and a list move that refills the edit box
-// and the status line costs it no events of theirs.
-void TellText(HWND control)
-{
-    AtkObject *object = ExistingAccessible(control);
-    Told &told = gTold[control];
-    std::string now = ShownText(control);
-    if (!object || now == told.text || !layer::AccessibleOf(control).states.focused) {
-        told.text = now;
-        return;
-    }
-    const std::string &was = told.text;
-    size_t head = 0;
-    while (head < was.size() && head < now.size() && was[head] == now[head])
-        ++head;
-    while (head > 0 && (static_cast<unsigned char>(now[head]) & 0xC0) == 0x80)
-        --head; // a character begins here
-    size_t tail = 0;
-    while (tail < was.size() - head && tail < now.size() - head &&
-           was[was.size() - 1 - tail] == now[now.size() - 1 - tail])
-        ++tail;
-    while (tail > 0 && (static_cast<unsigned char>(now[now.size() - tail]) & 0xC0) == 0x80)
-        --tail;
-    gint at = static_cast<gint>(g_utf8_strlen(now.c_str(), static_cast<gssize>(head)));
-    std::string gone = was.substr(head, was.size() - head - tail);
-    std::string came = now.substr(head, now.size() - head - tail);
-    if (!gone.empty())
-        g_signal_emit_by_name(object, "text-remove", at, static_cast<gint>(g_utf8_strlen(gone.c_str(), -1)),
-                              gone.c_str());
-    if (!came.empty())
-        g_signal_emit_by_name(object, "text-insert", at, static_cast<gint>(g_utf8_strlen(came.c_str(), -1)),
-                              came.c_str());
-    told.text = now;
-    Emitted();
-}
-
-// Whether the window takes input, when that changed since last told: its
-// own flag, and whether its dialog is the one taking input (not one under a
-// box or a file dialog).
-void TellEnabled(HWND window)
-{
-    Told &told = gTold[window];
-    int now = layer::AccessibleOf(window).states.enabled ? 1 : 0;
-    if (told.enabled == now)
-        return;
-    bool first = told.enabled < 0;
-    told.enabled = now;
-    if (first)
-        return; // read with the object, when it is made
-    TellState(ExistingAccessible(window), ATK_STATE_ENABLED, now != 0);
-    TellState(ExistingAccessible(window), ATK_STATE_SENSITIVE, now != 0);
-}
-
-// Every shown dialog and its controls, after a box came or went over one of
-// them. A file dialog's coming and going the core tells control by control.
-void TellWhoTakesInput()
-{
-    for (HWND dialog : ShownDialogs()) {
-        if (!layer::LiveWindow(dialog))
-            continue;
-        TellEnabled(dialog);
-        for (HWND control : dialog->controls)
-            TellEnabled(control);
-    }
-}
-
-// Selections and names that changed, told once the window has handled the
-// input at hand: keys that came in a burst (a held Down on a busy machine)
-// cost a screen reader the last row's events, not one set a key.
-std::vector<HWND> gPendingSelections, gPendingNames;
-void TellSelection(HWND list);
-void TellName(HWND window);
-
-void TellPending(void * = nullptr)
-{
-    Fl::remove_timeout(TellPending);
-    std::vector<HWND> lists, names;
-    lists.swap(gPendingSelections);
-    names.swap(gPendingNames);
-    for (HWND list : lists)
-        if (layer::LiveWindow(list))
-            TellSelection(list);
-    for (HWND window : names)
-        if (layer::LiveWindow(window))
-            TellName(window);
-}
-
-void TellLater(std::vector<HWND> &pending, HWND window)
-{
-    if (std::find(pending.begin(), pending.end(), window) == pending.end())
-        pending.push_back(window);
-    if (!Fl::has_timeout(TellPending))
-        Fl::add_timeout(0.0, TellPending);
-}
-
-void TellName(HWND window)
-{
-    if (AtkObject *object = ExistingAccessible(window)) {
-        g_object_notify(G_OBJECT(object), "accessible-name");
-        Emitted();
-    }
-}
-
 // The focus, when it moved (or always, when the dialog has just become
 // active again, as Windows tells it then). The default push button is only
 // read: AT-SPI has no event for it.
 void TellFocus(HWND dialog, bool again)
 {
     TellPending(); // what changed before the focus moved comes first
-    Told &told = gTold[dialog];
+    HWND &told = gToldFocus[dialog];
     HWND now = dialog->focus;
-    if (told.focus != now || again) {
-        if (told.focus && told.focus != now && layer::LiveWindow(told.focus))
-            TellState(ExistingAccessible(told.focus), ATK_STATE_FOCUSED, false);
-        told.focus = now;
+    if (told != now || again) {
+        if (told && told != now && layer::LiveWindow(told))
+            TellState(ExistingAccessible(told), ATK_STATE_FOCUSED, false);
+        told = now;
         if (now)
             TellState(AccessibleFor(now), ATK_STATE_FOCUSED, true);
     }
@@ -245,32 +120,6 @@ void TellActive()
         Activate(top);
 }
 
-// The new row first, then the old one's loss: by the time a screen reader
-// hears that the old row is no longer selected, the focus has left it, and
-// the loss is not read out as news.
-void TellSelection(HWND list)
-{
-    Told &told = gTold[list];
-    if (told.selected == list->curSel)
-        return;
-    AtkObject *old = told.selected >= 0 ? ExistingRow(list, told.selected) : nullptr;
-    told.selected = list->curSel;
-    AtkObject *object = AccessibleFor(list);
-    g_signal_emit_by_name(object, "selection-changed");
-    Emitted();
-    if (AtkObject *row = AccessibleRowFor(list, list->curSel)) {
-        TellState(row, ATK_STATE_SELECTED, true);
-        if (layer::HasFocus(list)) {
-            g_signal_emit_by_name(object, "active-descendant-changed", row);
-            TellState(row, ATK_STATE_FOCUSED, true);
-        }
-    }
-    if (old) {
-        TellState(old, ATK_STATE_SELECTED, false);
-        TellState(old, ATK_STATE_FOCUSED, false);
-    }
-}
-
 } // namespace
 
 void AccessibleDialogShown(HWND dialog)
@@ -279,8 +128,7 @@ void AccessibleDialogShown(HWND dialog)
     if (std::find(shown.begin(), shown.end(), dialog) != shown.end())
         return;
     shown.push_back(dialog);
-    for (HWND control : dialog->controls)
-        gTold[control].text = ShownText(control);
+    ControlsShown(dialog);
     if (BridgeUp()) {
         TellWhoTakesInput(); // the dialogs under it no longer do
         Introduce(dialog);
@@ -299,10 +147,7 @@ void AccessibleDialogGone(HWND dialog)
     if (it == shown.end())
         return;
     bool wasActive = gActive == dialog;
-    for (std::vector<HWND> *pending : {&gPendingSelections, &gPendingNames})
-        pending->erase(std::remove_if(pending->begin(), pending->end(),
-                                      [dialog](HWND w) { return w == dialog || w->parent == dialog; }),
-                       pending->end());
+    ControlsGone(dialog);
     if (BridgeUp()) {
         if (wasActive)
             Deactivate();
@@ -313,9 +158,7 @@ void AccessibleDialogGone(HWND dialog)
         Emitted();
     }
     shown.erase(it);
-    for (HWND control : dialog->controls)
-        gTold.erase(control);
-    gTold.erase(dialog);
+    gToldFocus.erase(dialog);
     ForgetDialog(dialog);
     if (BridgeUp())
         TellWhoTakesInput();
@@ -358,7 +201,7 @@ void AccessibleChanged(HWND window, layer::Change what)
         if (window->kind == ControlKind::Edit || window->kind == ControlKind::Static)
             TellText(window);
         if (window->kind != ControlKind::Edit)
-            TellLater(gPendingNames, window);
+            TellNameLater(window);
         break;
     case layer::Change::Enabled:
         TellEnabled(window);
@@ -367,45 +210,13 @@ void AccessibleChanged(HWND window, layer::Change what)
             Activate(window);
         break;
     case layer::Change::Rows:
-        ForgetRows(window);
-        gTold[window].selected = -1;
-        if (AtkObject *object = ExistingAccessible(window)) {
-            g_signal_emit_by_name(object, "visible-data-changed");
-            Emitted();
-        }
-        TellLater(gPendingSelections, window);
+        TellRowsChanged(window);
         break;
     case layer::Change::Selection:
-        TellLater(gPendingSelections, window);
+        TellSelectionLater(window);
         break;
     case layer::Change::Pushed:
         break;
-    }
-}
-
-void AccessibleEditWorked(HWND edit)
-{
-    Fl_Input *input = InputOf(layer::LiveWindow(edit));
-    if (!BridgeUp() || !input)
-        return;
-    TellText(edit);
-    AtkObject *object = ExistingAccessible(edit);
-    if (!object)
-        return;
-    auto chars = [input](int byte) { return g_utf8_pointer_to_offset(input->value(), input->value() + byte); };
-    Told &told = gTold[edit];
-    glong caret = chars(input->position());
-    glong a = chars(std::min(input->position(), input->mark())), b = chars(std::max(input->position(), input->mark()));
-    if (caret != told.caret) {
-        told.caret = caret;
-        g_signal_emit_by_name(object, "text-caret-moved", static_cast<gint>(caret));
-        Emitted();
-    }
-    if (a != told.selStart || b != told.selEnd) {
-        told.selStart = a;
-        told.selEnd = b;
-        g_signal_emit_by_name(object, "text-selection-changed");
-        Emitted();
     }
 }
 
