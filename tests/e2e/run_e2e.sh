@@ -152,7 +152,9 @@ keys_to() { # keys_to WINDOW KEY...: gives the window the keyboard, then the key
 
 type_to() { # type_to WINDOW TEXT
   timeout 10 xdotool windowfocus --sync "$1" || fail "window $1 took no keyboard focus"
-  xdotool type --delay 40 "$2"
+  # xdotool reads the text in the locale's encoding: with none set (a fresh
+  # system, env -i) it would stop at the first byte above 0x7F.
+  LC_ALL=C.UTF-8 xdotool type --delay 40 "$2"
 }
 
 # Clicks a point of the dialog given in dialog units: the window is dialog_cx

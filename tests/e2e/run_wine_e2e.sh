@@ -111,7 +111,8 @@ point_at() { # point_at WINDOW: the pointer into the middle of its top part
 }
 
 keys_to() { point_at "$1"; xdotool key --delay 60 "${@:2}"; }
-type_to() { point_at "$1"; xdotool type --delay 40 "$2"; }
+# xdotool reads the text in the locale's encoding, whatever the caller's is.
+type_to() { point_at "$1"; LC_ALL=C.UTF-8 xdotool type --delay 40 "$2"; }
 
 # Dialog units to pixels: the window is the dialog's client area, dialog_cx
 # by dialog_cy units, whatever Wine's dialog font makes of a unit. The clicks
