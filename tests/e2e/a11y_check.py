@@ -261,10 +261,35 @@ def check_start(dialog):
              (sensitive, focused))
 
 
-def load_fruit(gui, main):
+def check_form(folder):
+    """The layer's own save form as a screen reader reads it: active, the
+    focus in its name box, the folder's files in its list named by the folder,
+    and nothing of the dialog under it sensitive."""
+    def form():
+        shown = [w for w in windows() if w.get_role() == Atspi.Role.DIALOG and w.get_name() == "Save As"]
+        if not shown or "active" not in states(shown[0]):
+            return None
+        entries = controls(shown[0], Atspi.Role.ENTRY)
+        return entries and "focused" in states(entries[0]) and shown[0]
+
+    f = wait_for("the save form active with its name box focused", form)
+    entry, files = controls(f, Atspi.Role.ENTRY)[0], controls(f, Atspi.Role.LIST)[0]
+    rows = [r.get_name() for r in children(files)]
+    say("form:", describe(entry), describe(files), "rows", rows)
+    if entry.get_name() != "File name:" or files.get_name() != folder or "fruit.eng" not in rows:
+        fail("the form reads %s, %s with rows %r" % (describe(entry), describe(files), rows))
+    owner = [w for w in windows() if w.get_name().startswith("Lexivane")][0]
+    sensitive = [describe(c) for c in children(owner) if "sensitive" in states(c)]
+    if sensitive:
+        fail("under the form the dialog's %s are sensitive" % sensitive)
+
+
+def load_fruit(gui, main, own_form=False):
     keys_to(main, "space")  # Load... has the focus
-    chooser = other_window(main, "^(Choose File|Save As)$")
+    chooser = other_window(main, "^Save As$")
     time.sleep(0.3)  # the chooser fills its list and puts its focus on the name
+    if own_form:
+        check_form(os.path.realpath(sys.argv[4]))
     keys_to(chooser, "End")
     xdo("type", "--delay", 40, "fruit.eng")
     settle_chooser()
@@ -476,7 +501,7 @@ def scenario_tree(gtk_first=False):
         dialog = wait_for("the dialog back, active", lambda: (d := the_dialog()) and "active" in states(d) and d)
         check_start(dialog)
         check_refused_name(main)
-    dialog = load_fruit(gui, main)
+    dialog = load_fruit(gui, main, own_form=not gtk_first)
     dialog = check_loaded(gui, dialog)
     check_tab_order(main, events, dialog)
     check_question(gui, main, events)

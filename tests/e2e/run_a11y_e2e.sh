@@ -55,7 +55,7 @@ make_fruit() {
 }
 
 # hide_gtk3: the program finds an empty libgtk-3.so.0 before the real one and
-# shows FLTK's own chooser.
+# shows the layer's own save form.
 hide_gtk3() {
   mkdir -p "$work/nogtk"
   : >"$work/nogtk/libgtk-3.so.0"

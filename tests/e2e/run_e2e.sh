@@ -179,7 +179,7 @@ click_row() { # click_row K: row K of the list, counted from the top of the view
 }
 
 # Answers the chooser that Load opened with FILE, a name in the program's
-# directory: GTK's chooser and FLTK's own both open there.
+# directory: GTK's chooser and the layer's own form both open there.
 choose_file() {
   local chooser
   chooser=$(wait_other_window) || fail "no file chooser appeared"
@@ -283,7 +283,7 @@ test_start_only_load() {
   local chooser
   chooser=$(wait_other_window) || fail "Enter did not press Load..."
   case "$(xdotool getwindowname "$chooser")" in
-    "Save As" | "Choose File") ;; # GTK's chooser, FLTK's own
+    "Save As") ;; # GTK's chooser, the layer's own form
     *) fail "a window \"$(xdotool getwindowname "$chooser")\" appeared instead of the chooser" ;;
   esac
   shot chooser
@@ -333,7 +333,7 @@ test_save_through_link() {
 # ---- The choosers ----
 
 # hide_gtk3: the next program finds an empty libgtk-3.so.0 before the real
-# one, so loading GTK 3 fails and FLTK's own chooser is shown.
+# one, so loading GTK 3 fails and the layer's own form is shown.
 hide_gtk3() {
   mkdir -p "$work/nogtk"
   : >"$work/nogtk/libgtk-3.so.0"
@@ -440,7 +440,7 @@ test_gtk_chooser_session_bus() {
 
 test_fltk_chooser() {
   hide_gtk3
-  drive_chooser "Choose File" none
+  drive_chooser "Save As" none
 }
 
 # The chooser refuses a name that names no file, says why, and opens again;

@@ -16,10 +16,8 @@
 #include "codepage.h"
 #include "key_table.h"
 #include "display.h"
-#include "file_chooser.h"
 #include "gtk3_chooser.h"
 
-using fltkwin::ChooserFilter;
 using fltkwin::DialogKeyOf;
 using fltkwin::GtkFilters;
 using fltkwin::ScaleFromSettings;
@@ -125,30 +123,6 @@ TEST(ScaleFromSettings, GdkScaleWhereSetElseXftDpiInQuarters)
     for (const auto &c : cases)
         EXPECT_EQ(ScaleFromSettings(c.xftDpi, c.gdkScale), c.scale)
             << (c.xftDpi ? c.xftDpi : "(unset)") << ", " << (c.gdkScale ? c.gdkScale : "(unset)");
-}
-
-TEST(ChooserFilter, NamesShowAsWrittenInBothChoosers)
-{
-    std::vector<std::pair<std::string, std::string>> filters = {{"C&C ENG files(*.eng)", "*.eng"},
-                                                                {"All Files (*.*)", "*.*"}};
-    // The choosers add "(pattern)" to each name themselves.
-    EXPECT_EQ(ChooserFilter(filters, false), "C&C ENG files\t*.eng\nAll Files \t*.*");
-    // In FLTK's menu '&' would underline the next letter.
-    EXPECT_EQ(ChooserFilter(filters, true), "C&&C ENG files\t*.eng\nAll Files \t*.*");
-}
-
-TEST(ChooserFilter, KeepsWhatTheChooserWouldMisread)
-{
-    std::vector<std::pair<std::string, std::string>> filters = {{"Texts (old) @home", "*.txt;*.doc"},
-                                                                {"Back\\slash\ttab", "*"}};
-    EXPECT_EQ(ChooserFilter(filters, true), "Texts [old] @@home\t{*.txt,*.doc}\nBack\\\\slash tab\t*");
-    EXPECT_EQ(ChooserFilter(filters, false), "Texts [old] @home\t{*.txt,*.doc}\nBack\\\\slash tab\t*");
-}
-
-TEST(ChooserFilter, NamesAreConvertedFromTheCodePage)
-{
-    EXPECT_EQ(ChooserFilter({{"Caf\xE9", "*.c"}}, false), "Caf\xC3\xA9\t*.c");
-    EXPECT_EQ(ChooserFilter({}, false), "");
 }
 
 // GTK shows a filter's name as it stands, so the caller's text goes in whole.

@@ -4,10 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <FL/Fl.H>
-#include <FL/Fl_Button.H>
-#include <FL/Fl_File_Browser.H>
-#include <FL/Fl_Group.H>
-#include <FL/Fl_Input.H>
 #include <FL/Fl_Scrollbar.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
@@ -23,7 +19,6 @@
 #include "dialog_window.h"
 #include "display.h"
 #include "fltk_backend.h"
-#include "fltk_own_windows.h"
 #include "resource.h"
 #include "widgets.h"
 #include "windows_api.h"
@@ -425,54 +420,6 @@ TEST_F(FltkWindowTest, MessageBoxFitsItsTextOverItsOwner)
     EXPECT_EQ(MessageBoxA(dialog, text, "Lexivane", MB_OK | MB_ICONWARNING), IDOK);
     EXPECT_TRUE(checked);
     Fl::remove_timeout(BoxScript::Run);
-}
-
-// FLTK's own windows are grown as a whole: every edge scaled once (children
-// of a group are not moved a second time with it), neighbours still meeting,
-// texts grown, and the window still resizing its resizable part afterwards.
-TEST_F(FltkWindowTest, FltkOwnWindowsGrowByTheFactor)
-{
-    Fl_Window grown(100, 100, 200, 100);
-    auto *group = new Fl_Group(10, 10, 100, 50);
-    auto *left = new Fl_Button(20, 21, 30, 15, "a");
-    auto *right = new Fl_Button(50, 21, 30, 15, "b");
-    group->end();
-    auto *input = new Fl_Input(10, 70, 151, 21);
-    auto *files = new Fl_File_Browser(120, 10, 70, 50);
-    grown.end();
-    grown.resizable(group);
-    left->labelsize(11);
-    input->textsize(11);
-    files->textsize(10);
-
-    fltkwin::GrowWindow(&grown, 1.5);
-    const struct {
-        Fl_Widget *widget;
-        int x, y, w, h;
-    } places[] = {
-        {group, 15, 15, 150, 75},  {left, 30, 32, 45, 22}, // 31.5 and 54 rounded: 32 to 54
-        {right, 75, 32, 45, 22},                           // it still meets its neighbour
-        {input, 15, 105, 227, 32}, {files, 180, 15, 105, 75},
-    };
-    for (const auto &p : places) {
-        SCOPED_TRACE(p.x);
-        EXPECT_EQ(p.widget->x(), p.x);
-        EXPECT_EQ(p.widget->y(), p.y);
-        EXPECT_EQ(p.widget->w(), p.w);
-        EXPECT_EQ(p.widget->h(), p.h);
-    }
-    EXPECT_EQ(grown.w(), 300);
-    EXPECT_EQ(grown.h(), 150);
-    EXPECT_EQ(left->labelsize(), 17);
-    EXPECT_EQ(input->textsize(), 17);
-    EXPECT_EQ(files->textsize(), 15);
-    EXPECT_EQ(files->iconsize(), 22);
-
-    EXPECT_EQ(grown.resizable(), group);
-    grown.size(310, 150); // the user widens it: the resizable group takes the width
-    EXPECT_EQ(group->w(), 160);
-    EXPECT_EQ(files->x(), 190);
-    EXPECT_EQ(files->w(), 105);
 }
 
 // The edit box's keys and menu in FLTK's terms, without a display: F4 is a

@@ -58,6 +58,13 @@ public:
     virtual bool ChooseFile(const FileRequest &request, FileAnswer *answer) = 0;
 };
 
+// The layer's own save form, a dialog of the core, for a backend with no
+// chooser of its own: asks as ChooseFile does, one answer, unchecked.
+// Its controls: the name box, the folder's list, the filter's text and the
+// folder shown, with the identifiers of Windows' own form.
+bool ChooseFileInForm(const FileRequest &request, FileAnswer *answer);
+constexpr int kFormNameId = 1152, kFormListId = 1120, kFormTypeId = 1136, kFormFolderId = 1088;
+
 // The backend that DialogBoxParamA, MessageBoxA and GetSaveFileNameA use.
 void SetBackend(Backend *backend);
 Backend *CurrentBackend();

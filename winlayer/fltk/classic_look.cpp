@@ -73,9 +73,7 @@ void SetUpLook(double scale)
     Fl::set_color(FL_SELECTION_COLOR, 0, 0, 128);
     int edge = 2 * LinePx(); // the field's two rings
     Fl::set_boxtype(SunkenFieldBox, SunkenFieldBoxDraw, edge, edge, 2 * edge, 2 * edge);
-    // FLTK's own choosers and boxes take the same font, and its scroll bars
-    // our width; they are laid out at 96 DPI and grown as they come up
-    // (fltk_own_windows.h).
+    // FLTK's own widgets take the same font, and its scroll bars our width.
     FL_NORMAL_SIZE = kDialogFontSize96;
     Fl::scrollbar_size(Scaled(kScrollbarWidth96));
 }

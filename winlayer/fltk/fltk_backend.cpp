@@ -10,7 +10,8 @@
 #include "accessibility.h"
 #include "dialog_window.h"
 #include "display.h"
-#include "file_chooser.h"
+#include "gtk3_chooser.h"
+#include "gtk3_library.h"
 #include "widgets.h"
 
 namespace fltkwin {
@@ -123,10 +124,15 @@ bool FltkBackend::ChooseFile(const layer::FileRequest &request, layer::FileAnswe
 {
     if (!StartToolkit(&units_))
         return false;
+    // Without GTK 3 the layer's own form asks, a dialog like any other.
+    if (!LoadedGtk())
+        return layer::ChooseFileInForm(request, answer);
     AccessibleAwayFromDialogs();
-    bool chosen = fltkwin::ChooseFile(request, answer);
+    GtkChoice choice = ChooseFileWithGtk(request, answer);
     AccessibleBackToDialogs();
-    return chosen;
+    if (choice == GtkChoice::Unavailable)
+        return layer::ChooseFileInForm(request, answer);
+    return choice == GtkChoice::Chosen;
 }
 
 } // namespace fltkwin

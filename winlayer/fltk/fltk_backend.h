@@ -1,17 +1,17 @@
 // The desktop backend: the core's dialogs (the program's and its message
-// boxes) in FLTK 1.3 windows on X11, and the native file chooser.
+// boxes) in FLTK 1.3 windows on X11, and GTK 3's file chooser where it loads.
 //
 // What it implements ([X]) and leaves out ([ ]), in the order every backend
 // header lists it:
 // [X] dialogs: a window per dialog (the program's and its message boxes),
 //     laid out from the core's dialog units in the measured dialog font,
 //     grown as a whole by the desktop's scale factor (GDK_SCALE where set,
-//     else Xft.dpi over 96; FLTK's own chooser too), centred over its owner
+//     else Xft.dpi over 96), centred over its owner
 //     (modal to it) or by DS_CENTER
 // [X] text size: a text's size in the measured dialog font
 // [X] list rows: the whole rows of the dialog font a list shows
-// [X] file chooser: FLTK's native chooser (GTK's where GTK is installed), for
-//     one answer
+// [X] file chooser: GTK 3's chooser where GTK 3 loads, else the layer's own
+//     save form (a dialog of the core, shown as any other), for one answer
 // [X] drawing: every control drawn from the core's state in the classic look:
 //     push buttons with the focus and default marks, pushed while Space is
 //     held, their mnemonics underlined; statics (text or icon), the edit box,

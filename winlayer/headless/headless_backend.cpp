@@ -104,12 +104,12 @@ void Driver::AnswerMessageBox(int answer)
 
 void Driver::AnswerFileDialog(const std::string &ansiPath, int filterIndex)
 {
-    fileAnswers_.push_back({true, layer::AnsiToUtf8(ansiPath), filterIndex});
+    fileAnswers_.push_back({true, layer::AnsiToUtf8(ansiPath), filterIndex, nullptr});
 }
 
 void Driver::AnswerFileDialogUtf8(const std::string &utf8Path, int filterIndex)
 {
-    fileAnswers_.push_back({true, utf8Path, filterIndex});
+    fileAnswers_.push_back({true, utf8Path, filterIndex, nullptr});
 }
 
 std::string Driver::Title() const
@@ -183,6 +183,14 @@ void Driver::RunModal(HWND dialog)
         RunMessageBox(dialog);
         return;
     }
+    if (formSteps_) {
+        auto steps = std::move(formSteps_);
+        formSteps_ = nullptr;
+        steps(*this);
+        if (!dialog->ended)
+            EndDialog(dialog, ranOutResult);
+        return;
+    }
     while (!dialog->ended && !steps_.empty()) {
         auto step = std::move(steps_.front());
         steps_.pop_front();
@@ -247,8 +255,12 @@ bool Driver::ChooseFile(const layer::FileRequest &request, layer::FileAnswer *an
     fileRequests_.push_back(request);
     if (fileAnswers_.empty())
         return false;
-    ScriptedFile next = fileAnswers_.front();
+    ScriptedFile next = std::move(fileAnswers_.front());
     fileAnswers_.pop_front();
+    if (next.formSteps) {
+        formSteps_ = std::move(next.formSteps);
+        return layer::ChooseFileInForm(request, answer);
+    }
     answer->name = next.utf8;
     if (next.filterIndex >= 0)
         answer->filterIndex = next.filterIndex;

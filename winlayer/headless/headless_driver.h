@@ -9,7 +9,8 @@
 // [X] text size: measured in average characters of the dialog font (four
 //     dialog units wide, eight high)
 // [X] list rows: rows of eight dialog units
-// [X] file chooser: a queue of scripted names
+// [X] file chooser: a queue of scripted names, or the layer's own save form
+//     worked by scripted steps
 // [ ] drawing: nothing is drawn; a list's paints are only counted
 // [X] input: a user's clicks, keys, typing, picked rows and close box, given
 //     through the driver's calls
@@ -87,7 +88,13 @@ public:
     void AnswerMessageBoxWith(std::function<void(Driver &)> steps) { boxSteps_.push_back(std::move(steps)); }
     void AnswerFileDialog(const std::string &ansiPath, int filterIndex = -1);
     void AnswerFileDialogUtf8(const std::string &utf8Path, int filterIndex = -1);
-    void CancelFileDialog() { fileAnswers_.push_back({false, {}, -1}); }
+    void CancelFileDialog() { fileAnswers_.push_back({false, {}, -1, nullptr}); }
+    // The layer's own save form answers instead, worked by the steps given as
+    // a user would; a form the steps leave up is cancelled.
+    void AnswerFileDialogInForm(std::function<void(Driver &)> steps)
+    {
+        fileAnswers_.push_back({false, {}, -1, std::move(steps)});
+    }
 
     // What the user sees.
     std::string Title() const;
@@ -117,6 +124,7 @@ private:
         bool chosen;
         std::string utf8;
         int filterIndex;
+        std::function<void(Driver &)> formSteps;
     };
     HWND Control(int id) const;
     void RunMessageBox(HWND box);
@@ -126,6 +134,7 @@ private:
     layer::Backend *previous_ = nullptr;
     std::deque<std::function<void(Driver &)>> steps_;
     std::deque<std::function<void(Driver &)>> boxSteps_;
+    std::function<void(Driver &)> formSteps_; // for the save form now open
     std::deque<ScriptedFile> fileAnswers_;
     std::vector<MessageBoxRecord> boxes_;
     std::vector<layer::FileRequest> fileRequests_;
