@@ -140,10 +140,16 @@ def check(program, work):
         heard.wait(r"Lexivane - \[.*\] dialog.*", "the dialog again")
         heard.wait(r"Add push button\.", "the focus back on Add")
 
-        print("a row picked, and typing in the edit box, echoed key by key", flush=True)
-        tab_until(heard, lambda said: said[-1] == "list.", "the list")
+        print("the list with its count, a row with its place, where-am-I; typing in the edit box, echoed key by key",
+              flush=True)
+        tab_until(heard, lambda said: said[-1] == "List with 3 items.", "the list, with its count")
         xdo("key", "Down")
         heard.wait(r"apple\.", "the first row")
+        heard.wait(r"1 of 3\.", "the row's place")
+        xdo("key", "KP_Enter")
+        heard.wait(r"list item\.", "where-am-I: the row's role")
+        heard.wait(r"apple\.", "where-am-I: the row")
+        heard.wait(r"1 of 3\.", "where-am-I: the row's place")
         tab_until(heard, lambda said: any(p.startswith("apple") for p in said), "the edit box")
         xdo("key", "End")
         xdo("type", "--delay", 150, "kiwi")
@@ -176,9 +182,44 @@ def check(program, work):
         raise Failure("standard error says: %r" % said[:3000])
 
 
+def check_own_form(program, work):
+    """Where GTK 3 is missing (an empty libgtk-3.so.0 found first), Load's
+    form is read as it opens, echoes typing, reads the folder's rows, and
+    loads the row picked with Return."""
+    heard = Heard()
+    heard.seen = len(phrases())
+    nogtk = os.path.join(work, "nogtk")
+    os.makedirs(nogtk, exist_ok=True)
+    open(os.path.join(nogtk, "libgtk-3.so.0"), "wb").close()
+    env = dict(os.environ, HOME=work, LD_LIBRARY_PATH=nogtk)
+    with open(os.path.join(work, "stderr"), "wb") as stderr:
+        process = subprocess.Popen([program], cwd=work, env=env, stdout=subprocess.DEVNULL, stderr=stderr)
+    try:
+        print("Load, through the layer's own form", flush=True)
+        heard.wait(r"Load\.\.\. push button\.", "the focused Load... button")
+        xdo("key", "space")
+        window_named("^Save As$")
+        heard.wait(r"Save As dialog.*", "the form")
+        heard.wait(r"File name: entry\.", "the form's name box")
+        xdo("type", "--delay", 150, "fr")
+        for c in "fr":
+            heard.wait(re.escape(c) + r"\s*", "the echo of %s" % c)
+        tab_until(heard, lambda said: any(p.startswith(work) for p in said), "the folder's list")
+        xdo("key", "End")
+        heard.wait(r"fruit\.eng\.?", "the last row")
+        xdo("key", "Return")
+        title = r"Lexivane - \[%s/fruit\.eng\] dialog Written by the Lexivane developers\." % re.escape(work)
+        heard.wait(title, "the dialog with its new title")
+    finally:
+        if process.poll() is None:
+            process.terminate()
+            process.wait(10)
+
+
 def main():
     try:
         check(sys.argv[1], sys.argv[2])
+        check_own_form(sys.argv[1], sys.argv[2])
     except Failure as e:
         print("FAIL (orca): %s" % e, file=sys.stderr)
         return 1

@@ -109,13 +109,22 @@ AtkStateSet *RefStateSet(AtkObject *object)
         bool on;
         AtkStateType state;
     } states[] = {
-        {s.enabled, ATK_STATE_ENABLED},       {s.enabled, ATK_STATE_SENSITIVE},
-        {s.visible, ATK_STATE_VISIBLE},       {s.visible && OnScreen(window), ATK_STATE_SHOWING},
-        {s.focusable, ATK_STATE_FOCUSABLE},   {s.focused, ATK_STATE_FOCUSED},
-        {s.selectable, ATK_STATE_SELECTABLE}, {s.selected, ATK_STATE_SELECTED},
-        {s.isDefault, ATK_STATE_DEFAULT},     {s.editable, ATK_STATE_EDITABLE},
-        {s.editable, ATK_STATE_SINGLE_LINE},  {s.active && !AccessibleKeyboardElsewhere(), ATK_STATE_ACTIVE},
+        {s.enabled, ATK_STATE_ENABLED},
+        {s.enabled, ATK_STATE_SENSITIVE},
+        {s.visible, ATK_STATE_VISIBLE},
+        {s.visible && OnScreen(window), ATK_STATE_SHOWING},
+        {s.focusable, ATK_STATE_FOCUSABLE},
+        {s.focused, ATK_STATE_FOCUSED},
+        {s.selectable, ATK_STATE_SELECTABLE},
+        {s.selected, ATK_STATE_SELECTED},
+        {s.isDefault, ATK_STATE_DEFAULT},
+        {s.editable, ATK_STATE_EDITABLE},
+        {s.editable, ATK_STATE_SINGLE_LINE},
+        {s.active && !AccessibleKeyboardElsewhere(), ATK_STATE_ACTIVE},
         {s.modal, ATK_STATE_MODAL},
+        // A list's rows come and go by the thousand: a screen reader asks
+        // for them rather than keeping a copy told row by row.
+        {window->kind == ControlKind::ListBox && !IsRow(object), ATK_STATE_MANAGES_DESCENDANTS},
     };
     for (const auto &st : states)
         if (st.on)
