@@ -389,6 +389,71 @@ def check_question(gui, main, events):
              lambda: all("sensitive" in states(b) for b in buttons(the_dialog()).values()))
 
 
+def box_named(text):
+    """Waits for the one box over the dialog, holding text."""
+    seen = []
+
+    def up():
+        boxes = [w for w in windows() if w.get_role() == Atspi.Role.ALERT]
+        seen[:] = [text_of(c) for b in boxes for c in controls(b, Atspi.Role.LABEL)]
+        return len(boxes) == 1 and any(text in t for t in seen) and boxes[0]
+    try:
+        return wait_for("a box saying %r" % text, up)
+    except Failure:
+        say("the boxes said:", seen)
+        raise
+
+
+def answer_box(main, key):
+    keys_to(other_window(main, "^Lexivane$"), key)
+    wait_for("the box gone and the dialog active again",
+             lambda: len(windows()) == 1 and "active" in states(the_dialog()))
+
+
+def check_boxes_take_the_input(gui, main, work):
+    """Under the Delete question, the question of a file replaced since Load
+    and the box of a failed Save, a screen reader's presses of the dialog's
+    buttons change nothing: the rows, the file and the folder stay."""
+    loaded = os.path.join(work, "fruit.eng")
+    with open(loaded, "rb") as f:
+        original = f.read()
+    gui.click("Delete")
+    box_named("Do you want to delete entry?")
+    check_owner_takes_nothing()
+    answer_box(main, "n")
+
+    os.rename(loaded, loaded + ".away")
+    try:
+        with open(loaded, "wb") as f:  # the same bytes in a file made anew
+            f.write(original)
+        before = sorted(os.listdir(work))
+        gui.click("Save")
+        box_named("is not the file that was loaded")
+        check_owner_takes_nothing()
+        answer_box(main, "n")
+        os.remove(loaded)
+        os.mkdir(loaded)  # Save then finds a folder where the file was
+        gui.click("Save")
+        box_named("File creation error")
+        check_owner_takes_nothing()
+        answer_box(main, "Return")
+        os.rmdir(loaded)
+        with open(loaded, "wb") as f:
+            f.write(original)
+        after = sorted(os.listdir(work))
+    finally:
+        if os.path.isdir(loaded):
+            os.rmdir(loaded)
+        os.replace(loaded + ".away", loaded)
+    rows = [r.get_name() for r in children(controls(the_dialog(), Atspi.Role.LIST)[0])]
+    with open(loaded, "rb") as f:
+        kept = f.read()
+    say("after the Delete and Save boxes: rows", rows, "folder", after)
+    if rows != ROWS or kept != original or after != before:
+        fail("under the boxes something changed: rows %r, the file %s, the folder %r (before %r)" %
+             (rows, "kept" if kept == original else "changed", after, before))
+
+
 def check_owner_takes_nothing():
     """Under the question the dialog's buttons say they take no input, and a
     screen reader's press of any of them does nothing: no second question,
@@ -506,6 +571,7 @@ def scenario_tree(gtk_first=False):
     check_tab_order(main, events, dialog)
     check_question(gui, main, events)
     check_keyboard_elsewhere(main, events)
+    check_boxes_take_the_input(gui, main, sys.argv[4])
     program.end()
 
 
