@@ -273,7 +273,7 @@ def check_form(folder):
         return entries and "focused" in states(entries[0]) and shown[0]
 
     f = wait_for("the save form active with its name box focused", form)
-    entry, files = controls(f, Atspi.Role.ENTRY)[0], controls(f, Atspi.Role.LIST)[0]
+    entry, files = controls(f, Atspi.Role.ENTRY)[0], controls(f, Atspi.Role.TABLE)[0]
     rows = [r.get_name() for r in children(files)]
     say("form:", describe(entry), describe(files), "rows", rows)
     if entry.get_name() != "File name:" or files.get_name() != folder or "fruit.eng" not in rows:
@@ -299,7 +299,7 @@ def load_fruit(gui, main, own_form=False):
 
 
 def check_loaded(gui, dialog):
-    lists = controls(dialog, Atspi.Role.LIST)
+    lists = controls(dialog, Atspi.Role.TABLE)
     if len(lists) != 1:
         fail("%d lists in the dialog" % len(lists))
     rows = [r.get_name() for r in children(lists[0])]
@@ -310,15 +310,23 @@ def check_loaded(gui, dialog):
 
     def picked():
         d = the_dialog()
-        row = children(controls(d, Atspi.Role.LIST)[0])[1]
+        row = children(controls(d, Atspi.Role.TABLE)[0])[1]
         edit = controls(d, Atspi.Role.ENTRY)[0]
         return "selected" in states(row) and text_of(edit) == ROWS[1] and d
 
     dialog = wait_for("row 2 selected and its text in the edit box", picked)
     say("row clicked: edit box", repr(text_of(controls(dialog, Atspi.Role.ENTRY)[0])))
-    selection = controls(dialog, Atspi.Role.LIST)[0]
+    selection = controls(dialog, Atspi.Role.TABLE)[0]
     if Atspi.Selection.get_n_selected_children(selection) != 1:
         fail("the list reports %d selected rows" % Atspi.Selection.get_n_selected_children(selection))
+    # A table of one column: the row count and a row's place in one call each.
+    table = selection
+    place = (Atspi.Table.get_n_rows(table), Atspi.Table.get_n_columns(table),
+             Atspi.Table.get_row_at_index(table, children(table)[1].get_index_in_parent()),
+             list(Atspi.Table.get_selected_rows(table)))
+    say("the list as a table: rows, columns, the second row's row, the selected rows:", place)
+    if place != (3, 1, 1, [1]):
+        fail("the list as a table reads %r" % (place,))
     return dialog
 
 
@@ -329,8 +337,8 @@ TAB_ORDER = ["push button 'Load...'", "push button 'Save'", "entry ''", "push bu
 
 
 def check_tab_order(main, events, dialog):
-    lists = controls(dialog, Atspi.Role.LIST)
-    wait_for("the list focused", lambda: "focused" in states(controls(the_dialog(), Atspi.Role.LIST)[0]))
+    lists = controls(dialog, Atspi.Role.TABLE)
+    wait_for("the list focused", lambda: "focused" in states(controls(the_dialog(), Atspi.Role.TABLE)[0]))
     pump()
     del events.focused[:]
     list_name = describe(lists[0])
@@ -382,7 +390,7 @@ def check_question(gui, main, events):
     wait_for("a focus event for Add after the question", lambda: events.focused[-1:] == [describe(add)])
     if "focused" not in states(add):
         fail("Add lost the focus after the question")
-    rows = [r.get_name() for r in children(controls(dialog, Atspi.Role.LIST)[0])]
+    rows = [r.get_name() for r in children(controls(dialog, Atspi.Role.TABLE)[0])]
     if rows != ROWS:
         fail("after No the list's items are %r" % rows)
     wait_for("the dialog's buttons sensitive again after the question",
@@ -445,7 +453,7 @@ def check_boxes_take_the_input(gui, main, work):
         if os.path.isdir(loaded):
             os.rmdir(loaded)
         os.replace(loaded + ".away", loaded)
-    rows = [r.get_name() for r in children(controls(the_dialog(), Atspi.Role.LIST)[0])]
+    rows = [r.get_name() for r in children(controls(the_dialog(), Atspi.Role.TABLE)[0])]
     with open(loaded, "rb") as f:
         kept = f.read()
     say("after the Delete and Save boxes: rows", rows, "folder", after)

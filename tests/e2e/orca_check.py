@@ -142,14 +142,13 @@ def check(program, work):
 
         print("the list with its count, a row with its place, where-am-I; typing in the edit box, echoed key by key",
               flush=True)
-        tab_until(heard, lambda said: said[-1] == "List with 3 items.", "the list, with its count")
+        tab_until(heard, lambda said: said[-1] == "table with 3 rows 1 column.", "the list, with its count")
         xdo("key", "Down")
         heard.wait(r"apple\.", "the first row")
-        heard.wait(r"1 of 3\.", "the row's place")
         xdo("key", "KP_Enter")
-        heard.wait(r"list item\.", "where-am-I: the row's role")
+        heard.wait(r"table cell\.", "where-am-I: the row's role")
         heard.wait(r"apple\.", "where-am-I: the row")
-        heard.wait(r"1 of 3\.", "where-am-I: the row's place")
+        heard.wait(r"column 1 of 1 row 1 of 3\.", "where-am-I: the row's place")
         tab_until(heard, lambda said: any(p.startswith("apple") for p in said), "the edit box")
         xdo("key", "End")
         xdo("type", "--delay", 150, "kiwi")
@@ -164,7 +163,7 @@ def check(program, work):
         xdo("key", "space")
         heard.wait(r"space\s*", "the echo of Space")
         said = heard.settle()
-        if any("list" in p or "Written by" in p for p in said):
+        if any("list" in p or "table" in p or "Written by" in p for p in said):
             raise Failure("after Set Orca spoke of the list: %s" % said)
         xdo("key", "shift+Tab")
         heard.wait(r"applekiw.*", "the edit box's text, back from Set")
@@ -206,7 +205,7 @@ def check_own_form(program, work):
             heard.wait(re.escape(c) + r"\s*", "the echo of %s" % c)
         tab_until(heard, lambda said: any(p.startswith(work) for p in said), "the folder's list")
         xdo("key", "End")
-        heard.wait(r"fruit\.eng\.?", "the last row")
+        heard.wait(r"fruit\.eng\.", "the last row")
         xdo("key", "Return")
         title = r"Lexivane - \[%s/fruit\.eng\] dialog Written by the Lexivane developers\." % re.escape(work)
         heard.wait(title, "the dialog with its new title")

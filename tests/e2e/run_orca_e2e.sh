@@ -52,11 +52,8 @@ mkdir -p "$work/home/.local/share/orca" "$work/run"
 chmod 700 "$work/run"
 cat >"$work/home/.local/share/orca/orca-customizations.py" <<'EOF'
 import orca.debug
-import orca.settings
 import orca.speech
 orca.speech.init = lambda: None
-# Rows say where they are ("2 of 3"), as a user who wants that sets it.
-orca.settings.enablePositionSpeaking = True
 _println = orca.debug.println
 def _println_flushed(*args, **kwargs):
     _println(*args, **kwargs)

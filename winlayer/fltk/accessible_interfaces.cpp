@@ -1,6 +1,7 @@
 // What a screen reader can ask of an object beyond its name and states:
 // where it is on the screen (AtkComponent), a push button's press
-// (AtkAction) and a list's selection (AtkSelection). Each press or pick goes
+// (AtkAction), a list's selection (AtkSelection) and its rows as a table of
+// one column (AtkTable). Each press or pick goes
 // through the core, as the user's would.
 #include <FL/Fl.H>
 #include <FL/Fl_Window.H>
@@ -134,6 +135,95 @@ gboolean IsChildSelected(AtkSelection *selection, gint i)
     return list && i >= 0 && list->curSel == i;
 }
 
+// The list as a table of one column: a row's index is its row.
+HWND ListOf(AtkTable *table)
+{
+    HWND list = WindowOf(ATK_OBJECT(table));
+    return list && list->kind == ControlKind::ListBox ? list : nullptr;
+}
+
+gint RowCount(AtkTable *table)
+{
+    HWND list = ListOf(table);
+    return list ? static_cast<gint>(list->rows.size()) : 0;
+}
+
+bool IsCell(AtkTable *table, gint row, gint column)
+{
+    return column == 0 && row >= 0 && row < RowCount(table);
+}
+
+AtkObject *RefAt(AtkTable *table, gint row, gint column)
+{
+    if (!IsCell(table, row, column))
+        return nullptr;
+    AtkObject *cell = AccessibleRowFor(ListOf(table), row);
+    return cell ? ATK_OBJECT(g_object_ref(cell)) : nullptr;
+}
+
+gint IndexAt(AtkTable *table, gint row, gint column)
+{
+    return IsCell(table, row, column) ? row : -1;
+}
+
+gint ColumnAtIndex(AtkTable *table, gint index)
+{
+    return IsCell(table, index, 0) ? 0 : -1;
+}
+
+gint RowAtIndex(AtkTable *table, gint index)
+{
+    return IsCell(table, index, 0) ? index : -1;
+}
+
+gint OneColumn(AtkTable *)
+{
+    return 1;
+}
+
+gint OneCell(AtkTable *, gint, gint)
+{
+    return 1;
+}
+
+gint SelectedRows(AtkTable *table, gint **selected)
+{
+    HWND list = ListOf(table);
+    if (!list || list->curSel < 0) {
+        *selected = nullptr;
+        return 0;
+    }
+    *selected = g_new(gint, 1);
+    **selected = list->curSel;
+    return 1;
+}
+
+gboolean IsRowSelected(AtkTable *table, gint row)
+{
+    HWND list = ListOf(table);
+    return list && row >= 0 && list->curSel == row;
+}
+
+gboolean IsSelected(AtkTable *table, gint row, gint column)
+{
+    return column == 0 && IsRowSelected(table, row);
+}
+
+gboolean NoColumnSelected(AtkTable *, gint)
+{
+    return FALSE;
+}
+
+gboolean AddRowSelection(AtkTable *table, gint row)
+{
+    return AddSelection(ATK_SELECTION(table), row);
+}
+
+gboolean NoRowChange(AtkTable *, gint)
+{
+    return FALSE;
+}
+
 } // namespace
 
 void InitComponent(gpointer iface, gpointer)
@@ -162,6 +252,25 @@ void InitSelection(gpointer iface, gpointer)
     selection->is_child_selected = IsChildSelected;
     selection->remove_selection = RemoveSelection;
     selection->select_all_selection = NoChange;
+}
+
+void InitTable(gpointer iface, gpointer)
+{
+    auto *table = static_cast<AtkTableIface *>(iface);
+    table->ref_at = RefAt;
+    table->get_index_at = IndexAt;
+    table->get_column_at_index = ColumnAtIndex;
+    table->get_row_at_index = RowAtIndex;
+    table->get_n_columns = OneColumn;
+    table->get_n_rows = RowCount;
+    table->get_column_extent_at = OneCell;
+    table->get_row_extent_at = OneCell;
+    table->get_selected_rows = SelectedRows;
+    table->is_row_selected = IsRowSelected;
+    table->is_selected = IsSelected;
+    table->is_column_selected = NoColumnSelected;
+    table->add_row_selection = AddRowSelection;
+    table->remove_row_selection = NoRowChange;
 }
 
 } // namespace fltkwin

@@ -79,10 +79,13 @@ AtkRole GetRole(AtkObject *object)
         return ATK_ROLE_ICON;
     case layer::AccessibleRole::Text:
         return ATK_ROLE_ENTRY;
+    // A list is a table of one column, as the desktop's own lists are: a
+    // screen reader then asks for its row count and a row's place in one
+    // call each, however many rows there are.
     case layer::AccessibleRole::List:
-        return ATK_ROLE_LIST;
+        return ATK_ROLE_TABLE;
     case layer::AccessibleRole::ListItem:
-        return ATK_ROLE_LIST_ITEM;
+        return ATK_ROLE_TABLE_CELL;
     }
     return ATK_ROLE_UNKNOWN;
 }
@@ -249,15 +252,19 @@ GType BaseType()
     return type;
 }
 
+GType WithInterface(GType type, GType iface, GInterfaceInitFunc init)
+{
+    GInterfaceInfo implementation{init, nullptr, nullptr};
+    g_type_add_interface_static(type, iface, &implementation);
+    return type;
+}
+
 GType DerivedType(const char *name, GType iface, GInterfaceInitFunc init)
 {
     GTypeInfo info{};
     info.class_size = sizeof(LexAccessibleClass);
     info.instance_size = sizeof(LexAccessible);
-    GType type = g_type_register_static(BaseType(), name, &info, GTypeFlags(0));
-    GInterfaceInfo implementation{init, nullptr, nullptr};
-    g_type_add_interface_static(type, iface, &implementation);
-    return type;
+    return WithInterface(g_type_register_static(BaseType(), name, &info, GTypeFlags(0)), iface, init);
 }
 
 GType TypeOf(HWND window)
@@ -265,7 +272,8 @@ GType TypeOf(HWND window)
     static GType dialog = DerivedType("LexivaneDialogAccessible", ATK_TYPE_WINDOW, InitWindow);
     static GType button = DerivedType("LexivaneButtonAccessible", ATK_TYPE_ACTION, InitAction);
     static GType text = DerivedType("LexivaneTextAccessible", ATK_TYPE_TEXT, InitText);
-    static GType list = DerivedType("LexivaneListAccessible", ATK_TYPE_SELECTION, InitSelection);
+    static GType list = WithInterface(DerivedType("LexivaneListAccessible", ATK_TYPE_SELECTION, InitSelection),
+                                      ATK_TYPE_TABLE, InitTable);
     switch (window->kind) {
     case ControlKind::Dialog:
         return dialog;

@@ -58,5 +58,6 @@ void InitComponent(gpointer iface, gpointer);
 void InitText(gpointer iface, gpointer);
 void InitAction(gpointer iface, gpointer);
 void InitSelection(gpointer iface, gpointer);
+void InitTable(gpointer iface, gpointer);
 
 } // namespace fltkwin
