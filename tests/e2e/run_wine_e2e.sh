@@ -381,13 +381,15 @@ keys_road() {
 }
 keys_road "$program64"
 
-# Ctrl+A in the edit box as the Linux window test takes it: a dialog's edit
-# box selects nothing and types nothing with it, so a click after "Banana",
-# Ctrl+A and Q give "BananaQ"; Alt+F4 then ends the program with 0.
+# Ctrl+A, Ctrl+Backspace and Ctrl+Delete in the edit box as the Linux window
+# test takes them: a dialog's edit box selects nothing and types nothing with
+# Ctrl+A, so a click after "Banana", Ctrl+A and Q give "BananaQ"; in "one two
+# three", Ctrl+Backspace at the end changes nothing and Ctrl+Delete after
+# Ctrl+Right from the start leaves "one ". Alt+F4 then ends the program with 0.
 ctrl_a_road() {
   local fruit="$work/ctrl-a.eng"
   closed=()
-  printf '\x04\x00\x0a\x00apple\x00Banana\x00' >"$fruit"
+  printf '\x06\x00\x0c\x00\x13\x00apple\x00Banana\x00one two three\x00' >"$fruit"
   start_program "$1"
   wait_title '^Lexivane$'
   expect_enabled Load
@@ -399,16 +401,20 @@ ctrl_a_road() {
   keys_to "$main" ctrl+a
   type_to "$main" Q
   click_set
+  click_row 2
+  click_edit
+  keys_to "$main" End ctrl+BackSpace Home ctrl+Right ctrl+Delete
+  click_set
   click_save
   answer_box ctrl-a-saved Return
-  expect_bytes "$fruit" 04000a006170706c650042616e616e615100
+  expect_bytes "$fruit" 06000c0014006170706c650042616e616e6151006f6e652000
   keys_to "$main" alt+F4
   wait_for 15 ended || fail "Alt+F4 did not end the program"
   wait "$pid"
   local rc=$?
   pid=""
   [ "$rc" -eq 0 ] || fail "exit code $rc after Alt+F4, expected 0"
-  echo "passed: Ctrl+A in the edit box and Alt+F4 under Wine ($arch)"
+  echo "passed: Ctrl+A, Ctrl+Backspace and Ctrl+Delete in the edit box and Alt+F4 under Wine ($arch)"
 }
 ctrl_a_road "$program64"
 
