@@ -11,6 +11,7 @@
 #include "dialog_window.h"
 #include "display.h"
 #include "file_chooser.h"
+#include "keyboard_owner.h"
 #include "widgets.h"
 
 namespace fltkwin {
@@ -78,11 +79,15 @@ void FltkBackend::RunModal(HWND dialog)
         Fl::wait();
 }
 
+// A box's owner takes the keyboard back, as Windows activates the owner of a
+// modal dialog that ends.
 void FltkBackend::Destroy(HWND dialog)
 {
     AccessibleDialogGone(dialog);
+    HWND owner = dialog->owner;
     delete WindowOf(dialog); // hides it
     Fl::flush();
+    TakeKeyboardBack(WindowOf(owner));
 }
 
 void FltkBackend::Changed(HWND window, layer::Change what)
@@ -125,6 +130,7 @@ bool FltkBackend::ChooseFile(const layer::FileRequest &request, layer::FileAnswe
         return false;
     AccessibleAwayFromDialogs();
     bool chosen = fltkwin::ChooseFile(request, answer);
+    TakeKeyboardBack(WindowOf(request.owner));
     AccessibleBackToDialogs();
     return chosen;
 }
