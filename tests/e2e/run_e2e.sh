@@ -24,12 +24,17 @@ main=""
 holder=""
 clipboard=""
 set_resources="" # set when this test gave the display its X resources
+xvfb=""           # the X server of the test's own, and its window manager
+window_manager=""
+step=""           # the case of a table that is running
 
 cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null
   [ -n "$clipboard" ] && kill "$clipboard" 2>/dev/null
   [ -n "$set_resources" ] && xprop -root -remove RESOURCE_MANAGER 2>/dev/null
   [ -n "$holder" ] && kill "$holder" 2>/dev/null
+  [ -n "$window_manager" ] && kill "$window_manager" 2>/dev/null
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -59,8 +64,8 @@ shot() { # shot [STEP]: the whole screen, so that boxes and choosers show too
 }
 
 fail() {
-  echo "FAIL ($name): $*" >&2
-  shot failure
+  echo "FAIL ($name${step:+, $step}): $*" >&2
+  shot "${step:+$step-}failure"
   exit 1
 }
 
@@ -186,26 +191,8 @@ choose_file() {
   sleep 0.3 # the chooser fills its list and puts its focus on the name
   keys_to "$chooser" End
   type_to "$chooser" "$1"
-  settle_chooser
   keys_to "$chooser" Return
   wait_gone "$chooser"
-}
-
-# After a typed name GTK's chooser may offer its completions in a list of
-# their own (a window named after the program), which takes the next Return
-# or Esc for itself: Esc closes that list, so the next key reaches the chooser.
-settle_chooser() {
-  local id geometry
-  sleep 0.5
-  for id in $(xdotool search --onlyvisible --name '^lexivane$' 2>/dev/null); do # any case
-    [ "$(xdotool getwindowname "$id" 2>/dev/null)" = lexivane ] || continue
-    geometry=$(xdotool getwindowgeometry "$id" 2>/dev/null | awk '/Geometry/ {print $2}')
-    if [ -n "$geometry" ] && ((${geometry%x*} >= 50 && ${geometry#*x} >= 20)); then
-      xdotool key Escape
-      sleep 0.3
-      return
-    fi
-  done
 }
 
 answer_box() { # answer_box STEP KEY...: screenshot the message box, then the keys
@@ -393,7 +380,6 @@ drive_chooser() {
   read=$(ocr_reads "$chooser" 'C&CENGfiles(*.eng)') || fail "the filter does not read \"C&C ENG files(*.eng)\": $read"
   keys_to "$chooser" End
   type_to "$chooser" two.eng
-  settle_chooser
   keys_to "$chooser" Return
   wait_gone "$chooser"
   wait_title '^Lexivane - \[.*/two\.eng\]$'
@@ -405,7 +391,6 @@ drive_chooser() {
   sleep 0.3
   keys_to "$chooser" End
   type_to "$chooser" one.eng
-  settle_chooser
   shot cancel
   keys_to "$chooser" Escape
   wait_gone "$chooser"
@@ -438,7 +423,45 @@ test_gtk_chooser_session_bus() {
   drive_chooser "Save As" 'libgtk-3\.so\.0'
 }
 
-test_fltk_chooser() {
+# One Return after a typed existing name loads it, as Enter does in the
+# Windows save form, and one Esc after a typed name cancels. The pointer rests
+# just under GTK's name field, where GTK would list the name's completions:
+# such a list took the next key for itself, and picked the row under the
+# pointer as it came up.
+test_gtk_chooser_one_return() {
+  local chooser
+  make_eng "$work/two.eng" 'A' 'B'
+  make_eng "$work/one.eng" 'only'
+  start_program
+  click_load
+  chooser=$(wait_other_window) || fail "no file chooser appeared"
+  [ "$(xdotool getwindowname "$chooser")" = "Save As" ] || fail "GTK's chooser did not appear"
+  sleep 0.3
+  xdotool mousemove --window "$chooser" 300 60 # at 96 DPI the name field ends some 44 pixels down
+  keys_to "$chooser" End
+  type_to "$chooser" two.eng
+  sleep 1 # GTK lists completions some 300 ms after the last key
+  shot typed
+  keys_to "$chooser" Return
+  wait_gone "$chooser"
+  wait_title '^Lexivane - \[.*/two\.eng\]$'
+
+  click_load
+  chooser=$(wait_other_window) || fail "no file chooser appeared"
+  sleep 0.3
+  xdotool mousemove --window "$chooser" 300 60
+  keys_to "$chooser" End
+  type_to "$chooser" one.eng
+  sleep 1
+  keys_to "$chooser" Escape
+  wait_gone "$chooser"
+  sleep 0.3
+  no_other_window
+  wait_title '^Lexivane - \[.*/two\.eng\]$'
+  quit_and_expect 0
+}
+
+test_own_form() {
   hide_gtk3
   drive_chooser "Save As" none
 }
@@ -455,7 +478,6 @@ test_refused_names() {
   sleep 0.3
   keys_to "$chooser" End
   type_to "$chooser" nothere
-  settle_chooser
   keys_to "$chooser" Return
   wait_gone "$chooser" # GTK's chooser has the refusal's title too
   box=$(wait_other_window) || fail "the missing file was not refused"
@@ -468,7 +490,6 @@ test_refused_names() {
   sleep 0.3
   keys_to "$chooser" End shift+Home BackSpace
   type_to "$chooser" bad.eng
-  settle_chooser
   keys_to "$chooser" Return
   wait_gone "$chooser"
   answer_box cannot-load Escape
@@ -476,7 +497,7 @@ test_refused_names() {
   quit_and_expect 0
 }
 
-test_refused_names_fltk_chooser() {
+test_refused_names_own_form() {
   hide_gtk3
   test_refused_names
 }
@@ -643,6 +664,148 @@ test_alt_f4() {
   pid=""
   [ "$rc" -eq 0 ] || fail "exit code $rc after Alt+F4, expected 0; standard error: $(tail -c 3000 "$work/stderr")"
   expect_bytes "$work/two.eng" 0400060041004200
+}
+
+# ---- Keys, with and without a window manager ----
+
+# own_display [openbox]: the rest of the test runs on an X server of its own,
+# with no window manager, or with openbox. Skips where Xvfb or openbox is
+# missing.
+own_display() {
+  local try check
+  for tool in Xvfb ${1:-}; do
+    command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
+  done
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+  xvfb=$!
+  for try in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+  done
+  [ -s "$work/display" ] || fail "Xvfb did not start: $(tail -1 "$work/xvfb.log")"
+  export DISPLAY=":$(head -1 "$work/display")"
+  [ "${1:-}" = openbox ] || return 0
+  HOME="$work" XDG_CONFIG_HOME="$work/.config" XDG_CACHE_HOME="$work/.cache" openbox --sm-disable \
+    >"$work/openbox.log" 2>&1 &
+  window_manager=$!
+  for try in $(seq 100); do # openbox names its check window once it manages the screen
+    check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null)
+    [[ "$check" == *"window id"* ]] && return 0
+    sleep 0.1
+  done
+  fail "openbox did not start: $(tail -3 "$work/openbox.log")"
+}
+
+# Keys and text as a person types them: to whichever window has the keyboard.
+# (keys_to and type_to first give the keyboard to a window themselves.)
+keys() { xdotool key --delay 40 "$@"; }
+typed() { LC_ALL=C.UTF-8 xdotool type --delay 40 "$1"; }
+
+answer_with_keys() { # answer_with_keys KEY...: the message box that comes takes the keys
+  local box
+  box=$(wait_other_window) || fail "no message box appeared"
+  [ "$(xdotool getwindowname "$box")" = "Lexivane" ] || fail "a window \"$(xdotool getwindowname "$box")\" appeared"
+  sleep 0.2
+  keys "$@"
+  wait_gone "$box"
+}
+
+quit_with_keys() { # Esc, to the window with the keyboard, ends the program with 0
+  keys Escape
+  local deadline=$((SECONDS + 15))
+  while kill -0 "$pid" 2>/dev/null && ((SECONDS < deadline)); do sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && fail "Esc did not end the program"
+  wait "$pid"
+  local rc=$?
+  pid=""
+  [ "$rc" -eq 0 ] || fail "exit code $rc, expected 0; standard error: $(tail -c 3000 "$work/stderr")"
+}
+
+# The dialog has the keyboard once it is shown, as on Windows: Space with the
+# pointer over it presses Load... when it comes up. The chooser then has the
+# keyboard (Esc closes it), and the dialog again after it.
+keys_first_space() {
+  start_program
+  pointer_on List
+  sleep 0.3
+  keys space
+  local chooser
+  chooser=$(wait_other_window) || fail "Space did not press Load..."
+  sleep 0.5
+  keys Escape
+  wait_gone "$chooser"
+  sleep 0.3
+  quit_with_keys
+}
+
+# After a click on a row, Tab Tab Tab passes Load... and Save to the edit
+# box, which selects its text, and a typed Q replaces it.
+keys_tab_and_type() {
+  make_eng "$work/fruit.eng" 'apple' 'Banana'
+  start_program
+  load fruit.eng
+  click_row 1
+  keys Tab Tab Tab
+  typed Q
+  click_set
+  click_save
+  answer_with_keys Return
+  expect_bytes "$work/fruit.eng" 04000a006170706c65005100
+  quit_with_keys
+}
+
+# Tab Tab from a clicked row reaches Save, and Space presses it: the box that
+# says the file is saved comes, and has the keyboard.
+keys_space_on_save() {
+  make_eng "$work/two.eng" 'A' 'B'
+  start_program
+  load two.eng
+  click_row 0
+  keys Tab Tab space
+  answer_with_keys Return
+  expect_bytes "$work/two.eng" 0400060041004200
+  quit_with_keys
+}
+
+# Select All from the edit box's menu, then a typed W replaces the text.
+keys_menu_select_all() {
+  make_eng "$work/fruit.eng" 'apple' 'Banana'
+  start_program
+  load fruit.eng
+  click_row 1
+  pointer_on Edit
+  xdotool click 3
+  sleep 0.5
+  keys a # the mnemonic of Select All
+  sleep 0.3
+  typed W
+  click_set
+  click_save
+  answer_with_keys Return
+  expect_bytes "$work/fruit.eng" 04000a006170706c65005700
+  quit_with_keys
+}
+
+keyboard_cases=(first_space tab_and_type space_on_save menu_select_all)
+
+run_keyboard_cases() { # each case with a program of its own
+  for step in "${keyboard_cases[@]}"; do
+    echo "case: $step"
+    "keys_$step"
+  done
+  step=""
+}
+
+# On a display without a window manager (a kiosk, a bare X session) the keys
+# go where they go under one.
+test_keys_no_window_manager() {
+  own_display
+  run_keyboard_cases
+}
+
+test_keys_openbox() {
+  own_display openbox
+  run_keyboard_cases
 }
 
 # use_xft_dpi DPI: the next program started finds Xft.dpi as a desktop sets

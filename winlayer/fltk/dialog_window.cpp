@@ -7,6 +7,7 @@
 #include "accessibility.h"
 #include "codepage.h"
 #include "key_table.h"
+#include "keyboard_owner.h"
 #include "widgets.h"
 
 namespace fltkwin {
@@ -215,6 +216,8 @@ void DialogWindow::ShowFocus()
 
 int DialogWindow::handle(int event)
 {
+    if (event == FL_PUSH)
+        TakeKeyboard(this); // a click activates the window, where no window manager does
     if ((event == FL_KEYBOARD || event == FL_SHORTCUT) && DialogKey())
         return 1;
     if (event == FL_KEYUP) {

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "keyboard_owner.h"
+
 namespace fltkwin {
 
 bool OpenDisplay()
@@ -25,6 +27,7 @@ bool OpenDisplay()
     // that a key's release (Space on a button) comes once, when it really
     // comes up.
     XkbSetDetectableAutoRepeat(display, True, nullptr);
+    TakeKeyboardOnShow();
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "display.h"
 #include "gtk3_chooser.h"
 #include "gtk3_library.h"
+#include "keyboard_owner.h"
 #include "widgets.h"
 
 namespace fltkwin {
@@ -79,11 +80,15 @@ void FltkBackend::RunModal(HWND dialog)
         Fl::wait();
 }
 
+// A box's owner takes the keyboard back, as Windows activates the owner of a
+// modal dialog that ends.
 void FltkBackend::Destroy(HWND dialog)
 {
     AccessibleDialogGone(dialog);
+    HWND owner = dialog->owner;
     delete WindowOf(dialog); // hides it
     Fl::flush();
+    TakeKeyboardBack(WindowOf(owner));
 }
 
 void FltkBackend::Changed(HWND window, layer::Change what)
@@ -129,6 +134,7 @@ bool FltkBackend::ChooseFile(const layer::FileRequest &request, layer::FileAnswe
         return layer::ChooseFileInForm(request, answer);
     AccessibleAwayFromDialogs();
     GtkChoice choice = ChooseFileWithGtk(request, answer);
+    TakeKeyboardBack(WindowOf(request.owner));
     AccessibleBackToDialogs();
     if (choice == GtkChoice::Unavailable)
         return layer::ChooseFileInForm(request, answer);

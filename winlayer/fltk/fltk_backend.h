@@ -10,8 +10,9 @@
 //     (modal to it) or by DS_CENTER
 // [X] text size: a text's size in the measured dialog font
 // [X] list rows: the whole rows of the dialog font a list shows
-// [X] file chooser: GTK 3's chooser where GTK 3 loads, else the layer's own
-//     save form (a dialog of the core, shown as any other), for one answer
+// [X] file chooser: GTK 3's chooser where GTK 3 loads (its name field taking
+//     a typed name at the first Return), else the layer's own save form (a
+//     dialog of the core, shown as any other), for one answer
 // [X] drawing: every control drawn from the core's state in the classic look:
 //     push buttons with the focus and default marks, pushed while Space is
 //     held, their mnemonics underlined; statics (text or icon), the edit box,
@@ -19,8 +20,9 @@
 // [X] input: clicks, typed changes, pastes, picked rows, the wheel and the
 //     scroll bar, the close box, each key (down and up) mapped to a
 //     layer::Key and each other character typed; FLTK's keyboard focus kept
-//     where the core's focus is; the edit box's caret, its Up and Down moving
-//     it as Left and Right, and its context menu
+//     where the core's focus is, and the X keyboard focus taken when a window
+//     is shown or clicked where no window manager gives it; the edit box's
+//     caret, its Up and Down moving it as Left and Right, and its context menu
 // [X] accessibility: the dialogs, their controls and the list's rows in the
 //     desktop's accessibility tree through ATK and its AT-SPI bridge (roles,
 //     names and states from the core's accessible.h), with events for focus,

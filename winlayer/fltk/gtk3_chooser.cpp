@@ -14,6 +14,7 @@
 #include "codepage.h"
 #include "glib_loop.h"
 #include "gtk3_library.h"
+#include "keyboard_owner.h"
 
 namespace fltkwin {
 
@@ -45,6 +46,52 @@ int HearGtkKey(GtkWidget *, GdkEventKey *key, gpointer)
 void KeepResponse(GtkWidget *, int response, gpointer where)
 {
     *static_cast<int *>(where) = response;
+}
+
+// The chooser takes the keyboard when it comes on the screen, where no window
+// manager gives it.
+gboolean TakeKeyboardOnMap(GtkWidget *dialog, void *, gpointer gtk)
+{
+    if (void *window = static_cast<const Gtk *>(gtk)->widget_get_window(dialog))
+        TakeKeyboard(static_cast<const Gtk *>(gtk)->x11_window_get_xid(window));
+    return 0;
+}
+
+// The chooser and GTK, for the walk over its fields.
+struct ChooserFields {
+    const Gtk *gtk;
+    GtkWidget *dialog;
+};
+
+// Return in the name field is Save, as Enter in the Windows save form's name
+// field is OK; the chooser then checks the name as for a click on Save.
+void RespondSave(GtkWidget *, gpointer fields)
+{
+    const auto *chooser = static_cast<const ChooserFields *>(fields);
+    chooser->gtk->dialog_response(chooser->dialog, kResponseAccept);
+}
+
+// The name field (the chooser's one field that completes names) takes a typed
+// name at the first Return, as the Windows save form does. Left to itself it
+// would not: it lists the name's completions under it, a list that takes the
+// next Return (or Esc) for itself and picks the row under a resting pointer
+// as it comes up; and its Return presses the default button, Save, which
+// GTK enables only a moment after the typing, so a quick Return found it
+// disabled and did nothing. So it completes on Tab alone, with no list, and
+// its Return answers Save itself.
+void SetUpNameField(GtkWidget *widget, gpointer fields)
+{
+    auto *chooser = static_cast<ChooserFields *>(fields);
+    const Gtk *gtk = chooser->gtk;
+    if (gtk->type_check_instance_is_a(widget, gtk->entry_get_type())) {
+        if (GtkEntryCompletion *completion = gtk->entry_get_completion(widget)) {
+            gtk->completion_set_popup_completion(completion, 0);
+            gtk->entry_set_activates_default(widget, 0);
+            gtk->signal_connect_data(widget, "activate", reinterpret_cast<GCallback>(RespondSave), chooser, nullptr, 0);
+        }
+    }
+    if (gtk->type_check_instance_is_a(widget, gtk->container_get_type()))
+        gtk->container_forall(widget, SetUpNameField, fields);
 }
 
 // A shell pattern matching what `pattern` matches on Windows.
@@ -158,6 +205,8 @@ int RunUntilAnswered(const Gtk *gtk, GtkWidget *dialog, GtkTurn *turn)
     LeaveGlibContext();
     turn->wake = gtk->unix_fd_add(ConnectionNumber(fl_display), kIoIn, WakeForFltk, nullptr);
     turn->snooper = gtk->key_snooper_install(HearGtkKey, nullptr);
+    gtk->signal_connect_data(dialog, "map-event", reinterpret_cast<GCallback>(TakeKeyboardOnMap),
+                             const_cast<Gtk *>(gtk), nullptr, 0);
     gtk->window_present(dialog);
     while (response == kResponseNone) {
         gtk->main_iteration_do(1);
@@ -212,6 +261,8 @@ GtkChoice ChooseFileWithGtk(const layer::FileRequest &request, layer::FileAnswer
     gtk->set_do_overwrite_confirmation(dialog, 0);
     StartAtInitialName(gtk, dialog, request.initialName.c_str());
     std::vector<GtkFileFilter *> shown = AddFilters(gtk, dialog, request);
+    ChooserFields fields{gtk, dialog};
+    SetUpNameField(dialog, &fields);
 
     GtkTurn turn{};
     bool chosen = RunUntilAnswered(gtk, dialog, &turn) == kResponseAccept;

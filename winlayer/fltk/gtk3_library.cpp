@@ -42,7 +42,17 @@ bool ResolveAll(void *library, Gtk *gtk)
            Resolve(library, "gdk_flush", &gtk->gdk_flush) && Resolve(library, "g_unix_fd_add", &gtk->unix_fd_add) &&
            Resolve(library, "g_source_remove", &gtk->source_remove) &&
            Resolve(library, "gtk_key_snooper_install", &gtk->key_snooper_install) &&
-           Resolve(library, "gtk_key_snooper_remove", &gtk->key_snooper_remove);
+           Resolve(library, "gtk_key_snooper_remove", &gtk->key_snooper_remove) &&
+           Resolve(library, "gtk_widget_get_window", &gtk->widget_get_window) &&
+           Resolve(library, "gdk_x11_window_get_xid", &gtk->x11_window_get_xid) &&
+           Resolve(library, "gtk_container_get_type", &gtk->container_get_type) &&
+           Resolve(library, "gtk_container_forall", &gtk->container_forall) &&
+           Resolve(library, "gtk_entry_get_type", &gtk->entry_get_type) &&
+           Resolve(library, "g_type_check_instance_is_a", &gtk->type_check_instance_is_a) &&
+           Resolve(library, "gtk_entry_get_completion", &gtk->entry_get_completion) &&
+           Resolve(library, "gtk_entry_completion_set_popup_completion", &gtk->completion_set_popup_completion) &&
+           Resolve(library, "gtk_entry_set_activates_default", &gtk->entry_set_activates_default) &&
+           Resolve(library, "gtk_dialog_response", &gtk->dialog_response);
 }
 
 void DropLog(const char *, int, const char *, gpointer) {}

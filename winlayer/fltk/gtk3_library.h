@@ -14,6 +14,9 @@ using gboolean = int;
 using gpointer = void *;
 using GtkWidget = void;
 using GtkFileFilter = void;
+using GtkEntryCompletion = void;
+using GType = size_t;
+using GtkCallback = void (*)(GtkWidget *, gpointer);
 using GCallback = void (*)();
 using GLogFunc = void (*)(const char *domain, int level, const char *message, gpointer data);
 using GLogWriterFunc = int (*)(int level, const void *fields, size_t count, gpointer data);
@@ -74,6 +77,16 @@ struct Gtk {
     gboolean (*source_remove)(unsigned);
     unsigned (*key_snooper_install)(GtkKeySnoopFunc, gpointer);
     void (*key_snooper_remove)(unsigned);
+    void *(*widget_get_window)(GtkWidget *);
+    unsigned long (*x11_window_get_xid)(void *);
+    GType (*container_get_type)();
+    void (*container_forall)(GtkWidget *, GtkCallback, gpointer);
+    GType (*entry_get_type)();
+    gboolean (*type_check_instance_is_a)(void *, GType);
+    GtkEntryCompletion *(*entry_get_completion)(GtkWidget *);
+    void (*completion_set_popup_completion)(GtkEntryCompletion *, gboolean);
+    void (*entry_set_activates_default)(GtkWidget *, gboolean);
+    void (*dialog_response)(GtkWidget *, int);
 };
 
 // GTK 3, loaded and started once per process; null where it cannot be. GLib's
