@@ -490,7 +490,8 @@ TEST_F(EngtoolPipelineTest, VersionAndHelpOfEachCommand)
     Result r = Engtool(dir, {"--version"});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, "engtool " LEXIVANE_VERSION "\n");
-    for (const char *command : {"dump", "build", "check", "merge", "diff", "stats", "po-export", "po-import"}) {
+    for (const char *command : {"dump", "build", "check", "merge", "diff", "stats", "po-export", "po-import",
+                                "git-setup", "mergetool", "status"}) {
         for (const std::vector<std::string> &args :
              {std::vector<std::string>{command, "--help"}, std::vector<std::string>{"help", command}}) {
             r = Engtool(dir, args);
