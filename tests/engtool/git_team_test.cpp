@@ -181,6 +181,36 @@ TEST_F(EngtoolTeamTest, GitSetupThenAmDiffAndMergetoolInAFreshClone)
     EXPECT_EQ(testfiles::NamesIn(File("tmp")), std::vector<std::string>{});
 }
 
+// The README's scripts for the merge tool's editor take ours' or theirs'
+// text of every conflicting entry, and both sides' other changes, as -X
+// ours and -X theirs would in a text merge.
+TEST_F(EngtoolTeamTest, TheReadmesEditorScriptsTakeOneSideOfEveryConflict)
+{
+    std::vector<std::string> lines;
+    const std::string readme = ReadBytes(SOURCE_DIR "/README.md").value_or("");
+    for (size_t at = readme.find("    GIT_EDITOR=\"sed"); at != std::string::npos;
+         at = readme.find("    GIT_EDITOR=\"sed", at + 1))
+        lines.push_back(readme.substr(at + 4, readme.find('\n', at) - at - 4));
+    ASSERT_EQ(lines.size(), 2u);
+    const Texts sides[] = {{"Offen", "Store", "Exit", "Help", "New"}, {"Offen", "Sichern", "Beenden", "Help", "New"}};
+    for (size_t k = 0; k < 2; ++k) {
+        SCOPED_TRACE(lines[k]);
+        const std::string repo = File("repo" + std::to_string(k));
+        Git(dir.Path(), {"init", "-q", repo});
+        ASSERT_TRUE(WriteBytes(repo + "/.gitattributes", "*.eng diff=eng merge=eng\n"));
+        EXPECT_EQ(Tool(repo, {"git-setup"}).code, 0);
+        Commit(repo, {"Open", "Save", "Quit", "Help"}, "strings");
+        Git(repo, {"checkout", "-q", "-b", "feature"});
+        Commit(repo, {"Open", "Sichern", "Beenden", "Help", "New"}, "feature");
+        Git(repo, {"checkout", "-q", "main"});
+        Commit(repo, {"Offen", "Store", "Exit", "Help"}, "main");
+        Git(repo, {"merge", "-q", "-X", k == 0 ? "theirs" : "ours", "feature"}, 1); // no effect on the driver
+        Result r = RunIn(repo, {"sh", "-c", lines[k]});
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(ReadBytes(repo + "/s.eng"), Packed(sides[k]));
+    }
+}
+
 // mergetool on its own: an editor that leaves the markers, an editor that
 // fails, and a user who gives up leave MERGED as it was; the editor gets the
 // file as an argument whatever its name.

@@ -241,7 +241,7 @@ std::vector<std::string> GitSetUpLines(const std::string &path)
 TEST(EngtoolDocsTest, ReadmeAndManualPageGiveTheSameGitLines)
 {
     std::vector<std::string> readme = GitSetUpLines(SOURCE_DIR "/README.md");
-    EXPECT_EQ(readme.size(), 5u);
+    EXPECT_EQ(readme.size(), 7u);
     EXPECT_EQ(GitSetUpLines(SOURCE_DIR "/packaging/man/engtool.1"), readme);
     for (const std::string &line : readme)
         EXPECT_EQ(line.find("binary"), std::string::npos) << line;
