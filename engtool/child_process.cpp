@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -78,12 +79,33 @@ ChildResult RunAttached(const std::vector<std::string> &args)
     // What engtool has said so far comes before what the program says.
     fflush(stdout);
     fflush(stderr);
+    // As git does while an editor runs: Ctrl+C and Ctrl+\ are the program's,
+    // and engtool waits for it to end (the program gets them as usual).
+    struct sigaction ignore = {};
+    struct sigaction oldInt = {};
+    struct sigaction oldQuit = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGINT, &ignore, &oldInt);
+    sigaction(SIGQUIT, &ignore, &oldQuit);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults;
+    sigemptyset(&defaults);
+    if (oldInt.sa_handler != SIG_IGN)
+        sigaddset(&defaults, SIGINT);
+    if (oldQuit.sa_handler != SIG_IGN)
+        sigaddset(&defaults, SIGQUIT);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
     std::vector<char *> argv = Argv(args);
     pid_t pid;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0)
-        return result;
-    result.started = true;
-    result.code = WaitFor(pid);
+    if (posix_spawnp(&pid, argv[0], nullptr, &attributes, argv.data(), environ) == 0) {
+        result.started = true;
+        result.code = WaitFor(pid);
+    }
+    posix_spawnattr_destroy(&attributes);
+    sigaction(SIGINT, &oldInt, nullptr);
+    sigaction(SIGQUIT, &oldQuit, nullptr);
     return result;
 }
 
