@@ -97,6 +97,18 @@ TEST_F(EngtoolCliTest, StatusTellsATranslationTooLargeAndAFileNotRead)
                          "with no message; 70017 of 65536 bytes (the last entry runs 4481 bytes past them)\n");
     r = Engtool(dir, {"status", "-", "-"});
     EXPECT_EQ(r.code, 2);
+
+    // In JSON, a name's quote escaped and its bytes that are not UTF-8 as
+    // U+FFFD; a file not read is an object of its own.
+    const std::string name = "q\"\xFF\xC3\xA9.po";
+    Put(name, PoFile({{"0001", "Quit", "Beenden"}}));
+    r = Engtool(dir, {"status", "--json", "s.eng", name, "missing.po"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.out, "[{\"po\": \"q\\\"\\ufffd\xC3\xA9.po\", \"counted\": true, \"entries\": 3, \"translated\": 1, "
+                     "\"fuzzy\": 0, \"untranslated\": 0, \"stale\": 0, \"refused\": 0, \"no_message\": 2, \"bytes\": " +
+                         std::to_string(Packed({"Open", "Beenden", "Help"}).size()) +
+                         ", \"limit\": 65536, \"fits\": true},\n"
+                         " {\"po\": \"missing.po\", \"counted\": false}]\n");
 }
 
 } // namespace
