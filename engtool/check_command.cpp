@@ -1,5 +1,6 @@
 // engtool check: whether an ENG file is exactly as the editor writes it, and
 // if not, how its layout differs.
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "commands.h"
 #include "eng_file.h"
 #include "entry_table.h"
+#include "git_setup_note.h"
 #include "layout_check.h"
 #include "report.h"
 #include "stream_input.h"
@@ -48,6 +50,10 @@ int RunCheck(const char *engArg)
     bool readable = report.readable && (at == EngAt::Path ? LoadEngFile(path.c_str()) : LoadEngBytes(bytes));
     EntryTable::Clear();
     held.reset(); // before stdout, which may block
+    // A file in a git work tree whose set-up git-setup would make is told so.
+    if (at == EngAt::Path)
+        if (std::string note = GitSetUpNoteForFile(path); !note.empty())
+            fprintf(stderr, "engtool: %s: %s\n", InputName(engArg).c_str(), note.c_str());
     if (!readable) {
         Report(name, report.readable ? kReaderLimit : report.findings.front());
         return kExitFailed;

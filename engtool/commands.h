@@ -35,5 +35,19 @@ struct PoImportOptions {
     bool fold = false;          // look-alikes outside Windows-1252 become their nearest character
     bool list = false;          // every message left out and every error is listed
     const char *name = nullptr; // the table's name in references; FILE.eng's own by default
+    // engtool status: stale messages and faulty ones are only counted, and
+    // the translations that pass go in all the same.
+    bool survey = false;
 };
 int RunPoImport(const char *engArg, const char *poArg, const char *outArg, const PoImportOptions &options);
+
+// git's config for ENG files: the diff and merge drivers and the merge tool,
+// in the repository's config or with global the user's.
+int RunGitSetup(bool global);
+// git mergetool's tool: the merge as text in the user's editor, then built
+// into MERGED; exit 0 once it builds, 1 when the user gives up.
+int RunMergetool(const char *baseArg, const char *localArg, const char *remoteArg, const char *mergedArg);
+// A line per PO file (or with json one JSON array): what an import of it
+// into the table would translate, leave out and take in bytes. Nothing is
+// written; exit 0 whatever the counts, 2 when a file cannot be read.
+int RunStatus(const std::vector<const char *> &operands, bool json);

@@ -11,6 +11,7 @@
 #include "command_output.h"
 #include "commands.h"
 #include "entry_table.h"
+#include "git_setup_note.h"
 #include "host.h"
 #include "report.h"
 #include "stream_input.h"
@@ -32,10 +33,23 @@ std::string RefusedListing(const std::string &name, const std::string &why, cons
     return out;
 }
 
+// Whether the six characters at text[at] are letters or digits, as the
+// XXXXXX of a temporary name become.
+bool SixAlnum(const std::string &text, size_t at)
+{
+    if (text.size() < at + 6)
+        return false;
+    for (size_t k = at; k < at + 6; ++k)
+        if (!isalnum(static_cast<unsigned char>(text[k])))
+            return false;
+    return true;
+}
+
 // The name dump --textconv gives a file in its lines. git hands a textconv
-// a blob of history as a temporary file, TMPDIR/XXXXXX_NAME (six letters or
-// digits and an underscore before the file's own name): that is shown as
-// NAME. Any other name is shown as given.
+// a blob of history as a temporary file: TMPDIR/git-blob-XXXXXX/NAME (git
+// 2.25 and later), or TMPDIR/XXXXXX_NAME (six letters or digits and an
+// underscore before the file's own name). That is shown as NAME. Any other
+// name is shown as given.
 std::string TextconvName(const char *arg)
 {
     std::string name = arg;
@@ -47,13 +61,17 @@ std::string TextconvName(const char *arg)
     std::string temporary = tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp";
     while (temporary.size() > 1 && temporary.back() == '/')
         temporary.pop_back();
+    const std::string blobFolder = "/git-blob-";
+    size_t inner = folder.rfind('/');
+    if (inner != std::string::npos && folder.compare(inner, blobFolder.size(), blobFolder) == 0 &&
+        folder.size() == inner + blobFolder.size() + 6 && SixAlnum(folder, inner + blobFolder.size())) {
+        std::string outer = folder.substr(0, inner);
+        return outer == temporary || outer == "/tmp" ? base : name;
+    }
     if (folder != temporary && folder != "/tmp")
         return name;
-    if (base.size() < 8 || base[6] != '_')
+    if (base.size() < 8 || base[6] != '_' || !SixAlnum(base, 0))
         return name;
-    for (size_t k = 0; k < 6; ++k)
-        if (!isalnum(static_cast<unsigned char>(base[k])))
-            return name;
     return base.substr(7);
 }
 
@@ -93,6 +111,8 @@ int RunDump(const char *engArg, bool textconv)
         for (const std::vector<std::string> *lines : {&warnings.copies, &warnings.others})
             for (const std::string &warning : *lines)
                 notes += "# engtool: " + TextconvName(engArg) + ": warning: " + warning + "\n";
+        if (std::string note = GitSetUpNoteForTextconv(); !note.empty())
+            notes += "# engtool: " + TextconvName(engArg) + ": " + note + "\n";
     } else {
         WarnAll(engArg, warnings);
     }

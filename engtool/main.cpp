@@ -119,6 +119,42 @@ const Command kCommands[] = {
      "  --list           list each message left out (fuzzy, untranslated, stale) and\n"
      "                   each entry without a message, and every error, none cut short\n"
      "  --name=NAME      the table's name in the references (as po-export --name)\n"},
+    {"git-setup",
+     "[--global]",
+     "git's diff and merge drivers and merge tool for ENG files",
+     {"--global"},
+     0,
+     0,
+     "Writes diff.eng.textconv and cachetextconv, merge.eng.name and driver, and\n"
+     "mergetool.engtool.cmd and trustExitCode into the repository's git config, each\n"
+     "only when it does not hold that value yet, and says what it changed. Checks that\n"
+     "git sends the repository's ENG files to them (.gitattributes: *.eng diff=eng\n"
+     "merge=eng) and prints the line when it does not; it writes no .gitattributes.\n"
+     "  --global  into your own git config, for every repository of yours\n"},
+    {"mergetool",
+     "BASE LOCAL REMOTE MERGED",
+     "a merge in your editor, for git mergetool",
+     {},
+     4,
+     4,
+     "For git: git mergetool --tool=engtool (engtool git-setup sets it up). The three\n"
+     "tables merged by entry ID into a text of dump lines, each conflict's two lines\n"
+     "between conflict markers, opened in $GIT_EDITOR, $EDITOR, editor or vi; then\n"
+     "built into MERGED. While it does not build, every error is listed and you are\n"
+     "asked to edit it again. Exit 0: MERGED holds the merge; 1: you gave up, and\n"
+     "MERGED is as it was.\n"},
+    {"status",
+     "[--json] FILE.eng PO...",
+     "what each PO file would translate, and its size",
+     {"--json"},
+     2,
+     SIZE_MAX,
+     "One line per PO file: the entries a po-import would translate, the messages it\n"
+     "would leave out (fuzzy, untranslated, stale) or refuse, the entries with no\n"
+     "message, and the bytes the translated table would take of the 64 KiB the\n"
+     "offsets reach. Nothing is written; exit 0 whatever the counts, 2 when a file\n"
+     "cannot be read.\n"
+     "  --json  a JSON array instead, an object per PO file\n"},
 };
 
 const char kUsageEnd[] = "A FILE.eng, TEXT or IN.po of - is stdin; an OUT.eng or OUT.po of - is stdout.\n"
@@ -195,6 +231,12 @@ int Run(const Command &c, const ParsedArgs &a)
         return RunStats(o);
     if (name == "po-export")
         return RunPoExport(o[0], o.size() > 1 ? o[1] : nullptr, OptionValue(a, "--name="));
+    if (name == "git-setup")
+        return RunGitSetup(Has(a.options, "--global"));
+    if (name == "mergetool")
+        return RunMergetool(o[0], o[1], o[2], o[3]);
+    if (name == "status")
+        return RunStatus(o, Has(a.options, "--json"));
     PoImportOptions options;
     options.skipStale = Has(a.options, "--skip-stale");
     options.escapesAsIs = Has(a.options, "--escapes-as-is");

@@ -44,6 +44,7 @@ public:
 
     // false when anything was reported.
     bool Ok() const { return ok_; }
+    size_t Faults() const { return faults_; }
 
     void Message(po_message_t m, const std::string &place)
     {
@@ -139,7 +140,8 @@ private:
                    "text in " +
                    run_.engArg;
         if (run_.options.skipStale) {
-            Warn(place, what + "; skipped, the entry keeps its text");
+            if (!run_.options.survey)
+                Warn(place, what + "; skipped, the entry keeps its text");
             ++tally_->stale;
             List(place + ": " + id + ": stale, left out");
         } else {
@@ -168,8 +170,11 @@ private:
     Tally *tally_;
     std::vector<bool> seen_;
     bool ok_ = true;
+    size_t faults_ = 0;
     Fault fault_ = [this](const std::string &where, const std::string &what) {
-        Report(where, what);
+        ++faults_;
+        if (!run_.options.survey)
+            Report(where, what);
         ok_ = false;
     };
 };
@@ -182,8 +187,11 @@ bool CollectChanges(po_file_t file, const std::vector<size_t> &lines, const Impo
     Collecting collecting(run, changes, tally);
     po_message_iterator_t it = po_message_iterator(file, nullptr);
     size_t index = 0;
-    for (po_message_t m = po_next_message(it); m != nullptr; m = po_next_message(it), ++index)
+    for (po_message_t m = po_next_message(it); m != nullptr; m = po_next_message(it), ++index) {
+        size_t faults = collecting.Faults();
         collecting.Message(m, index < lines.size() ? run.shown + ":" + std::to_string(lines[index]) : run.shown);
+        tally->refused += collecting.Faults() > faults;
+    }
     po_message_iterator_free(it);
     collecting.Unnamed();
     return collecting.Ok();
@@ -249,7 +257,9 @@ bool ImportPoText(const std::string &poText, const char *poArg, const char *engA
         if (lines.size() != MessageCount(file))
             lines.clear();
         const std::string table = ReferenceName(engArg, options.name);
-        ok = CollectChanges(file, lines, {shown, engArg, table, options}, &changes, tally) && domains;
+        // A survey counts the faulty messages and goes on with the rest.
+        ok = (CollectChanges(file, lines, {shown, engArg, table, options}, &changes, tally) || options.survey) &&
+             domains;
     }
     po_file_free(file);
     for (size_t c = 0; ok && c < changes.size(); ++c) {

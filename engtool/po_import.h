@@ -24,6 +24,7 @@ using Fault = std::function<void(const std::string &, const std::string &)>;
 struct Tally {
     size_t translated = 0, fuzzy = 0, untranslated = 0, stale = 0;
     size_t noMessage = 0; // entries that no message names
+    size_t refused = 0;   // messages with a fault: an unknown entry, a character outside Windows-1252, ...
     // With PoImportOptions::list: a line for each message left out and each
     // entry with no message, "PLACE: entry NNNN: why".
     std::vector<std::string> listed;

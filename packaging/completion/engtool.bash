@@ -3,7 +3,7 @@
 _engtool()
 {
     local cur=${COMP_WORDS[COMP_CWORD]}
-    local commands="dump build check merge diff stats po-export po-import help"
+    local commands="dump build check merge diff stats po-export po-import git-setup mergetool status help"
     if [[ $COMP_CWORD -eq 1 ]]; then
         COMPREPLY=($(compgen -W "$commands --help --version" -- "$cur"))
         return
@@ -29,6 +29,8 @@ _engtool()
         build) options+=" --fold" ;;
         po-export) options+=" --name=" ;;
         po-import) options+=" --skip-stale --escapes-as-is --fold --list --name=" ;;
+        git-setup) options+=" --global" ;;
+        status) options+=" --json" ;;
         esac
         COMPREPLY=($(compgen -W "$options" -- "$cur"))
         return
@@ -40,7 +42,9 @@ _engtool()
     build) [[ $operand -eq 0 ]] && endings= ;;
     po-export) [[ $operand -eq 1 ]] && endings='.po .pot' ;;
     po-import) [[ $operand -eq 1 ]] && endings=.po ;;
-    merge) endings= ;;
+    merge | mergetool) endings= ;;
+    status) [[ $operand -ge 1 ]] && endings=.po ;;
+    git-setup) return ;;
     esac
     # Folders to go into and the files that fit, each once.
     local IFS=$'\n' name ending

@@ -33,7 +33,7 @@ struct Result {
 
 // Runs a program (searched in PATH) in dir, its working directory, with input
 // on stdin, in dir's files for the streams; extra holds NAME=value settings
-// added to the environment. meanwhile, when given, runs while the program
+// that count over the environment's. meanwhile, when given, runs while the program
 // does, with its process ID.
 inline Result RunProgram(const testfiles::TempDir &dir, const std::vector<std::string> &args,
                          const std::string &input = "", const std::vector<std::string> &extra = {},
@@ -53,11 +53,19 @@ inline Result RunProgram(const testfiles::TempDir &dir, const std::vector<std::s
     for (const std::string &a : args)
         argv.push_back(const_cast<char *>(a.c_str()));
     argv.push_back(nullptr);
+    // A setting given takes the place of the inherited one of its name (of
+    // two, a C program's getenv takes the first, a shell the last).
     std::vector<char *> envp;
-    for (char **e = environ; *e != nullptr; ++e)
-        envp.push_back(*e);
     for (const std::string &e : extra)
         envp.push_back(const_cast<char *>(e.c_str()));
+    for (char **e = environ; *e != nullptr; ++e) {
+        std::string name(*e, strcspn(*e, "="));
+        bool given = false;
+        for (const std::string &x : extra)
+            given = given || x.compare(0, name.size() + 1, name + "=") == 0;
+        if (!given)
+            envp.push_back(*e);
+    }
     envp.push_back(nullptr);
     pid_t pid;
     int status = 0;

@@ -342,6 +342,11 @@ TEST_F(EngtoolCliTest, CompletionWorksInAPlainBashAndListsEachCandidateOnce)
         {"engtool merge ", "a.eng|b.po|c.pot|d.txt|e f.eng|sub|"},
         {"engtool po-import --fo", "--fold|"},
         {"engtool du", "dump|"},
+        {"engtool mergetool ", "a.eng|b.po|c.pot|d.txt|e f.eng|sub|"},
+        {"engtool status a.eng ", "b.po|sub|"},
+        {"engtool status --j", "--json|"},
+        {"engtool git-setup --g", "--global|"},
+        {"engtool git-setup ", "|"},
     };
     for (const Case &c : cases) {
         Result r = RunProgram(dir, {"bash", "--norc", "--noprofile", "-c", complete, "bash", script, c.typed});
@@ -356,6 +361,11 @@ TEST_F(EngtoolCliTest, TextconvNamesTheFileWithoutGitsTemporaryPrefix)
     Put("Ab12Cd_s.eng", U16(4) + U16(99) + "A" + std::string(1, '\0'));
     Result r = RunProgram(dir, {ENGTOOL, "dump", "--textconv", File("Ab12Cd_s.eng")}, "", {"TMPDIR=" + dir.Path()});
     EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("# engtool: s.eng: the reader refuses it", 0), 0u) << r.out;
+    // git 2.25 and later: a folder of its own for each blob.
+    ASSERT_EQ(mkdir(File("git-blob-Xy12Zq").c_str(), 0700), 0);
+    Put("git-blob-Xy12Zq/s.eng", Get("Ab12Cd_s.eng"));
+    r = RunProgram(dir, {ENGTOOL, "dump", "--textconv", File("git-blob-Xy12Zq/s.eng")}, "", {"TMPDIR=" + dir.Path()});
     EXPECT_EQ(r.out.rfind("# engtool: s.eng: the reader refuses it", 0), 0u) << r.out;
 }
 

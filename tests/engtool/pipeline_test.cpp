@@ -241,7 +241,7 @@ std::vector<std::string> GitSetUpLines(const std::string &path)
 TEST(EngtoolDocsTest, ReadmeAndManualPageGiveTheSameGitLines)
 {
     std::vector<std::string> readme = GitSetUpLines(SOURCE_DIR "/README.md");
-    EXPECT_EQ(readme.size(), 5u);
+    EXPECT_EQ(readme.size(), 7u);
     EXPECT_EQ(GitSetUpLines(SOURCE_DIR "/packaging/man/engtool.1"), readme);
     for (const std::string &line : readme)
         EXPECT_EQ(line.find("binary"), std::string::npos) << line;
@@ -490,7 +490,8 @@ TEST_F(EngtoolPipelineTest, VersionAndHelpOfEachCommand)
     Result r = Engtool(dir, {"--version"});
     EXPECT_EQ(r.code, 0);
     EXPECT_EQ(r.out, "engtool " LEXIVANE_VERSION "\n");
-    for (const char *command : {"dump", "build", "check", "merge", "diff", "stats", "po-export", "po-import"}) {
+    for (const char *command : {"dump", "build", "check", "merge", "diff", "stats", "po-export", "po-import",
+                                "git-setup", "mergetool", "status"}) {
         for (const std::vector<std::string> &args :
              {std::vector<std::string>{command, "--help"}, std::vector<std::string>{"help", command}}) {
             r = Engtool(dir, args);
