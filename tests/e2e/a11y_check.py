@@ -134,23 +134,6 @@ def other_window(main, name_pattern):
     fail("no window named /%s/ appeared" % name_pattern)
 
 
-def settle_chooser():
-    """GTK's chooser may offer completions of a typed name in a list of their
-    own, a window named after the program, which takes the next Return: Esc
-    closes it."""
-    time.sleep(0.5)
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^lexivane$"],
-                           capture_output=True, text=True).stdout.split()
-    for window in found:
-        out = subprocess.run(["xdotool", "getwindowname", window], capture_output=True, text=True).stdout
-        geometry = subprocess.run(["xdotool", "getwindowgeometry", window], capture_output=True, text=True).stdout
-        size = re.search(r"Geometry: (\d+)x(\d+)", geometry)
-        if out.strip() == "lexivane" and size and int(size[1]) >= 50 and int(size[2]) >= 20:
-            xdo("key", "Escape")
-            time.sleep(0.3)
-            return
-
-
 # ---- The accessibility tree ----
 
 class Events:
@@ -267,7 +250,6 @@ def load_fruit(gui, main):
     time.sleep(0.3)  # the chooser fills its list and puts its focus on the name
     keys_to(chooser, "End")
     xdo("type", "--delay", 40, "fruit.eng")
-    settle_chooser()
     keys_to(chooser, "Return")
     return wait_for("the title after Load", lambda: (d := the_dialog()) and
                     re.fullmatch(r"Lexivane - \[.*/fruit\.eng\]", d.get_name()) and d)
@@ -433,7 +415,6 @@ def check_refused_name(main):
     time.sleep(0.3)
     keys_to(chooser, "End")
     xdo("type", "--delay", 40, "missing.eng")
-    settle_chooser()
     keys_to(chooser, "Return")
     box = wait_for("the refusal's box in the tree",
                    lambda: [w for w in windows() if w.get_role() == Atspi.Role.ALERT])

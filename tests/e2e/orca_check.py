@@ -80,20 +80,6 @@ def window_named(pattern):
     raise Failure("no window named /%s/ appeared" % pattern)
 
 
-def settle_chooser():
-    """GTK's chooser may offer completions of a typed name in a small window
-    of its own, named after the program, which would take Return."""
-    time.sleep(0.5)
-    for window in subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^lexivane$"],
-                                 capture_output=True, text=True).stdout.split():
-        geometry = subprocess.run(["xdotool", "getwindowgeometry", window], capture_output=True, text=True).stdout
-        size = re.search(r"Geometry: (\d+)x(\d+)", geometry)
-        if size and int(size[1]) >= 50 and int(size[2]) >= 20:
-            xdo("key", "Escape")
-            time.sleep(0.3)
-            return
-
-
 def tab_until(heard, arrived, where):
     """Presses Tab until what Orca says of a step passes arrived()."""
     for _ in range(8):
@@ -122,7 +108,6 @@ def check(program, work):
         xdo("key", "End")
         xdo("type", "--delay", 40, "fruit.eng")
         heard.wait(r"f\s*", "the echo of the name typed in GTK's chooser")
-        settle_chooser()
         xdo("key", "Return")
         title = r"Lexivane - \[%s/fruit\.eng\] dialog Written by the Lexivane developers\." % re.escape(work)
         heard.wait(title, "the dialog with its new title")
