@@ -672,7 +672,7 @@ test_alt_f4() {
 # with no window manager, or with openbox. Skips where Xvfb or openbox is
 # missing.
 own_display() {
-  local try check
+  local try check tool
   for tool in Xvfb ${1:-}; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
   done
