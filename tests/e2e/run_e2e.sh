@@ -683,7 +683,8 @@ own_display() {
     sleep 0.1
   done
   [ -s "$work/display" ] || fail "Xvfb did not start: $(tail -1 "$work/xvfb.log")"
-  export DISPLAY=":$(head -1 "$work/display")"
+  DISPLAY=":$(head -1 "$work/display")"
+  export DISPLAY
   [ "${1:-}" = openbox ] || return 0
   HOME="$work" XDG_CONFIG_HOME="$work/.config" XDG_CACHE_HOME="$work/.cache" openbox --sm-disable \
     >"$work/openbox.log" 2>&1 &
