@@ -672,7 +672,7 @@ test_alt_f4() {
 # with no window manager, or with openbox. Skips where Xvfb or openbox is
 # missing.
 own_display() {
-  local try check
+  local try check tool
   for tool in Xvfb ${1:-}; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
   done
@@ -683,7 +683,8 @@ own_display() {
     sleep 0.1
   done
   [ -s "$work/display" ] || fail "Xvfb did not start: $(tail -1 "$work/xvfb.log")"
-  export DISPLAY=":$(head -1 "$work/display")"
+  DISPLAY=":$(head -1 "$work/display")"
+  export DISPLAY
   [ "${1:-}" = openbox ] || return 0
   HOME="$work" XDG_CONFIG_HOME="$work/.config" XDG_CACHE_HOME="$work/.cache" openbox --sm-disable \
     >"$work/openbox.log" 2>&1 &
