@@ -104,7 +104,7 @@ const Command kCommands[] = {
     {"po-import",
      "[OPTIONS] FILE.eng IN.po OUT.eng",
      "the translated messages into the entries",
-     {"--skip-stale", "--escapes-as-is", "--fold", "--list", "--name="},
+     {"--skip-stale", "--escapes-as-is", "--formats-as-is", "--fold", "--list", "--name="},
      3,
      3,
      "Each translated message (msgstr not empty, not fuzzy) replaces its entry's text.\n"
@@ -114,6 +114,8 @@ const Command kCommands[] = {
      "                   warning, that entry keeps its text, and the rest is imported\n"
      "  --escapes-as-is  take a msgstr with backslash sequences its msgid lacks (\\\\\n"
      "                   for \\, \\a written out) as it is, instead of refusing it\n"
+     "  --formats-as-is  take a msgstr whose printf directives (%s, %d, %1$s) do not\n"
+     "                   match its msgid's as it is, instead of refusing it\n"
      "  --fold           take look-alikes outside Windows-1252 as their nearest\n"
      "                   character in it (as build --fold), each listed on stderr\n"
      "  --list           list each message left out (fuzzy, untranslated, stale) and\n"
@@ -198,6 +200,7 @@ int Run(const Command &c, const ParsedArgs &a)
     PoImportOptions options;
     options.skipStale = Has(a.options, "--skip-stale");
     options.escapesAsIs = Has(a.options, "--escapes-as-is");
+    options.formatsAsIs = Has(a.options, "--formats-as-is");
     options.fold = Has(a.options, "--fold");
     options.list = Has(a.options, "--list");
     options.name = OptionValue(a, "--name=");
