@@ -138,12 +138,13 @@ TEST_F(EngtoolCliTest, BadInputFailsWithOneLineNamingThePlaceAndWritesNothing)
         {"po-import of a msgstr whose backslashes its msgid lacks",
          {"po-import", g, File("doubled.po"), o},
          "",
-         {"doubled.po:8: entry 0002: the msgstr holds \\\\, \\a, which its msgid does not", "pofilter -t escapes",
+         {"doubled.po:8: entry 0002: the msgstr holds \\\\, \\a spelt out (a backslash and a character; written "
+          "\\\\\\\\, \\\\a in the PO file), which its msgid does not",
           "--escapes-as-is"}},
         {"po-import of a msgid with the bell spelt out",
          {"po-import", File("bell.eng"), File("spelt.po"), o},
          "",
-         {"spelt.po:4: entry 0000: the msgid \"\\aHello\" spells the entry's control bytes as escapes"}},
+         {"spelt.po:4: entry 0000: the msgid \"\\\\aHello\" spells the entry's control bytes out as escapes"}},
         {"po-import of a message whose reference names another table",
          {"po-import", g, File("otherref.po"), o},
          "",
@@ -340,7 +341,7 @@ TEST_F(EngtoolCliTest, CompletionWorksInAPlainBashAndListsEachCandidateOnce)
         {"engtool dump ", "a.eng|e f.eng|sub|"},
         {"engtool build ", "a.eng|b.po|c.pot|d.txt|e f.eng|sub|"},
         {"engtool merge ", "a.eng|b.po|c.pot|d.txt|e f.eng|sub|"},
-        {"engtool po-import --fo", "--fold|"},
+        {"engtool po-import --fo", "--fold|--formats-as-is|"},
         {"engtool du", "dump|"},
     };
     for (const Case &c : cases) {
