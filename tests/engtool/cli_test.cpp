@@ -361,3 +361,31 @@ TEST_F(EngtoolCliTest, TextconvNamesTheFileWithoutGitsTemporaryPrefix)
 }
 
 } // namespace
+
+// build reports every faulty line, one line each: a missing, a repeated and a
+// broken line are one fault each, and past 20 the rest are counted.
+TEST_F(EngtoolCliTest, BuildReportsEveryFaultyLineUpTo20)
+{
+    Put("out.eng", "previous bytes");
+    Put("three.txt", "0000\tOpen\n0002\tSave\n0003\tbad \\q escape\n0003\tagain\n0004\tQuit\n");
+    Result r = Engtool(dir, {"build", "three.txt", "out.eng"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, "engtool: three.txt:2:1: ID 0002 where 0001 comes here: the line of entry 0001 is missing (IDs "
+                     "run 0, 1, 2, ... without a gap; a line of the ID alone is an empty entry)\n"
+                     "engtool: three.txt:3:10: unknown escape; the escapes are \\t, \\n, \\r, \\\\ and \\xNN\n"
+                     "engtool: three.txt:4:1: ID 0003 out of order: entry 0003 came on an earlier line, and 0004 "
+                     "comes here\n");
+    EXPECT_EQ(Get("out.eng"), "previous bytes");
+
+    std::string text;
+    for (int k = 0; k < 30; ++k)
+        text += std::string(k < 10 ? "000" : "00") + std::to_string(k) + (k % 6 == 5 ? "\tfine\n" : "\t\\q\n");
+    Put("many.txt", text);
+    r = Engtool(dir, {"build", "many.txt", "out.eng"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(Lines(r.err), 21) << r.err;
+    EXPECT_EQ(r.err.rfind("engtool: many.txt:1:6: unknown escape", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("engtool: many.txt:23:6: unknown escape"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.substr(r.err.rfind("engtool:")), "engtool: and 5 more errors\n");
+    EXPECT_EQ(Get("out.eng"), "previous bytes");
+}
