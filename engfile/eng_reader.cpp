@@ -119,6 +119,19 @@ bool ReadEngImage(const unsigned char *image, size_t have, uint64_t fileSize)
     size_t budget = fileSize < kMinCopyBudget ? kMinCopyBudget
                     : fileSize < SIZE_MAX     ? static_cast<size_t>(fileSize)
                                               : SIZE_MAX;
+    // The copies are counted before any is made: a file whose many entries
+    // repeat one long text is refused after a walk over its offsets, not
+    // after copying up to the budget.
+    size_t left = budget;
+    EngWalk sizes = WalkEngImage(image, have, [&left](size_t, size_t begin, size_t zero) {
+        size_t bytes = zero - begin + 1;
+        if (bytes > left)
+            return false;
+        left -= bytes;
+        return true;
+    });
+    if (sizes.layout != EngLayout::Read)
+        return false;
     EngWalk walk = WalkEngImage(image, have, [&](size_t, size_t begin, size_t zero) {
         size_t bytes = zero - begin + 1;
         if (bytes > budget)
