@@ -22,6 +22,12 @@ TEST_F(EngtoolCliTest, BadInputFailsWithOneLineNamingThePlaceAndWritesNothing)
 {
     Put("good.eng", Packed({"Hello", "", "World"}));
     Put("bad.eng", U16(4) + U16(99) + "A" + std::string(1, '\0'));
+    // 2,000 entries over one text of 40,000 bytes: 80 MB of copies from a
+    // file of 44 KB, past what the reader copies (64 MiB for a small file).
+    std::string repeating;
+    for (int k = 0; k < 2000; ++k)
+        repeating += U16(4000);
+    Put("repeating.eng", repeating + std::string(40000, 'r') + std::string(1, '\0'));
     Put("out.eng", "previous bytes");
     Put("ids.txt", "0000\ta\n0002\tb\n");
     Put("wide.txt", "0000\tab\xE4\xB8\xAD\n");
@@ -60,6 +66,15 @@ TEST_F(EngtoolCliTest, BadInputFailsWithOneLineNamingThePlaceAndWritesNothing)
          "",
          {"bad.eng: the reader refuses it: entry 0001 begins at byte 99"}},
         {"check of a missing file", {"check", File("missing.eng")}, "", {"missing.eng: no such file"}},
+        {"check of a file whose entries repeat a long text",
+         {"check", File("repeating.eng")},
+         "",
+         {"repeating.eng: the reader refuses it: its 2000 entries' texts come to more than 67108864 bytes by entry "
+          "1677"}},
+        {"dump of the same from stdin",
+         {"dump", "-"},
+         repeating + std::string(40000, 'r') + std::string(1, '\0'),
+         {"<stdin>: the reader refuses it: its 2000 entries' texts come to more than 67108864 bytes by entry 1677"}},
         {"build with IDs out of order", {"build", File("ids.txt"), o}, "", {"ids.txt:2:1: ", "0001 comes here"}},
         {"build from stdin with IDs out of order", {"build", "-", o}, "0000\ta\n0000\tb\n", {"<stdin>:2:1: "}},
         {"build of a character outside Windows-1252", {"build", File("wide.txt"), o}, "", {"wide.txt:1:8: ", "U+4E2D"}},
