@@ -1,5 +1,6 @@
 #include "eng_file.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -106,6 +107,47 @@ bool LoadFrom(HANDLE file)
     return ok;
 }
 
+// Whether the texts the offsets begin, each copied with its zero, stay
+// within budget (false too when memory runs out). The offsets are taken in the order of the bytes, so each
+// zero is searched for once however many entries share a text: the bytes
+// are looked at once, not once per entry. A layout the reader refuses counts
+// as within: the walk that copies says why.
+bool CopiesWithin(const unsigned char *image, size_t have, size_t budget)
+{
+    if (have < 2)
+        return true;
+    size_t n = EngU16(image) >> 1;
+    if (2 * n > have)
+        return true;
+    // Without memory for the list the load fails, as it does without memory
+    // for a copy.
+    uint16_t *offsets = static_cast<uint16_t *>(malloc(n * sizeof(uint16_t) + 1));
+    if (offsets == nullptr)
+        return false;
+    for (size_t k = 0; k < n; ++k)
+        offsets[k] = static_cast<uint16_t>(EngU16(image + 2 * k));
+    std::sort(offsets, offsets + n);
+    size_t zero = 0;
+    bool found = false, within = true;
+    uint64_t total = 0;
+    for (size_t k = 0; k < n && within; ++k) {
+        size_t offset = offsets[k];
+        if (offset >= have)
+            break;
+        if (!found || offset > zero) {
+            const void *at = memchr(image + offset, 0, have - offset);
+            if (at == nullptr)
+                break;
+            zero = static_cast<size_t>(static_cast<const unsigned char *>(at) - image);
+            found = true;
+        }
+        total += zero - offset + 1;
+        within = total <= budget;
+    }
+    free(offsets);
+    return within;
+}
+
 } // namespace
 
 // One entry per offset of the image, which holds every text whole or reaches
@@ -120,17 +162,8 @@ bool ReadEngImage(const unsigned char *image, size_t have, uint64_t fileSize)
                     : fileSize < SIZE_MAX     ? static_cast<size_t>(fileSize)
                                               : SIZE_MAX;
     // The copies are counted before any is made: a file whose many entries
-    // repeat one long text is refused after a walk over its offsets, not
-    // after copying up to the budget.
-    size_t left = budget;
-    EngWalk sizes = WalkEngImage(image, have, [&left](size_t, size_t begin, size_t zero) {
-        size_t bytes = zero - begin + 1;
-        if (bytes > left)
-            return false;
-        left -= bytes;
-        return true;
-    });
-    if (sizes.layout != EngLayout::Read)
+    // repeat one long text is refused without copying up to the budget.
+    if (!CopiesWithin(image, have, budget))
         return false;
     EngWalk walk = WalkEngImage(image, have, [&](size_t, size_t begin, size_t zero) {
         size_t bytes = zero - begin + 1;
