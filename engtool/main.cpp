@@ -98,7 +98,8 @@ const Command kCommands[] = {
      1,
      2,
      "Each entry is a message: msgctxt its ID, msgid its text, and a reference\n"
-     "#: FILE.eng:ID. Without OUT.po the template goes to stdout.\n"
+     "#: FILE.eng:ID; a text that is a printf format (as xgettext finds one in C) is\n"
+     "flagged c-format. Without OUT.po the template goes to stdout.\n"
      "  --name=NAME  the table's name in the references (by default FILE.eng's own\n"
      "               name without its folders; stdin for -)\n"},
     {"po-import",
@@ -113,7 +114,7 @@ const Command kCommands[] = {
      "  --skip-stale     a message whose msgid no longer matches its entry is a\n"
      "                   warning, that entry keeps its text, and the rest is imported\n"
      "  --escapes-as-is  take a msgstr with backslash sequences its msgid lacks (\\\\\n"
-     "                   for \\, \\a written out) as it is, instead of refusing it\n"
+     "                   for \\, \\a spelt out) as it is, instead of refusing it\n"
      "  --formats-as-is  take a msgstr whose printf directives (%s, %d, %1$s) do not\n"
      "                   match its msgid's as it is, instead of refusing it\n"
      "  --fold           take look-alikes outside Windows-1252 as their nearest\n"
