@@ -126,7 +126,8 @@ bool CopiesWithin(const unsigned char *image, size_t have, size_t budget)
         return false;
     for (size_t k = 0; k < n; ++k)
         offsets[k] = static_cast<uint16_t>(EngU16(image + 2 * k));
-    std::sort(offsets, offsets + n);
+    if (!std::is_sorted(offsets, offsets + n))
+        std::sort(offsets, offsets + n);
     size_t zero = 0;
     bool found = false, within = true;
     uint64_t total = 0;
@@ -161,15 +162,24 @@ bool ReadEngImage(const unsigned char *image, size_t have, uint64_t fileSize)
     size_t budget = fileSize < kMinCopyBudget ? kMinCopyBudget
                     : fileSize < SIZE_MAX     ? static_cast<size_t>(fileSize)
                                               : SIZE_MAX;
-    // The copies are counted before any is made: a file whose many entries
-    // repeat one long text is refused without copying up to the budget.
-    if (!CopiesWithin(image, have, budget))
-        return false;
+    // Texts that are not shared take no more than the image holds. Once the
+    // copies pass that, entries share texts, and all of them are counted
+    // before any more is copied: a file whose many entries repeat one long
+    // text is refused at once, not after copying up to the budget.
+    const size_t limit = budget;
+    size_t copied = 0;
+    bool counted = false;
     EngWalk walk = WalkEngImage(image, have, [&](size_t, size_t begin, size_t zero) {
         size_t bytes = zero - begin + 1;
         if (bytes > budget)
             return false;
         budget -= bytes;
+        copied += bytes;
+        if (copied > have && !counted) {
+            counted = true;
+            if (!CopiesWithin(image, have, limit))
+                return false;
+        }
         char *text = EntryTable::CopyText(reinterpret_cast<const char *>(image + begin), zero - begin);
         return text != nullptr && EntryTable::Append(text);
     });
