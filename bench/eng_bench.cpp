@@ -238,6 +238,35 @@ void BM_GrowRefresh(benchmark::State &state)
     FinishGrowth(state, "Growth/Refresh", s, small.entries, large.entries);
 }
 
+// A file the reader refuses for its copies: 20,000 entries over one text of
+// 4 MiB would take 80 GB, far past what the reader copies (the file's size,
+// or 64 MiB). Against a read of the whole file: the refusal should cost
+// about as much as reading what the reader must look at.
+void BM_RefuseRepeating(benchmark::State &state)
+{
+    const size_t n = 20000;
+    std::string bytes;
+    for (size_t k = 0; k < n; ++k) {
+        bytes += static_cast<char>((2 * n) & 0xFF);
+        bytes += static_cast<char>((2 * n) >> 8);
+    }
+    bytes += std::string(4u << 20, 'r') + std::string(1, '\0');
+    std::string path = tempDir + "/repeating.eng";
+    bool ok = WriteFileBytes(path, bytes);
+    Samples s;
+    size_t round = 0;
+    for (auto _ : state) {
+        s.Round(
+            round++, [&] { ok = !LoadEngFile(path.c_str()) && ok; },
+            [&] { ok = ReadFileBytes(path).size() == bytes.size() && ok; });
+        state.SetIterationTime(s.Last());
+    }
+    if (!ok)
+        state.SkipWithError("the file was not refused");
+    EntryTable::Clear();
+    Finish(state, "Refuse/repeating", s);
+}
+
 // ---- engtool ----
 
 // What engtool dump does: the file loaded and its text form written out,
@@ -434,6 +463,7 @@ int main(int argc, char **argv)
         add("Refresh", name, BM_Refresh);
     for (const char *name : {"typical", "read-max"})
         add("OnSet", name, BM_OnSet);
+    registered.push_back(benchmark::RegisterBenchmark("Refuse/repeating", BM_RefuseRepeating));
     registered.push_back(benchmark::RegisterBenchmark("Growth/Load", BM_GrowLoad));
     registered.push_back(benchmark::RegisterBenchmark("Growth/Save", BM_GrowSave, &tempDir, "Growth/Save"));
     if (!memoryDir.empty())

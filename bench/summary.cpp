@@ -49,6 +49,7 @@ void PrintSummary(FILE *out)
         AddTimed(rows, std::string("Refresh/") + s[0], std::string("RefreshEntryList ") + s[1], 0);
     for (auto &s : sizes)
         AddTimed(rows, std::string("OnSet/") + s[0], std::string("OnSet last row ") + s[1], 0);
+    AddTimed(rows, "Refuse/repeating", "LoadEngFile refuses 20,000 x one 4 MiB text", 0);
     AddTimed(rows, "Growth/Load", "Load per entry 32,767 vs 1,024", 1.5);
     AddTimed(rows, "Growth/Save", "Save per entry 21,845 vs 1,024", 1.5);
     AddTimed(rows, "Growth/Save-shm", "  same, on /dev/shm (no disk flush)", 1.5);

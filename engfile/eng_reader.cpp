@@ -1,5 +1,6 @@
 #include "eng_file.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -106,6 +107,48 @@ bool LoadFrom(HANDLE file)
     return ok;
 }
 
+// Whether the texts the offsets begin, each copied with its zero, stay
+// within budget (false too when memory runs out). The offsets are taken in the order of the bytes, so each
+// zero is searched for once however many entries share a text: the bytes
+// are looked at once, not once per entry. A layout the reader refuses counts
+// as within: the walk that copies says why.
+bool CopiesWithin(const unsigned char *image, size_t have, size_t budget)
+{
+    if (have < 2)
+        return true;
+    size_t n = EngU16(image) >> 1;
+    if (2 * n > have)
+        return true;
+    // Without memory for the list the load fails, as it does without memory
+    // for a copy.
+    uint16_t *offsets = static_cast<uint16_t *>(malloc(n * sizeof(uint16_t) + 1));
+    if (offsets == nullptr)
+        return false;
+    for (size_t k = 0; k < n; ++k)
+        offsets[k] = static_cast<uint16_t>(EngU16(image + 2 * k));
+    if (!std::is_sorted(offsets, offsets + n))
+        std::sort(offsets, offsets + n);
+    size_t zero = 0;
+    bool found = false, within = true;
+    uint64_t total = 0;
+    for (size_t k = 0; k < n && within; ++k) {
+        size_t offset = offsets[k];
+        if (offset >= have)
+            break;
+        if (!found || offset > zero) {
+            const void *at = memchr(image + offset, 0, have - offset);
+            if (at == nullptr)
+                break;
+            zero = static_cast<size_t>(static_cast<const unsigned char *>(at) - image);
+            found = true;
+        }
+        total += zero - offset + 1;
+        within = total <= budget;
+    }
+    free(offsets);
+    return within;
+}
+
 } // namespace
 
 // One entry per offset of the image, which holds every text whole or reaches
@@ -119,11 +162,24 @@ bool ReadEngImage(const unsigned char *image, size_t have, uint64_t fileSize)
     size_t budget = fileSize < kMinCopyBudget ? kMinCopyBudget
                     : fileSize < SIZE_MAX     ? static_cast<size_t>(fileSize)
                                               : SIZE_MAX;
+    // Texts that are not shared take no more than the image holds. Once the
+    // copies pass that, entries share texts, and all of them are counted
+    // before any more is copied: a file whose many entries repeat one long
+    // text is refused at once, not after copying up to the budget.
+    const size_t limit = budget;
+    size_t copied = 0;
+    bool counted = false;
     EngWalk walk = WalkEngImage(image, have, [&](size_t, size_t begin, size_t zero) {
         size_t bytes = zero - begin + 1;
         if (bytes > budget)
             return false;
         budget -= bytes;
+        copied += bytes;
+        if (copied > have && !counted) {
+            counted = true;
+            if (!CopiesWithin(image, have, limit))
+                return false;
+        }
         char *text = EntryTable::CopyText(reinterpret_cast<const char *>(image + begin), zero - begin);
         return text != nullptr && EntryTable::Append(text);
     });

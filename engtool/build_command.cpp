@@ -16,15 +16,15 @@ int RunBuild(const char *textArg, const char *engArg, bool fold)
     std::string text;
     if (!ReadTextForCommand(textArg, &text))
         return kExitFailed;
-    ParseError error;
     std::vector<FoldedLine> folds;
-    if (!ParseDump(text, &error, fold ? &folds : nullptr)) {
+    auto report = [&](const ParseError &error) {
         std::string where = InputName(textArg) + ":" + std::to_string(error.line);
         if (error.column > 0)
             where += ":" + std::to_string(error.column);
         Report(where, error.message);
+    };
+    if (!ParseDump(text, report, fold ? &folds : nullptr))
         return kExitFailed;
-    }
     // What was folded is told whether or not the save succeeds: it is what
     // the table would hold.
     for (const FoldedLine &f : folds)

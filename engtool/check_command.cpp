@@ -45,9 +45,10 @@ int RunCheck(const char *engArg)
         }
     }
     std::string name = InputName(engArg);
-    CheckReport report = CheckImage(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size());
-    // The reader has the last word on what it takes.
-    bool readable = report.readable && (at == EngAt::Path ? LoadEngFile(path.c_str()) : LoadEngBytes(bytes));
+    const unsigned char *image = reinterpret_cast<const unsigned char *>(bytes.data());
+    // The reader has the last word on what it takes, and is asked first: a
+    // file it refuses is not looked at entry by entry.
+    bool readable = at == EngAt::Path ? LoadEngFile(path.c_str()) : LoadEngBytes(bytes);
     EntryTable::Clear();
     held.reset(); // before stdout, which may block
     // A file in a git work tree whose set-up git-setup would make is told so.
@@ -55,9 +56,10 @@ int RunCheck(const char *engArg)
         if (std::string note = GitSetUpNoteForFile(path); !note.empty())
             fprintf(stderr, "engtool: %s: %s\n", InputName(engArg).c_str(), note.c_str());
     if (!readable) {
-        Report(name, report.readable ? kReaderLimit : report.findings.front());
+        Report(name, WhyReaderRefuses(image, bytes.size()));
         return kExitFailed;
     }
+    CheckReport report = CheckImage(image, bytes.size());
     std::string out;
     if (report.packed)
         out = name + ": packed, " + std::to_string(report.entries) + " entries, " + std::to_string(bytes.size()) +

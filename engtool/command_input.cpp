@@ -8,6 +8,8 @@
 #include <cstring>
 
 #include "eng_file.h"
+#include "eng_layout.h"
+#include "entry_id.h"
 #include "entry_table.h"
 #include "host.h"
 #include "layout_check.h"
@@ -18,22 +20,13 @@ namespace {
 
 const char kNotRegular[] = "not a regular file, a pipe or a device";
 
-// Why the reader refuses these bytes, as check tells it.
-std::string WhyRefusedBytes(const std::string &bytes)
-{
-    CheckReport report = CheckImage(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size());
-    return report.readable ? kReaderLimit : report.findings.front();
-}
-
-// Why the reader refused the file at path, as well as its bytes tell.
+// Why the reader refuses the file at path, as well as its bytes tell.
 std::string WhyRefused(const char *path)
 {
     unsigned char *image = nullptr;
     size_t size = 0;
     ImageRead read = ReadFileImage(path, &image, &size);
-    std::string why = read != ImageRead::Read
-                          ? ImageReadProblem(read)
-                          : WhyRefusedBytes(std::string(reinterpret_cast<const char *>(image), size));
+    std::string why = read != ImageRead::Read ? ImageReadProblem(read) : WhyReaderRefuses(image, size);
     free(image);
     return why;
 }
@@ -58,6 +51,30 @@ bool ReadStreamForCommand(FILE *in, const std::string &name, std::string *bytes)
 
 const char kReaderLimit[] = "the reader refuses it (its entries would take more memory than it allows, or "
                             "memory ran out)";
+
+std::string WhyReaderRefuses(const unsigned char *image, size_t size)
+{
+    // The reader's own walk and limit first: it stops where the copies of the
+    // texts pass it, so a file of many entries over one long text is told
+    // without a look at every entry (which would read that text for each).
+    size_t budget = size < kMinCopyBudget ? kMinCopyBudget : size;
+    const size_t limit = budget;
+    EngWalk walk = WalkEngImage(image, size, [&budget](size_t, size_t begin, size_t zero) {
+        size_t bytes = zero - begin + 1;
+        if (bytes > budget)
+            return false;
+        budget -= bytes;
+        return true;
+    });
+    if (walk.layout == EngLayout::Stopped)
+        return "the reader refuses it: its " + std::to_string(walk.entries) + " entries' texts come to more than " +
+               std::to_string(limit) + " bytes by " + EntryName(walk.entry) +
+               " (the reader takes texts up to the file's size, or 64 MiB for a smaller file; here entries repeat "
+               "long texts)";
+    if (walk.layout == EngLayout::Read)
+        return kReaderLimit;
+    return CheckImage(image, size).findings.front();
+}
 
 const char *ImageReadProblem(ImageRead result)
 {
@@ -132,7 +149,7 @@ bool LoadEngInput(EngAt at, const std::string &path, const std::string &bytes, s
     if (at == EngAt::Bytes) {
         if (LoadEngBytes(bytes))
             return true;
-        *why = WhyRefusedBytes(bytes);
+        *why = WhyReaderRefuses(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size());
         return false;
     }
     HeldForReading held(path.c_str());

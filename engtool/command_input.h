@@ -45,6 +45,11 @@ bool LoadEngInput(EngAt at, const std::string &path, const std::string &bytes, s
 // What went wrong with a read, in a few words.
 const char *ImageReadProblem(ImageRead result);
 
+// Why the reader refuses these bytes: where its walk stops for its limit on
+// the texts' copies, else check's first finding (or, when the layout is
+// sound, kReaderLimit). Quick however many entries repeat a long text.
+std::string WhyReaderRefuses(const unsigned char *image, size_t size);
+
 // Why a check finds a file readable that the reader still refuses.
 extern const char kReaderLimit[];
 

@@ -32,6 +32,7 @@ int RunPoExport(const char *engArg, const char *poArg, const char *name);
 struct PoImportOptions {
     bool skipStale = false;     // a stale message is a warning, its entry keeps its text
     bool escapesAsIs = false;   // a msgstr with backslash sequences its msgid lacks is taken
+    bool formatsAsIs = false;   // a msgstr whose printf directives are not its msgid's is taken
     bool fold = false;          // look-alikes outside Windows-1252 become their nearest character
     bool list = false;          // every message left out and every error is listed
     const char *name = nullptr; // the table's name in references; FILE.eng's own by default

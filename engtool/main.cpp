@@ -98,13 +98,14 @@ const Command kCommands[] = {
      1,
      2,
      "Each entry is a message: msgctxt its ID, msgid its text, and a reference\n"
-     "#: FILE.eng:ID. Without OUT.po the template goes to stdout.\n"
+     "#: FILE.eng:ID; a text that is a printf format (as xgettext finds one in C) is\n"
+     "flagged c-format. Without OUT.po the template goes to stdout.\n"
      "  --name=NAME  the table's name in the references (by default FILE.eng's own\n"
      "               name without its folders; stdin for -)\n"},
     {"po-import",
      "[OPTIONS] FILE.eng IN.po OUT.eng",
      "the translated messages into the entries",
-     {"--skip-stale", "--escapes-as-is", "--fold", "--list", "--name="},
+     {"--skip-stale", "--escapes-as-is", "--formats-as-is", "--fold", "--list", "--name="},
      3,
      3,
      "Each translated message (msgstr not empty, not fuzzy) replaces its entry's text.\n"
@@ -113,7 +114,9 @@ const Command kCommands[] = {
      "  --skip-stale     a message whose msgid no longer matches its entry is a\n"
      "                   warning, that entry keeps its text, and the rest is imported\n"
      "  --escapes-as-is  take a msgstr with backslash sequences its msgid lacks (\\\\\n"
-     "                   for \\, \\a written out) as it is, instead of refusing it\n"
+     "                   for \\, \\a spelt out) as it is, instead of refusing it\n"
+     "  --formats-as-is  take a msgstr whose printf directives (%s, %d, %1$s) do not\n"
+     "                   match its msgid's as it is, instead of refusing it\n"
      "  --fold           take look-alikes outside Windows-1252 as their nearest\n"
      "                   character in it (as build --fold), each listed on stderr\n"
      "  --list           list each message left out (fuzzy, untranslated, stale) and\n"
@@ -240,6 +243,7 @@ int Run(const Command &c, const ParsedArgs &a)
     PoImportOptions options;
     options.skipStale = Has(a.options, "--skip-stale");
     options.escapesAsIs = Has(a.options, "--escapes-as-is");
+    options.formatsAsIs = Has(a.options, "--formats-as-is");
     options.fold = Has(a.options, "--fold");
     options.list = Has(a.options, "--list");
     options.name = OptionValue(a, "--name=");

@@ -8,6 +8,7 @@
 #include "commands.h"
 #include "entry_id.h"
 #include "entry_table.h"
+#include "po_c_format.h"
 #include "po_entry_text.h"
 #include "po_file.h"
 
@@ -44,7 +45,12 @@ int RunPoExport(const char *engArg, const char *poArg, const char *name)
     for (size_t k = 0; k < n; ++k) {
         po_message_t m = po_message_create();
         po_message_set_msgctxt(m, EntryId(k).c_str());
-        po_message_set_msgid(m, PoText(EntryTable::At(k)).c_str());
+        const std::string text = PoText(EntryTable::At(k));
+        po_message_set_msgid(m, text.c_str());
+        // Flagged as xgettext flags it, so that msgfmt --check and PO
+        // editors hold a translation to the same directives.
+        if (HoldsCDirectives(text))
+            po_message_set_format(m, "c-format", 1);
         po_message_set_msgstr(m, "");
         // The ID as the reference's line number, written as gettext's tools
         // write it back, so that the references of a template and of a

@@ -17,6 +17,39 @@
 
 namespace {
 
+// The escape gettext writes a byte of a string as, or null.
+const char *PoEscape(unsigned char c)
+{
+    switch (c) {
+    case '\a':
+        return "\\a";
+    case '\b':
+        return "\\b";
+    case '\f':
+        return "\\f";
+    case '\n':
+        return "\\n";
+    case '\r':
+        return "\\r";
+    case '\t':
+        return "\\t";
+    case '\v':
+        return "\\v";
+    case '\\':
+        return "\\\\";
+    case '"':
+        return "\\\"";
+    default:
+        return nullptr;
+    }
+}
+
+// The bytes of the UTF-8 character that begins with this byte.
+size_t Utf8Length(unsigned char lead)
+{
+    return lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+}
+
 void EndOnFatalError()
 {
     exit(kExitFailed);
@@ -228,6 +261,26 @@ std::string ReferenceName(const char *engArg, const char *given)
 
 std::string Quoted(const std::string &utf8)
 {
-    std::string excerpt = OneLine(utf8.c_str());
-    return "\"" + (excerpt.size() > 40 ? excerpt.substr(0, 40) + "..." : excerpt) + "\"";
+    // Characters shown before the cut.
+    const size_t kMost = 40;
+    std::string out = "\"";
+    size_t at = 0;
+    for (size_t shown = 0; at < utf8.size() && shown < kMost; ++shown) {
+        unsigned char c = static_cast<unsigned char>(utf8[at]);
+        if (const char *escape = PoEscape(c)) {
+            out += escape;
+            ++at;
+        } else if (c < 0x20 || c == 0x7F) {
+            const char octal[] = {'\\', static_cast<char>('0' + (c >> 6)), static_cast<char>('0' + ((c >> 3) & 7)),
+                                  static_cast<char>('0' + (c & 7)), '\0'};
+            out += octal;
+            ++at;
+        } else {
+            size_t length = std::min(Utf8Length(c), utf8.size() - at);
+            out.append(utf8, at, length);
+            at += length;
+        }
+    }
+    // The cut is marked outside the quotes, where no text can put it.
+    return out + (at < utf8.size() ? "\"\xE2\x80\xA6" : "\"");
 }

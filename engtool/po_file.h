@@ -34,7 +34,9 @@ std::string HeaderCharset(po_file_t file);
 // halves of a pair with.
 std::string OneLine(const char *text);
 
-// A text in a message, on one line, quoted and cut short where it is long.
+// A PO string's text in a message, quoted with gettext's escapes as the PO
+// file writes it; past 40 characters it is cut, and a "…" after the closing
+// quote marks the cut.
 std::string Quoted(const std::string &utf8);
 
 // Called when gettext's library reports a fatal error, after the report; it

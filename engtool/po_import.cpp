@@ -12,6 +12,7 @@
 #include "command_input.h"
 #include "entry_id.h"
 #include "entry_table.h"
+#include "po_c_format.h"
 #include "po_entry_text.h"
 #include "po_file.h"
 #include "po_message_entry.h"
@@ -68,7 +69,7 @@ public:
             Stale(current, msgid, place, id);
             return;
         }
-        if (EscapesDiffer(current, msgid, msgstr, place, id))
+        if (EscapesDiffer(current, msgid, msgstr, place, id) || DirectivesDiffer(m, current, msgid, msgstr, place, id))
             return;
         Change change{static_cast<size_t>(k), {}};
         if (!TranslationBytes(msgstr, id, run_, place, &change.bytes, fault_))
@@ -135,9 +136,9 @@ private:
                            run_.engArg + ", now " + Quoted(current);
         if (SpeltOut(current) == msgid)
             what = id + ": the msgid " + Quoted(msgid) +
-                   " spells the entry's control bytes as escapes (\\a, \\b, \\f or \\v written out), as a tool "
-                   "that writes gettext's escapes back as text leaves it, so it no longer matches the entry's "
-                   "text in " +
+                   " spells the entry's control bytes out as escapes (\\a, \\b, \\f or \\v as a backslash and a "
+                   "letter, written \\\\a etc. in the PO file), as a tool that writes gettext's escapes back as "
+                   "text leaves it, so it no longer matches the entry's text in " +
                    run_.engArg;
         if (run_.options.skipStale) {
             if (!run_.options.survey)
@@ -159,9 +160,27 @@ private:
         if (lacked.empty())
             return false;
         fault_(place, id + ": the msgstr holds " + lacked +
-                          ", which its msgid does not: a tool may have written escapes back as text (pofilter -t "
-                          "escapes lists such messages); mend the msgstr, or import it as it is with "
-                          "--escapes-as-is");
+                          ", which its msgid does not: a tool may have written escapes back as text; mend the "
+                          "msgstr, or import it as it is with --escapes-as-is");
+        return true;
+    }
+
+    // A translation that drops, adds or changes a printf directive of its
+    // msgid, as msgfmt --check finds it: checked where the message is
+    // flagged c-format, or its msgid is a format string and a tool dropped
+    // the flag.
+    bool DirectivesDiffer(po_message_t m, const std::string &current, const char *msgid, const char *msgstr,
+                          const std::string &place, const std::string &id)
+    {
+        if (current == msgstr || run_.options.formatsAsIs)
+            return false;
+        if (!po_message_is_format(m, "c-format") && !HoldsCDirectives(msgid))
+            return false;
+        std::string why = CDirectivesDiffer(msgid, msgstr);
+        if (why.empty())
+            return false;
+        fault_(place, id + ": the msgstr's printf directives (%s, %d, %1$s, ...) do not match its msgid's: " + why +
+                          "; mend the msgstr, or import it as it is with --formats-as-is");
         return true;
     }
 

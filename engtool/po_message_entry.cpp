@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "po_file.h"
@@ -27,13 +28,23 @@ long EntryOfContext(const char *context)
 }
 
 // The entry named by "TABLE:N", translate-toolkit's msgctxt for messages with
-// the same msgid; -1 when text is not of that form.
+// the same msgid; -1 when text is not of that form. xliff2po writes the
+// reference once for each time it occurs ("TABLE:NTABLE:N"): the same
+// reference repeated is taken as one, different ones are not.
 long EntryOfLocation(const char *text, const std::string &table)
 {
-    size_t length = strlen(text);
-    if (length <= table.size() + 1 || strncmp(text, table.c_str(), table.size()) != 0 || text[table.size()] != ':')
+    std::string_view all(text);
+    size_t unit = table.size() + 1;
+    if (all.size() <= unit || all.compare(0, table.size(), table) != 0 || all[table.size()] != ':')
         return -1;
-    return EntryOfContext(text + table.size() + 1);
+    while (unit < all.size() && all[unit] >= '0' && all[unit] <= '9')
+        ++unit;
+    if (all.size() % unit != 0)
+        return -1;
+    for (size_t at = unit; at < all.size(); at += unit)
+        if (all.compare(at, unit, all.substr(0, unit)) != 0)
+            return -1;
+    return EntryOfContext(std::string(all.substr(table.size() + 1, unit - table.size() - 1)).c_str());
 }
 
 // The entry that a message without msgctxt names by its references, or -1

@@ -70,11 +70,17 @@ bool TranslationBytes(const char *msgstr, const std::string &id, const ImportRun
 std::string SequencesMsgidLacks(const std::string &msgid, const std::string &msgstr)
 {
     std::vector<std::string> had = BackslashSequences(msgid);
-    std::string list;
-    for (const std::string &sequence : BackslashSequences(msgstr))
-        if (std::find(had.begin(), had.end(), sequence) == had.end())
-            list += (list.empty() ? "" : ", ") + sequence;
-    return list;
+    std::string spelt, written;
+    for (const std::string &sequence : BackslashSequences(msgstr)) {
+        if (std::find(had.begin(), had.end(), sequence) != had.end())
+            continue;
+        spelt += (spelt.empty() ? "" : ", ") + sequence;
+        // The PO file doubles the backslash, and a backslash escape too.
+        written +=
+            (written.empty() ? "" : ", ") + std::string("\\\\") + (sequence[1] == '\\' ? "\\\\" : sequence.substr(1));
+    }
+    return spelt.empty() ? ""
+                         : spelt + " spelt out (a backslash and a character; written " + written + " in the PO file)";
 }
 
 std::string SpeltOut(const std::string &text)

@@ -13,7 +13,8 @@
 bool TranslationBytes(const char *msgstr, const std::string &id, const ImportRun &run, const std::string &place,
                       std::string *bytes, const Fault &fault);
 
-// The backslash sequences of msgstr that msgid lacks, as a list; "" when none.
+// The backslash sequences of msgstr that msgid lacks, as a list that says
+// they are spelt out and how the PO file writes them; "" when none.
 std::string SequencesMsgidLacks(const std::string &msgid, const std::string &msgstr);
 
 // A text with its bell, backspace, form feed and vertical tab spelt out as

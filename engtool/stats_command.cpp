@@ -29,9 +29,19 @@ std::string StatsLine(const std::string &name)
     std::string line = name + ": " + std::to_string(n) + (n == 1 ? " entry, " : " entries, ") + std::to_string(empty) +
                        " empty, " + std::to_string(used) + " bytes used, " +
                        std::to_string(used < kReach ? kReach - used : 0) + " left below 64 KiB";
+    // Only the last text may run past the reach, and it must start within
+    // it: the texts before it may still grow until it starts at kMaxOffset.
+    uint64_t lastStart = used - last;
+    std::string before;
+    if (n >= 2 && used >= kReach && lastStart <= kMaxOffset)
+        before = "can still grow by " + std::to_string(kMaxOffset - lastStart) + " bytes, until it starts at byte " +
+                 std::to_string(kMaxOffset);
     if (used > kReach)
-        line += " (the last entry, " + std::to_string(last) + " bytes, runs " + std::to_string(used - kReach) +
-                " bytes past it)";
+        line += " (the last entry, " + std::to_string(last) + " bytes from byte " + std::to_string(lastStart) +
+                ", runs " + std::to_string(used - kReach) + " bytes past it" +
+                (before.empty() ? "" : "; the texts before it " + before) + ")";
+    else if (!before.empty())
+        line += " (the texts before the last entry " + before + ")";
     return line + "\n";
 }
 

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,3 +51,10 @@ struct FoldedLine {
 // taken as its nearest character there, and each line that had one is
 // appended to *folds; without, it is refused as any character outside.
 bool ParseDump(std::string_view text, ParseError *error, std::vector<FoldedLine> *folds);
+
+// The same, telling onError of every faulty line (one fault each, in line
+// order) rather than the first only. A line with a wrong ID is taken as that
+// entry's for the lines after it, so one missing or repeated line is one
+// fault.
+bool ParseDump(std::string_view text, const std::function<void(const ParseError &)> &onError,
+               std::vector<FoldedLine> *folds);

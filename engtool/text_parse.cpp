@@ -1,5 +1,6 @@
 // Reading the text form back: each line's ID and text, its escapes and UTF-8
 // decoded into the bytes of a Windows-1252 entry of the EntryTable.
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -48,7 +49,6 @@ bool Fail(ParseError *error, size_t line, size_t column, std::string message)
     error->line = line;
     error->column = column;
     error->message = std::move(message);
-    EntryTable::Clear();
     return false;
 }
 
@@ -177,9 +177,10 @@ bool OnlyBlankFrom(std::string_view text, size_t pos)
 }
 
 // Reads the ID that begins a line, which must be the next entry's; *digits
-// gets its length.
-bool ReadId(std::string_view row, size_t line, size_t expected, size_t *digits, ParseError *error)
+// gets its length, and *given the ID read (expected when there is none).
+bool ReadId(std::string_view row, size_t line, size_t expected, size_t *digits, size_t *given, ParseError *error)
 {
+    *given = expected;
     size_t id = 0;
     bool huge = false;
     size_t &at = *digits;
@@ -192,18 +193,20 @@ bool ReadId(std::string_view row, size_t line, size_t expected, size_t *digits, 
     }
     if (at == 0)
         return Fail(error, line, 1, "expected the entry ID (digits), a tab and the text");
+    if (!huge)
+        *given = id;
     if (at < row.size() && row[at] != '\t')
         return Fail(error, line, at + 1, "expected a tab after the entry ID");
-    std::string given(row.substr(0, at));
+    std::string written(row.substr(0, at));
     if (!huge && id > expected)
         return Fail(error, line, 1,
-                    "ID " + given + " where " + EntryId(expected) + " comes here: the line of entry " +
+                    "ID " + written + " where " + EntryId(expected) + " comes here: the line of entry " +
                         EntryId(expected) + (id - expected > 1 ? " (and those up to " + EntryId(id - 1) + ")" : "") +
                         " is missing (IDs run 0, 1, 2, ... without a gap; a line of the ID alone is an "
                         "empty entry)");
     if (huge || id != expected)
         return Fail(error, line, 1,
-                    "ID " + given + " out of order: entry " + (huge ? given : EntryId(id)) +
+                    "ID " + written + " out of order: entry " + (huge ? written : EntryId(id)) +
                         (huge ? " cannot be" : " came on an earlier line") + ", and " + EntryId(expected) +
                         " comes here");
     return true;
@@ -242,33 +245,66 @@ bool ParseDump(std::string_view text, ParseError *error)
 
 bool ParseDump(std::string_view text, ParseError *error, std::vector<FoldedLine> *folds)
 {
+    bool first = true;
+    return ParseDump(
+        text,
+        [&](const ParseError &e) {
+            if (first)
+                *error = e;
+            first = false;
+        },
+        folds);
+}
+
+bool ParseDump(std::string_view text, const std::function<void(const ParseError &)> &onError,
+               std::vector<FoldedLine> *folds)
+{
     EntryTable::Clear();
     std::vector<cp1252::Folded> folded;
     std::string bytes;
+    ParseError error;
+    bool failed = false;
+    // The entry the next line is for. After a faulty line the table is no
+    // longer filled, but the lines are still read for their faults: a line
+    // with a wrong ID is taken as that entry's, and one without an ID as no
+    // entry, so that one missing, repeated or broken line is one fault, not
+    // one for every line after it.
+    size_t expected = 0;
     size_t line = 1;
     // A byte order mark, which some editors put at the start of UTF-8.
     size_t pos = text.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
-    while (pos < text.size()) {
+    for (; pos < text.size(); ++line) {
         size_t end = 0;
         std::string_view row = LineAt(text, pos, &end);
         // Blank lines at the end, as editors leave them, end the text.
         if (OnlyBlankFrom(text, pos))
             break;
-        size_t expected = EntryTable::Count();
-        size_t digits = 0;
-        if (!ReadId(row, line, expected, &digits, error))
-            return false;
+        pos = end + 1;
+        size_t digits = 0, given = 0;
+        bool ok = ReadId(row, line, expected, &digits, &given, &error);
+        // A line without an ID (a stray line break in a text) is no entry.
+        if (digits > 0)
+            expected = given + 1;
         // A bare ID is an empty entry: its tab is what editors trim.
         std::string_view rest = digits < row.size() ? row.substr(digits + 1) : std::string_view();
         folded.clear();
-        if (!DecodeText(rest, line, digits + 2, bytes, error, folds != nullptr ? &folded : nullptr))
-            return false;
+        ok = ok && DecodeText(rest, line, digits + 2, bytes, &error, folds != nullptr ? &folded : nullptr);
+        if (!ok) {
+            onError(error);
+            failed = true;
+            continue;
+        }
+        if (failed)
+            continue;
         if (!folded.empty())
-            folds->push_back({line, expected, cp1252::FoldedList(folded)});
-        if (!AppendEntry(bytes, line, error))
+            folds->push_back({line, given, cp1252::FoldedList(folded)});
+        if (!AppendEntry(bytes, line, &error)) {
+            onError(error);
+            EntryTable::Clear();
             return false;
-        pos = end + 1;
-        ++line;
+        }
     }
-    return true;
+    if (failed)
+        EntryTable::Clear();
+    return !failed;
 }

@@ -28,7 +28,7 @@ _engtool()
         diff) options+=" --stat" ;;
         build) options+=" --fold" ;;
         po-export) options+=" --name=" ;;
-        po-import) options+=" --skip-stale --escapes-as-is --fold --list --name=" ;;
+        po-import) options+=" --skip-stale --escapes-as-is --formats-as-is --fold --list --name=" ;;
         git-setup) options+=" --global" ;;
         status) options+=" --json" ;;
         esac

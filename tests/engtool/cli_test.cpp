@@ -22,6 +22,12 @@ TEST_F(EngtoolCliTest, BadInputFailsWithOneLineNamingThePlaceAndWritesNothing)
 {
     Put("good.eng", Packed({"Hello", "", "World"}));
     Put("bad.eng", U16(4) + U16(99) + "A" + std::string(1, '\0'));
+    // 2,000 entries over one text of 40,000 bytes: 80 MB of copies from a
+    // file of 44 KB, past what the reader copies (64 MiB for a small file).
+    std::string repeating;
+    for (int k = 0; k < 2000; ++k)
+        repeating += U16(4000);
+    Put("repeating.eng", repeating + std::string(40000, 'r') + std::string(1, '\0'));
     Put("out.eng", "previous bytes");
     Put("ids.txt", "0000\ta\n0002\tb\n");
     Put("wide.txt", "0000\tab\xE4\xB8\xAD\n");
@@ -60,6 +66,15 @@ TEST_F(EngtoolCliTest, BadInputFailsWithOneLineNamingThePlaceAndWritesNothing)
          "",
          {"bad.eng: the reader refuses it: entry 0001 begins at byte 99"}},
         {"check of a missing file", {"check", File("missing.eng")}, "", {"missing.eng: no such file"}},
+        {"check of a file whose entries repeat a long text",
+         {"check", File("repeating.eng")},
+         "",
+         {"repeating.eng: the reader refuses it: its 2000 entries' texts come to more than 67108864 bytes by entry "
+          "1677"}},
+        {"dump of the same from stdin",
+         {"dump", "-"},
+         repeating + std::string(40000, 'r') + std::string(1, '\0'),
+         {"<stdin>: the reader refuses it: its 2000 entries' texts come to more than 67108864 bytes by entry 1677"}},
         {"build with IDs out of order", {"build", File("ids.txt"), o}, "", {"ids.txt:2:1: ", "0001 comes here"}},
         {"build from stdin with IDs out of order", {"build", "-", o}, "0000\ta\n0000\tb\n", {"<stdin>:2:1: "}},
         {"build of a character outside Windows-1252", {"build", File("wide.txt"), o}, "", {"wide.txt:1:8: ", "U+4E2D"}},
@@ -138,12 +153,13 @@ TEST_F(EngtoolCliTest, BadInputFailsWithOneLineNamingThePlaceAndWritesNothing)
         {"po-import of a msgstr whose backslashes its msgid lacks",
          {"po-import", g, File("doubled.po"), o},
          "",
-         {"doubled.po:8: entry 0002: the msgstr holds \\\\, \\a, which its msgid does not", "pofilter -t escapes",
+         {"doubled.po:8: entry 0002: the msgstr holds \\\\, \\a spelt out (a backslash and a character; written "
+          "\\\\\\\\, \\\\a in the PO file), which its msgid does not",
           "--escapes-as-is"}},
         {"po-import of a msgid with the bell spelt out",
          {"po-import", File("bell.eng"), File("spelt.po"), o},
          "",
-         {"spelt.po:4: entry 0000: the msgid \"\\aHello\" spells the entry's control bytes as escapes"}},
+         {"spelt.po:4: entry 0000: the msgid \"\\\\aHello\" spells the entry's control bytes out as escapes"}},
         {"po-import of a message whose reference names another table",
          {"po-import", g, File("otherref.po"), o},
          "",
@@ -340,7 +356,7 @@ TEST_F(EngtoolCliTest, CompletionWorksInAPlainBashAndListsEachCandidateOnce)
         {"engtool dump ", "a.eng|e f.eng|sub|"},
         {"engtool build ", "a.eng|b.po|c.pot|d.txt|e f.eng|sub|"},
         {"engtool merge ", "a.eng|b.po|c.pot|d.txt|e f.eng|sub|"},
-        {"engtool po-import --fo", "--fold|"},
+        {"engtool po-import --fo", "--fold|--formats-as-is|"},
         {"engtool du", "dump|"},
         {"engtool mergetool ", "a.eng|b.po|c.pot|d.txt|e f.eng|sub|"},
         {"engtool status a.eng ", "b.po|sub|"},
@@ -370,3 +386,31 @@ TEST_F(EngtoolCliTest, TextconvNamesTheFileWithoutGitsTemporaryPrefix)
 }
 
 } // namespace
+
+// build reports every faulty line, one line each: a missing, a repeated and a
+// broken line are one fault each, and past 20 the rest are counted.
+TEST_F(EngtoolCliTest, BuildReportsEveryFaultyLineUpTo20)
+{
+    Put("out.eng", "previous bytes");
+    Put("three.txt", "0000\tOpen\n0002\tSave\n0003\tbad \\q escape\n0003\tagain\n0004\tQuit\n");
+    Result r = Engtool(dir, {"build", "three.txt", "out.eng"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.err, "engtool: three.txt:2:1: ID 0002 where 0001 comes here: the line of entry 0001 is missing (IDs "
+                     "run 0, 1, 2, ... without a gap; a line of the ID alone is an empty entry)\n"
+                     "engtool: three.txt:3:10: unknown escape; the escapes are \\t, \\n, \\r, \\\\ and \\xNN\n"
+                     "engtool: three.txt:4:1: ID 0003 out of order: entry 0003 came on an earlier line, and 0004 "
+                     "comes here\n");
+    EXPECT_EQ(Get("out.eng"), "previous bytes");
+
+    std::string text;
+    for (int k = 0; k < 30; ++k)
+        text += std::string(k < 10 ? "000" : "00") + std::to_string(k) + (k % 6 == 5 ? "\tfine\n" : "\t\\q\n");
+    Put("many.txt", text);
+    r = Engtool(dir, {"build", "many.txt", "out.eng"});
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(Lines(r.err), 21) << r.err;
+    EXPECT_EQ(r.err.rfind("engtool: many.txt:1:6: unknown escape", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("engtool: many.txt:23:6: unknown escape"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.substr(r.err.rfind("engtool:")), "engtool: and 5 more errors\n");
+    EXPECT_EQ(Get("out.eng"), "previous bytes");
+}

@@ -114,8 +114,13 @@ TEST_F(EngtoolDiffStatsTest, StatsCountsEntriesAndTheRoomBelow64KiB)
         {"exactly full", Packed({std::string(65536 - 2 - 1, 'x')}),
          "1 entry, 0 empty, 65536 bytes used, 0 left below 64 KiB"},
         {"a last entry running past", Packed({"a", std::string(70000, 'x')}),
-         "2 entries, 0 empty, 70007 bytes used, 0 left below 64 KiB (the last entry, 70001 bytes, runs 4471 bytes past "
-         "it)"},
+         "2 entries, 0 empty, 70007 bytes used, 0 left below 64 KiB (the last entry, 70001 bytes from byte 6, runs "
+         "4471 "
+         "bytes past it; the texts before it can still grow by 65529 bytes, until it starts at byte 65535)"},
+        {"a long last entry that ends at the reach, after texts that still have room",
+         Packed({std::string(59928, 'a'), std::string(65536 - 59933 - 1, 'x')}),
+         "2 entries, 0 empty, 65536 bytes used, 0 left below 64 KiB (the texts before the last entry can still grow by "
+         "5602 bytes, until it starts at byte 65535)"},
     };
     std::vector<std::string> args = {"stats"};
     std::string expected;

@@ -162,7 +162,7 @@ TEST_F(EngtoolCliTest, TranslateToolkitRoundTripsChangeNothingWithoutAMessage)
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(Lines(r.err), 3) << r.err;
     for (const char *id : {"0002", "0003", "0008"})
-        EXPECT_NE(r.err.find(":" + std::string(" entry ") + id + ": the msgstr holds \\\\, which its msgid does not"),
+        EXPECT_NE(r.err.find(":" + std::string(" entry ") + id + ": the msgstr holds \\\\ spelt out"),
                   std::string::npos)
             << id << "\n"
             << r.err;
@@ -174,7 +174,7 @@ TEST_F(EngtoolCliTest, TranslateToolkitRoundTripsChangeNothingWithoutAMessage)
     r = Engtool(dir, {"po-import", File("s.eng"), File("xliff.po"), File("out.eng")});
     EXPECT_EQ(r.code, 2);
     EXPECT_EQ(Lines(r.err), 1) << r.err;
-    EXPECT_NE(r.err.find(" entry 0003: the msgid \"\\aCtrl\\bx\\fy\\vz\" spells the entry's control bytes"),
+    EXPECT_NE(r.err.find(" entry 0003: the msgid \"\\\\aCtrl\\\\bx\\\\fy\\\\vz\" spells the entry's control bytes"),
               std::string::npos)
         << r.err;
     EXPECT_EQ(Get("out.eng"), "<no file>");
