@@ -110,6 +110,18 @@ HWND__ *LiveWindow(HWND window)
     return std::find(gLive.begin(), gLive.end(), window) != gLive.end() ? window : nullptr;
 }
 
+ControlTemplate TemplateControl(const char *className, int id, std::string text, DWORD style, int x, int y, int cx,
+                                int cy)
+{
+    ControlTemplate c;
+    c.className = className;
+    c.id = id;
+    c.text = std::move(text);
+    c.style = WS_CHILD | WS_VISIBLE | style;
+    c.x = x, c.y = y, c.cx = cx, c.cy = cy;
+    return c;
+}
+
 HWND BuildDialog(const DialogTemplate &t, DLGPROC proc)
 {
     auto *dialog = new HWND__;

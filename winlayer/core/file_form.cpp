@@ -241,17 +241,6 @@ INT_PTR CALLBACK FormProc(HWND form, UINT message, WPARAM wParam, LPARAM)
     return TRUE;
 }
 
-ControlTemplate Control(const char *className, int id, std::string text, DWORD style, int x, int y, int cx, int cy)
-{
-    ControlTemplate c;
-    c.className = className;
-    c.id = id;
-    c.text = std::move(text);
-    c.style = WS_CHILD | WS_VISIBLE | style;
-    c.x = x, c.y = y, c.cx = cx, c.cy = cy;
-    return c;
-}
-
 // In template order, which is the tab order: the name box first, where the
 // focus starts, then the buttons, then the folder's list. A static before a
 // control names it.
@@ -268,15 +257,16 @@ DialogTemplate FormTemplate(const FileRequest &request)
                            ? request.filters[request.filterIndex].first
                            : std::string();
     t.controls = {
-        Control("Static", kNameLabelId, "File name:", SS_LEFT | SS_NOPREFIX, 7, 128, 52, 8),
-        Control("Edit", kNameId, "", WS_BORDER | WS_TABSTOP | WS_GROUP | ES_AUTOHSCROLL, 62, 126, 150, 12),
-        Control("Static", kTypeLabelId, "Save as type:", SS_LEFT | SS_NOPREFIX, 7, 146, 52, 8),
-        Control("Static", kTypeId, type, SS_LEFT | SS_NOPREFIX, 62, 146, 150, 8),
-        Control("Button", IDOK, "&Save", WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 222, 125, 50, 14),
-        Control("Button", IDCANCEL, "Cancel", WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON, 222, 144, 50, 14),
-        Control("Static", kFolderLabelId, "Save in:", SS_LEFT | SS_NOPREFIX, 7, 8, 40, 8),
-        Control("Static", kFolderId, "", SS_LEFT | SS_NOPREFIX, 48, 8, 224, 8),
-        Control("ListBox", kListId, "", WS_BORDER | WS_VSCROLL | WS_TABSTOP | WS_GROUP | LBS_NOTIFY, 7, 22, 265, 96),
+        TemplateControl("Static", kNameLabelId, "File name:", SS_LEFT | SS_NOPREFIX, 7, 128, 52, 8),
+        TemplateControl("Edit", kNameId, "", WS_BORDER | WS_TABSTOP | WS_GROUP | ES_AUTOHSCROLL, 62, 126, 150, 12),
+        TemplateControl("Static", kTypeLabelId, "Save as type:", SS_LEFT | SS_NOPREFIX, 7, 146, 52, 8),
+        TemplateControl("Static", kTypeId, type, SS_LEFT | SS_NOPREFIX, 62, 146, 150, 8),
+        TemplateControl("Button", IDOK, "&Save", WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 222, 125, 50, 14),
+        TemplateControl("Button", IDCANCEL, "Cancel", WS_TABSTOP | WS_GROUP | BS_PUSHBUTTON, 222, 144, 50, 14),
+        TemplateControl("Static", kFolderLabelId, "Save in:", SS_LEFT | SS_NOPREFIX, 7, 8, 40, 8),
+        TemplateControl("Static", kFolderId, "", SS_LEFT | SS_NOPREFIX, 48, 8, 224, 8),
+        TemplateControl("ListBox", kListId, "", WS_BORDER | WS_VSCROLL | WS_TABSTOP | WS_GROUP | LBS_NOTIFY, 7, 22, 265,
+                        96),
     };
     return t;
 }

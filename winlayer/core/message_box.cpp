@@ -50,18 +50,6 @@ std::vector<BoxButton> ButtonsOf(UINT type)
     }
 }
 
-layer::ControlTemplate Control(const char *className, int id, std::string text, DWORD style, int x, int y, int cx,
-                               int cy)
-{
-    layer::ControlTemplate c;
-    c.className = className;
-    c.id = id;
-    c.text = std::move(text);
-    c.style = WS_CHILD | WS_VISIBLE | style;
-    c.x = x, c.y = y, c.cx = cx, c.cy = cy;
-    return c;
-}
-
 // An icon and the text side by side, the buttons centred below them. The
 // button that MB_DEFMASK names (the first where it names none of them) is
 // the default one; the buttons form one group, so the arrows walk them.
@@ -84,17 +72,19 @@ layer::DialogTemplate BoxTemplate(const std::string &text, const std::string &ca
     t.cy = kMargin + contentCy + kMargin + kButtonCy + kMargin;
 
     if (icon)
-        t.controls.push_back(Control("Static", kIconId, "", WS_GROUP | SS_ICON, kMargin,
-                                     kMargin + (contentCy - kIconCy) / 2, kIconCx, kIconCy));
-    t.controls.push_back(Control("Static", layer::kMessageBoxTextId, text, WS_GROUP | SS_LEFT | SS_NOPREFIX,
-                                 kMargin + iconCx, kMargin + (contentCy - textSize.cy) / 2, textSize.cx, textSize.cy));
+        t.controls.push_back(layer::TemplateControl("Static", kIconId, "", WS_GROUP | SS_ICON, kMargin,
+                                                    kMargin + (contentCy - kIconCy) / 2, kIconCx, kIconCy));
+    t.controls.push_back(layer::TemplateControl("Static", layer::kMessageBoxTextId, text,
+                                                WS_GROUP | SS_LEFT | SS_NOPREFIX, kMargin + iconCx,
+                                                kMargin + (contentCy - textSize.cy) / 2, textSize.cx, textSize.cy));
     int defIndex = static_cast<int>((type & MB_DEFMASK) >> 8);
     if (defIndex >= count)
         defIndex = 0;
     int x = (t.cx - buttonsCx) / 2, y = kMargin + contentCy + kMargin;
     for (int k = 0; k < count; ++k) {
         DWORD style = WS_TABSTOP | (k == 0 ? WS_GROUP : 0) | (k == defIndex ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
-        t.controls.push_back(Control("Button", buttons[k].id, buttons[k].text, style, x, y, kButtonCx, kButtonCy));
+        t.controls.push_back(
+            layer::TemplateControl("Button", buttons[k].id, buttons[k].text, style, x, y, kButtonCx, kButtonCy));
         x += kButtonCx + kButtonGap;
     }
     return t;

@@ -27,6 +27,10 @@ HWND BuildDialog(const DialogTemplate &t, DLGPROC proc);
 bool StartDialog(HWND dialog, LPARAM param);
 // Runs a started dialog until it ends, destroys it and gives its result.
 INT_PTR RunDialog(HWND dialog);
+// A visible child control of a template the core lays out itself (a message
+// box, the save form), placed in dialog units.
+ControlTemplate TemplateControl(const char *className, int id, std::string text, DWORD style, int x, int y, int cx,
+                                int cy);
 
 } // namespace layer
 
