@@ -9,12 +9,13 @@ cd "$(dirname "$0")/.."
 repo=$(pwd)
 . scripts/deps.sh
 install_missing_packages "${LEXIVANE_RUN_PACKAGES[@]}"
-# A build folder made here leaves the tests and benchmarks out, so that
+# A build folder made here is a release build without debugging information
+# (the quickest to compile) and leaves the tests and benchmarks out, so that
 # GoogleTest and Google Benchmark are not needed; one that test.sh made keeps
-# them.
+# its settings.
 options=()
-[ -f build/CMakeCache.txt ] || options=(-DLEXIVANE_TESTS=OFF -DLEXIVANE_BENCHMARKS=OFF)
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" >/dev/null
+[ -f build/CMakeCache.txt ] || options=(-DCMAKE_BUILD_TYPE=Release -DLEXIVANE_TESTS=OFF -DLEXIVANE_BENCHMARKS=OFF)
+cmake -S . -B build "${options[@]}" >/dev/null
 cmake --build build -j"$(nproc)" --target lexivane engtool
 cd "$caller"
 exec "$repo/build/lexivane"

@@ -153,7 +153,8 @@ windows_program_under_wine() {
 # (as the README's install commands do) in case the Tests phase stopped short
 # of them.
 installed_programs_and_packages() {
-  cmake --build build -j"$jobs" --target lexivane engtool
+  cmake --build build -j"$jobs" --target lexivane engtool ||
+    { echo "lexivane and engtool did not build in build/ (see the Tests phase)" >&2 && return 1; }
   bash scripts/test_install.sh build build-win
 }
 
