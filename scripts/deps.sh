@@ -3,18 +3,21 @@
 
 # Building and running the editor and engtool: the compiler and CMake, FLTK on
 # X11, ATK and its AT-SPI bridge over GLib, gettext's PO library (engtool), and
-# GTK 3, whose file chooser the editor loads at run time.
+# GTK 3, whose file chooser the editor loads at run time; and what the Debian
+# package made from that build needs (dpkg-shlibdeps, and file, through which
+# CPack calls it), so that the README's package command works after run.sh.
 LEXIVANE_RUN_PACKAGES=(
   g++ cmake make pkg-config
   libfltk1.3-dev libx11-dev libatk1.0-dev libatk-bridge2.0-dev libglib2.0-dev
   libgettextpo-dev
   libgtk-3-0 fonts-dejavu-core
+  dpkg-dev file
 )
 
 # Everything else the tests use: GoogleTest and Google Benchmark, the X
 # server and tools the window tests drive and read, the screen-reader stack,
-# the mingw-w64 compilers and Wine, engtool's outside clients, and what makes
-# and checks the Debian package (dpkg-dev and file for its dependencies).
+# the mingw-w64 compilers and Wine, engtool's outside clients, and what checks
+# the installed files and the Debian package.
 LEXIVANE_TEST_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xdotool x11-utils imagemagick
@@ -25,7 +28,7 @@ LEXIVANE_TEST_PACKAGES=(
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64
   python3 clang-format
   gettext git acl attr translate-toolkit
-  dpkg-dev file desktop-file-utils lintian man-db bash-completion unzip
+  desktop-file-utils lintian man-db bash-completion unzip
 )
 
 # install_missing_packages PACKAGE...: installs those not installed yet, with
