@@ -116,7 +116,8 @@ windows_version() {
 windows_program() {
   cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DCMAKE_BUILD_TYPE=MinSizeRel \
     -DLEXIVANE_WERROR=ON >/dev/null
-  rm -rf build-win/zip-contents
+  # Nothing of an earlier run stays for the later phases to take for this one's.
+  rm -rf build-win/zip-contents build-win/lexivane-*-win32.zip
   cmake --build build-win -j"$jobs"
   (cd build-win && cpack -G ZIP >/dev/null)
   local top
