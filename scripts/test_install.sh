@@ -8,8 +8,9 @@
 #
 #   scripts/test_install.sh [BUILD_DIR [WINDOWS_BUILD_DIR]]
 #
-# BUILD_DIR (default build/) must be a configured Linux build; CPack builds
-# all of it before packaging, as `make install` would. The zip is looked at
+# BUILD_DIR (default build/) must be a Linux build with its lexivane and
+# engtool targets built: installing and CPack build nothing themselves (see
+# CMAKE_SKIP_INSTALL_ALL_DEPENDENCY in CMakeLists.txt). The zip is looked at
 # when WINDOWS_BUILD_DIR (default build-win/) holds one (cpack -G ZIP there).
 set -euo pipefail
 cd "$(dirname "$0")/.."
