@@ -63,11 +63,12 @@ bool MatchesFilter(const std::string &utf8Name, const std::string &patternsAnsi)
     }
 }
 
-std::string ShownFilterPattern(const FileRequest &request)
+// The filter shown: its text and its patterns; both empty without one.
+std::pair<std::string, std::string> ShownFilter(const FileRequest &request)
 {
     if (request.filterIndex < 0 || request.filterIndex >= static_cast<int>(request.filters.size()))
         return {};
-    return request.filters[request.filterIndex].second;
+    return request.filters[request.filterIndex];
 }
 
 // The parent first, then the folders, then the files, each by name in either
@@ -116,7 +117,7 @@ std::string Normal(const std::string &utf8)
 bool OpenFolder(HWND form, const std::string &folder)
 {
     bool readable = false;
-    std::vector<FormRow> rows = ReadFolder(folder, ShownFilterPattern(*gForm->request), &readable);
+    std::vector<FormRow> rows = ReadFolder(folder, ShownFilter(*gForm->request).second, &readable);
     if (!readable)
         return false;
     gForm->folder = folder;
@@ -253,9 +254,7 @@ DialogTemplate FormTemplate(const FileRequest &request)
     t.fontName = "MS Sans Serif";
     t.cx = 280;
     t.cy = 170;
-    std::string type = request.filterIndex >= 0 && request.filterIndex < static_cast<int>(request.filters.size())
-                           ? request.filters[request.filterIndex].first
-                           : std::string();
+    std::string type = ShownFilter(request).first;
     t.controls = {
         TemplateControl("Static", kNameLabelId, "File name:", SS_LEFT | SS_NOPREFIX, 7, 128, 52, 8),
         TemplateControl("Edit", kNameId, "", WS_BORDER | WS_TABSTOP | WS_GROUP | ES_AUTOHSCROLL, 62, 126, 150, 12),

@@ -87,9 +87,10 @@ const gchar *ActionKeybinding(AtkAction *action, gint i)
     return binding.c_str();
 }
 
-HWND ListOf(AtkSelection *selection)
+// The list behind a list's object, for its selection and table interfaces.
+template <typename Interface> HWND ListOf(Interface *object)
 {
-    HWND list = WindowOf(ATK_OBJECT(selection));
+    HWND list = WindowOf(ATK_OBJECT(object));
     return list && list->kind == ControlKind::ListBox ? list : nullptr;
 }
 
@@ -136,12 +137,6 @@ gboolean IsChildSelected(AtkSelection *selection, gint i)
 }
 
 // The list as a table of one column: a row's index is its row.
-HWND ListOf(AtkTable *table)
-{
-    HWND list = WindowOf(ATK_OBJECT(table));
-    return list && list->kind == ControlKind::ListBox ? list : nullptr;
-}
-
 gint RowCount(AtkTable *table)
 {
     HWND list = ListOf(table);

@@ -53,6 +53,9 @@ HWND WindowOf(AtkObject *object);
 GType AccessibleTypeFor(HWND window);
 GType AccessibleRowType();
 
+// The AtkObject functions every type has: name, role, states and the place
+// in the tree.
+void InitObject(gpointer klass);
 // The interfaces beyond AtkObject, by kind of control.
 void InitComponent(gpointer iface, gpointer);
 void InitText(gpointer iface, gpointer);
