@@ -1,4 +1,4 @@
-// The git settings of engtool git-setup, as the README lists them.
+// The git settings of engtool git-setup, as the engtool guide lists them.
 #include "git_settings.h"
 
 const char kEngAttributes[] = "*.eng diff=eng merge=eng";

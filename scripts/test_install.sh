@@ -35,7 +35,7 @@ expected_files() {
     printf '%s\n' bin/engtool bin/lexivane \
       share/applications/lexivane.desktop \
       share/bash-completion/completions/engtool \
-      share/doc/lexivane/README.md share/doc/lexivane/changelog.gz share/doc/lexivane/copyright \
+      share/doc/lexivane/ENGTOOL.md share/doc/lexivane/README.md share/doc/lexivane/changelog.gz share/doc/lexivane/copyright \
       share/icons/hicolor/scalable/apps/lexivane.svg \
       share/man/man1/engtool.1.gz share/man/man1/lexivane.1.gz
     for size in 16 24 32 48 64 128 256; do

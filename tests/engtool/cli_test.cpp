@@ -306,7 +306,7 @@ TEST_F(EngtoolCliTest, DashAsAnOutputIsStdout)
     }
 }
 
-// The textconv that the README gives makes git show entries as text.
+// The textconv that the engtool guide gives makes git show entries as text.
 TEST_F(EngtoolCliTest, GitDiffShowsTheChangedEntryThroughTheTextconv)
 {
     std::string repo = File("repo");

@@ -181,16 +181,16 @@ TEST_F(EngtoolTeamTest, GitSetupThenAmDiffAndMergetoolInAFreshClone)
     EXPECT_EQ(testfiles::NamesIn(File("tmp")), std::vector<std::string>{});
 }
 
-// The README's scripts for the merge tool's editor take ours' or theirs'
+// The engtool guide's scripts for the merge tool's editor take ours' or theirs'
 // text of every conflicting entry, and both sides' other changes, as -X
 // ours and -X theirs would in a text merge.
-TEST_F(EngtoolTeamTest, TheReadmesEditorScriptsTakeOneSideOfEveryConflict)
+TEST_F(EngtoolTeamTest, TheGuidesEditorScriptsTakeOneSideOfEveryConflict)
 {
     std::vector<std::string> lines;
-    const std::string readme = ReadBytes(SOURCE_DIR "/README.md").value_or("");
-    for (size_t at = readme.find("    GIT_EDITOR=\"sed"); at != std::string::npos;
-         at = readme.find("    GIT_EDITOR=\"sed", at + 1))
-        lines.push_back(readme.substr(at + 4, readme.find('\n', at) - at - 4));
+    const std::string guide = ReadBytes(SOURCE_DIR "/ENGTOOL.md").value_or("");
+    for (size_t at = guide.find("    GIT_EDITOR=\"sed"); at != std::string::npos;
+         at = guide.find("    GIT_EDITOR=\"sed", at + 1))
+        lines.push_back(guide.substr(at + 4, guide.find('\n', at) - at - 4));
     ASSERT_EQ(lines.size(), 2u);
     const Texts sides[] = {{"Offen", "Store", "Exit", "Help", "New"}, {"Offen", "Sichern", "Beenden", "Help", "New"}};
     for (size_t k = 0; k < 2; ++k) {

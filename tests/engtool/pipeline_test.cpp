@@ -238,16 +238,16 @@ std::vector<std::string> GitSetUpLines(const std::string &path)
     return lines;
 }
 
-TEST(EngtoolDocsTest, ReadmeAndManualPageGiveTheSameGitLines)
+TEST(EngtoolDocsTest, GuideAndManualPageGiveTheSameGitLines)
 {
-    std::vector<std::string> readme = GitSetUpLines(SOURCE_DIR "/README.md");
-    EXPECT_EQ(readme.size(), 7u);
-    EXPECT_EQ(GitSetUpLines(SOURCE_DIR "/packaging/man/engtool.1"), readme);
-    for (const std::string &line : readme)
+    std::vector<std::string> guide = GitSetUpLines(SOURCE_DIR "/ENGTOOL.md");
+    EXPECT_EQ(guide.size(), 7u);
+    EXPECT_EQ(GitSetUpLines(SOURCE_DIR "/packaging/man/engtool.1"), guide);
+    for (const std::string &line : guide)
         EXPECT_EQ(line.find("binary"), std::string::npos) << line;
 }
 
-// A repository set up with the README's own lines, engtool run from its full
+// A repository set up with the engtool guide's own lines, engtool run from its full
 // path.
 class EngtoolGitTest : public EngtoolPipelineTest {
 protected:
@@ -266,7 +266,7 @@ protected:
         EXPECT_EQ(RunProgram(dir, {"git", "init", "-q", "-b", "main", path}, "", env).code, 0);
         Git(path, {"config", "user.name", "Test"});
         Git(path, {"config", "user.email", "test@example.org"});
-        std::vector<std::string> lines = GitSetUpLines(SOURCE_DIR "/README.md");
+        std::vector<std::string> lines = GitSetUpLines(SOURCE_DIR "/ENGTOOL.md");
         EXPECT_FALSE(lines.empty());
         for (std::string line : lines) {
             for (size_t at; (at = line.find("'engtool ")) != std::string::npos;)
@@ -319,7 +319,7 @@ TEST_F(EngtoolGitTest, PatchesCarryTheTableByteForByte)
                             std::to_string(Packed(after).size()) + " bytes"),
               std::string::npos)
         << stat.out;
-    // The entry counts, as the README shows them.
+    // The entry counts, as the engtool guide shows them.
     Result counts =
         Git({"difftool", "-y", "-x", "'" + std::string(ENGTOOL) + "' diff --stat", "HEAD~1", "--", "s.eng"});
     EXPECT_NE(counts.out.find(": 1 changed, 1 added, 0 removed; 3 -> 4 entries\n"), std::string::npos) << counts.out;
@@ -361,7 +361,7 @@ TEST_F(EngtoolGitTest, PatchesCarryTheTableByteForByte)
 
 // Both sides change entry 1 and append an entry 3: after a merge, and after
 // a rebase, the file holds both texts of each, check fails until they are
-// resolved, and the README's resolution gives the table meant.
+// resolved, and the engtool guide's resolution gives the table meant.
 TEST_F(EngtoolGitTest, MergeAndRebaseConflictsKeepBothSides)
 {
     auto both = [](const std::string &ours, const std::string &theirs) {
