@@ -1,3 +1,5 @@
+// The editor's globals: the path of the loaded file, the instance handle and
+// the program's name.
 #include "editor.h"
 
 char CurrentPath[MAX_PATH];

@@ -1,3 +1,4 @@
+// WinMain: the editor is one modal dialog, run until it ends.
 #include "editor.h"
 #include "resource.h"
 

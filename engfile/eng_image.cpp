@@ -1,3 +1,5 @@
+// The table packed into an ENG image for a save: its size, and the image
+// itself, refused when an offset would not fit 16 bits or one write.
 #include "eng_image.h"
 
 #include <cstdint>

@@ -1,3 +1,5 @@
+// Reading an ENG file into the EntryTable: LoadEngFile reads only the bytes
+// the entries reach, and ReadEngImage copies the texts within a budget.
 #include "eng_file.h"
 
 #include <algorithm>

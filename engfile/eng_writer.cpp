@@ -1,3 +1,5 @@
+// SaveEngFile and SaveFileBytes: which file a save writes and through which
+// opened folder, before the replace or in-place steps write it.
 #include "eng_file.h"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// Comparing file identities, their text key, the final path of an open
+// handle, and whether a path still names a given file.
 #include "file_identity.h"
 
 #include <cinttypes>

@@ -1,3 +1,5 @@
+// Whole files read as the ENG reader reads them: OpenForReading, the size
+// check below 4 GiB, exact reads, and ReadFileImage.
 #include "file_image.h"
 
 #include <cstdlib>

@@ -1,3 +1,5 @@
+// The file Load read, remembered for Save: its path, identity, final path and
+// folder, and the identities a save leaves behind.
 #include "loaded_file.h"
 
 #include <cstring>

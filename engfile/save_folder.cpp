@@ -1,3 +1,4 @@
+// The folder part of a path, and the handle a save holds on that folder.
 #include "save_folder.h"
 
 #include <cstring>

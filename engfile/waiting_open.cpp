@@ -1,3 +1,5 @@
+// CreateFileWaiting: an open that retries for about five seconds while another
+// program holds the file without sharing it.
 #include "waiting_open.h"
 
 namespace {

@@ -1,3 +1,5 @@
+// The EntryTable: one growing array of owned zero-terminated texts; any entry
+// may be replaced, and entries come and go only at the end.
 #include "entry_table.h"
 
 #include <cstdint>

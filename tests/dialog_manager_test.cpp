@@ -247,11 +247,15 @@ TEST_F(DialogManagerTest, UnknownHandlesAndIdentifiersAreRefused)
     EXPECT_EQ(GetWindowTextLengthA(bogus), 0);
 }
 
+// Both are misuse, which a debug build of the layer reports and aborts on
+// (layer_misuse_test.cpp); a release build gives -1.
 TEST(DialogManager, MissingTemplateOrBackendGivesMinusOne)
 {
-    EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(IDD_EDITOR), nullptr, RecordingProc, 0), -1); // no backend
+    EXPECT_DEBUG_DEATH(EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(IDD_EDITOR), nullptr, RecordingProc, 0), -1),
+                       "no backend");
     headless::Driver ui;
-    EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(999), nullptr, RecordingProc, 0), -1);
+    EXPECT_DEBUG_DEATH(EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(999), nullptr, RecordingProc, 0), -1),
+                       "dialog template 999");
 }
 
 TEST(DialogUnits, BecomePixelsFromTheFontsBaseUnits)

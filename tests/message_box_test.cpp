@@ -122,7 +122,8 @@ TEST(MessageBox, IsLaidOutFromItsTextsSize)
 
 TEST(MessageBox, WithoutABackendOrCaption)
 {
-    EXPECT_EQ(MessageBoxA(nullptr, "text", "caption", MB_OK), 0);
+    // No backend is misuse, which a debug build of the layer aborts on.
+    EXPECT_DEBUG_DEATH(EXPECT_EQ(MessageBoxA(nullptr, "text", "caption", MB_OK), 0), "no backend");
     headless::Driver ui;
     EXPECT_EQ(MessageBoxA(nullptr, nullptr, nullptr, MB_OK), IDOK);
     ASSERT_EQ(ui.MessageBoxes().size(), 1u);

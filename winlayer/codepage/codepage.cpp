@@ -1,3 +1,5 @@
+// Windows-1252 both ways: each byte's code point and UTF-8 form, the byte of a
+// code point where there is one, and the UTF-8 decoding the way back takes.
 #include "codepage.h"
 
 #include <algorithm>

@@ -8,6 +8,7 @@
 
 #include "codepage.h"
 #include "dialog_parts.h"
+#include "layer_assert.h"
 #include "backend_api.h"
 #include "win_functions.h"
 
@@ -70,6 +71,7 @@ bool CheckChosenFile(const layer::FileRequest &request, const std::string &utf8,
 BOOL GetSaveFileNameA(LPOPENFILENAMEA ofn)
 {
     layer::Backend *backend = layer::CurrentBackend();
+    LAYER_ASSERT(backend, "no backend: call layer::SetBackend before GetSaveFileNameA");
     if (!backend || !ofn || ofn->lStructSize != sizeof(OPENFILENAMEA) || !ofn->lpstrFile || ofn->nMaxFile == 0)
         return FALSE;
     layer::FileRequest request;

@@ -2,6 +2,7 @@
 // shown by the backend, run, and destroyed.
 #include "backend_api.h"
 #include "dialog_parts.h"
+#include "layer_assert.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -187,11 +188,14 @@ INT_PTR RunDialog(HWND dialog)
 
 HWND OpenDialog(int templateId, DLGPROC proc, LPARAM param)
 {
+    LAYER_ASSERT(gBackend, "no backend: call layer::SetBackend before opening dialog %d", templateId);
+    LAYER_ASSERT(proc, "dialog %d opened without a dialog procedure, which the layer's dialogs need", templateId);
     if (!gBackend || !proc)
         return nullptr;
     DialogTemplate t;
     std::string error;
     if (!LoadEmbeddedDialogTemplate(templateId, &t, &error)) {
+        LAYER_ASSERT(false, "dialog template %d is not in the embedded editor.rc: %s", templateId, error.c_str());
         fprintf(stderr, "dialog template %d: %s\n", templateId, error.c_str());
         return nullptr;
     }
@@ -228,6 +232,8 @@ PixelRect DialogUnitsToPixels(int x, int y, int cx, int cy, int baseX, int baseY
 INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR templateName, HWND, DLGPROC dialogProc, LPARAM initParam)
 {
     uintptr_t id = reinterpret_cast<uintptr_t>(templateName);
+    LAYER_ASSERT(id != 0 && id <= 0xFFFF, "DialogBoxParamA: the layer's templates are numbered (MAKEINTRESOURCEA), "
+                                          "not named");
     if (id == 0 || id > 0xFFFF) // only numbered templates exist here
         return -1;
     HWND dialog = layer::OpenDialog(static_cast<int>(id), dialogProc, initParam);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dialog_parts.h"
+#include "layer_assert.h"
 #include "backend_api.h"
 #include "win_functions.h"
 
@@ -118,6 +119,7 @@ INT_PTR CALLBACK BoxProc(HWND box, UINT message, WPARAM wParam, LPARAM)
 int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
 {
     layer::Backend *backend = layer::CurrentBackend();
+    LAYER_ASSERT(backend, "no backend: call layer::SetBackend before MessageBoxA");
     if (!backend)
         return 0;
     std::string body = text ? text : "";

@@ -2,6 +2,7 @@
 // enabled state, messages and window texts.
 #include "backend_api.h"
 #include "dialog_parts.h"
+#include "layer_assert.h"
 
 #include <algorithm>
 #include <cstring>
@@ -72,6 +73,13 @@ LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
             NextDialogControl(w, wParam, lParam);
         return answer;
     }
+    // Edit boxes' messages (EM_*, 00B0-00DA) and list boxes' (LB_*, 0180-01B3):
+    // another kind of control passes them to its default procedure, which
+    // does nothing with them.
+    LAYER_ASSERT(w->kind == ControlKind::Edit || message < 0x00B0 || message > 0x00DA,
+                 "edit box message 0x%04X sent to control %d, which is not an edit box", message, w->id);
+    LAYER_ASSERT(w->kind == ControlKind::ListBox || message < 0x0180 || message > 0x01B3,
+                 "list box message 0x%04X sent to control %d, which is not a list box", message, w->id);
     if (message == WM_SETREDRAW) {
         bool on = wParam != 0;
         if (w->kind == ControlKind::ListBox && on)

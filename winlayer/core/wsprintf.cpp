@@ -1,3 +1,5 @@
+// wsprintfA: the directives Windows' own formatter knows, with their flags,
+// width and size, and its limit of 1024 bytes a call.
 #include "win_functions.h"
 
 #include <cstdarg>

@@ -1,3 +1,5 @@
+// CopyMetadata: the extended attributes and the kept inode flags of one open
+// file given to another, as a replace must leave them.
 #include "file_metadata.h"
 
 #include <cerrno>

@@ -1,3 +1,5 @@
+// Opens that pass through no symbolic link (openat2, or a walk one folder at a
+// time where the kernel lacks it), and a second open of an open file.
 #include "file_paths.h"
 
 #include <cerrno>

@@ -1,3 +1,5 @@
+// FileStampOf: a handle's device and inode, with the birth time, or the
+// generation where the file system keeps no birth time.
 #include "identity_layer.h"
 
 #include <cerrno>

@@ -1,3 +1,5 @@
+// Who owns a handle's file and whether only its user may change a folder,
+// and CreatePrivateDirectoryA, which makes a folder only its user can enter.
 #include "ownership_layer.h"
 
 #include <cerrno>

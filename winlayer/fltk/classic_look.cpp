@@ -1,3 +1,5 @@
+// The classic look: the scheme's colours and box types, the scale factor and
+// dialog font, bevelled frames, and ANSI text drawn byte for byte.
 #include "classic_look.h"
 
 #include <FL/Fl.H>

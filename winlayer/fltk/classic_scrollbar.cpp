@@ -1,3 +1,5 @@
+// ClassicScrollbar: the list box's bar with bevelled arrow buttons, never
+// taking the focus or keys.
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 

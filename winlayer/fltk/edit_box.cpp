@@ -1,3 +1,5 @@
+// EditBox: the one-line edit box as an Fl_Input whose typing, pastes, Ctrl
+// keys and context menu go through the core.
 #include <FL/Fl.H>
 #include <FL/Fl_Menu_Item.H>
 #include <FL/fl_utf8.h>

@@ -1,3 +1,5 @@
+// FltkBackend: the desktop backend that makes each dialog an FLTK window, runs
+// its modal loop, measures texts, and picks GTK's chooser or the layer's form.
 #include "fltk_backend.h"
 
 #include <FL/Fl.H>

@@ -1,3 +1,5 @@
+// ChooseFileWithGtk: GTK 3's chooser in its save form over our windows, with
+// our filters, Return as Save and the keyboard taken where no manager gives it.
 #include "gtk3_chooser.h"
 
 #include <FL/Fl.H>

@@ -1,3 +1,5 @@
+// LoadedGtk: libgtk-3.so.0 opened at run time, once, every function it needs
+// resolved and its logging silenced; null where GTK 3 is not to be had.
 #include "gtk3_library.h"
 
 #include <dlfcn.h>

@@ -1,3 +1,4 @@
+// IconView: the static that shows a message box's icon.
 #include <FL/fl_draw.H>
 
 #include "classic_look.h"

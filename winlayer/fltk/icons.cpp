@@ -1,3 +1,5 @@
+// DrawIcon: the message box icons (error, question, warning, information)
+// drawn with FLTK's shapes on a 32-pixel grid, scaled to the desktop.
 #include "icons.h"
 
 #include <FL/fl_draw.H>

@@ -1,3 +1,5 @@
+// FLTK key codes as the layer's dialog keys, the edit box's Ctrl keys, and its
+// context menu as FLTK menu items.
 #include "key_table.h"
 
 #include <FL/Enumerations.H>

@@ -1,3 +1,5 @@
+// ListView: the list box's rows, selection and bar drawn from the core's
+// records; clicks, drags and the wheel go to the core.
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 

@@ -1,3 +1,5 @@
+// PushButton: a push button drawn in the classic look, with its mnemonic,
+// pressed look and default frame, clicked on release over it.
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 

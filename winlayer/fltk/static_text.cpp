@@ -1,3 +1,4 @@
+// StaticText: a static control's text, with tabs, drawn engraved when disabled.
 #include <FL/fl_draw.H>
 
 #include "classic_look.h"

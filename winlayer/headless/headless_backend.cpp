@@ -1,3 +1,6 @@
+// The headless backend the tests drive: a Driver that opens dialogs, types,
+// clicks and answers message boxes and file dialogs as a user would, and
+// records what a backend would have shown.
 #include "headless_driver.h"
 
 #include <algorithm>

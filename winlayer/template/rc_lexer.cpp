@@ -1,3 +1,5 @@
+// The lexer of resource scripts and headers: names, numbers, strings with
+// their escapes, punctuation, and preprocessor lines whole.
 #include "rc_lexer.h"
 
 #include "codepage.h"

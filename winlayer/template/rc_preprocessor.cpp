@@ -1,3 +1,5 @@
+// The preprocessor lines of a resource script: #include of a given header or
+// of <windows.h>, and #define of a name's number.
 #include "rc_preprocessor.h"
 
 #include <cstdint>
