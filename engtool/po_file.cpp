@@ -238,6 +238,16 @@ std::vector<size_t> MessageLines(const std::string &text)
     return lines;
 }
 
+size_t MessageCount(po_file_t file)
+{
+    size_t count = 0;
+    po_message_iterator_t it = po_message_iterator(file, nullptr);
+    while (po_next_message(it) != nullptr)
+        ++count;
+    po_message_iterator_free(it);
+    return count;
+}
+
 std::string ReferenceName(const char *engArg, const char *given)
 {
     if (given != nullptr)
