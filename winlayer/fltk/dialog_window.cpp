@@ -1,10 +1,11 @@
+// The dialog's top-level window: a widget for each control, placed in dialog
+// units, the core's changes shown on them, and keys handed to the core.
 #include "dialog_window.h"
 
 #include <FL/Fl.H>
 
 #include <algorithm>
 
-#include "accessibility.h"
 #include "codepage.h"
 #include "key_table.h"
 #include "keyboard_owner.h"
@@ -136,7 +137,8 @@ void DialogWindow::draw()
     Fl_Double_Window::draw();
     if (!painted_) {
         painted_ = true;
-        AccessibleDialogPainted();
+        if (onFirstDraw)
+            onFirstDraw();
     }
 }
 
