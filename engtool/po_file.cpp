@@ -13,6 +13,7 @@
 
 #include "command_input.h"
 #include "commands.h"
+#include "po_line_walk.h"
 #include "report.h"
 
 namespace {
@@ -218,35 +219,33 @@ std::string HeaderCharset(po_file_t file)
 std::vector<size_t> MessageLines(const std::string &text)
 {
     std::vector<size_t> lines;
-    std::string domain = "messages", keyword;
-    size_t number = 0;
-    for (size_t pos = 0; pos < text.size();) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string_view line(text.data() + pos, end - pos);
-        pos = end + 1;
-        ++number;
-        line.remove_prefix(std::min(line.size(), line.find_first_not_of(" \t")));
-        // An obsolete message's lines are its keywords after "#~"; "#~|"
-        // and every other comment are no message's start.
-        if (line.compare(0, 2, "#~") == 0 && line.compare(0, 3, "#~|") != 0) {
-            line.remove_prefix(2);
-            line.remove_prefix(std::min(line.size(), line.find_first_not_of(" \t")));
+    std::string domain = "messages";
+    std::string_view keyword;
+    // An obsolete message's keywords count as a message's start too.
+    WalkPoLines(text, [&](const PoLine &line) {
+        if (line.kind != PoLineKind::Keyword)
+            return;
+        std::string_view name;
+        if (line.keyword == "domain") {
+            if (FirstQuoted(line.text, &name))
+                domain = std::string(name);
+        } else if ((line.keyword == "msgctxt" || (line.keyword == "msgid" && keyword != "msgctxt")) &&
+                   domain == "messages") {
+            lines.push_back(line.number);
         }
-        if (line.empty() || line[0] == '#' || line[0] == '"')
-            continue;
-        std::string word(line.substr(0, line.find_first_of(" \t\"")));
-        if (word == "domain") {
-            size_t open = line.find('"'), close = open == std::string_view::npos ? open : line.find('"', open + 1);
-            if (close != std::string_view::npos)
-                domain = std::string(line.substr(open + 1, close - open - 1));
-        } else if ((word == "msgctxt" || (word == "msgid" && keyword != "msgctxt")) && domain == "messages") {
-            lines.push_back(number);
-        }
-        keyword = word;
-    }
+        keyword = line.keyword;
+    });
     return lines;
+}
+
+size_t MessageCount(po_file_t file)
+{
+    size_t count = 0;
+    po_message_iterator_t it = po_message_iterator(file, nullptr);
+    while (po_next_message(it) != nullptr)
+        ++count;
+    po_message_iterator_free(it);
+    return count;
 }
 
 std::string ReferenceName(const char *engArg, const char *given)

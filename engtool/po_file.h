@@ -17,6 +17,8 @@ po_file_t ReadPoFile(const char *poArg, const std::string &text);
 // header and obsolete messages included. The library keeps no lines, so they
 // are found in the text itself.
 std::vector<size_t> MessageLines(const std::string &text);
+// The number of messages in the default domain, as the library lists them.
+size_t MessageCount(po_file_t file);
 
 // The name references give the table: given (po-export --name, po-import
 // --name) when not null, else FILE.eng's own name without its folders, or

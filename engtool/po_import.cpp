@@ -15,6 +15,7 @@
 #include "po_c_format.h"
 #include "po_entry_text.h"
 #include "po_file.h"
+#include "po_import_run.h"
 #include "po_message_entry.h"
 #include "po_translation.h"
 #include "po_zero_escapes.h"
@@ -214,17 +215,6 @@ bool CollectChanges(po_file_t file, const std::vector<size_t> &lines, const Impo
     po_message_iterator_free(it);
     collecting.Unnamed();
     return collecting.Ok();
-}
-
-// The number of messages in the default domain, as the library lists them.
-size_t MessageCount(po_file_t file)
-{
-    size_t count = 0;
-    po_message_iterator_t it = po_message_iterator(file, nullptr);
-    while (po_next_message(it) != nullptr)
-        ++count;
-    po_message_iterator_free(it);
-    return count;
 }
 
 // Messages under a domain directive belong to another catalog, which an ENG

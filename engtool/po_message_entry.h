@@ -7,7 +7,7 @@
 
 #include <gettext-po.h>
 
-#include "po_import.h"
+#include "po_import_run.h"
 
 // The entry a message names among the table's n, or -1 after reporting why
 // there is none.

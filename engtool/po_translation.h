@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "po_import.h"
+#include "po_import_run.h"
 
 // The entry's bytes for a translation, or false after reporting every
 // character that Windows-1252 cannot hold. With fold, look-alikes are

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "codepage.h"
+#include "po_line_walk.h"
 #include "report.h"
 
 namespace {
@@ -37,47 +38,32 @@ bool HasZeroEscape(std::string_view line)
     return false;
 }
 
-// The first quoted string's contents on a line, escapes left as they are.
-std::string QuotedOn(std::string_view line)
-{
-    size_t open = line.find('"');
-    size_t close = open == std::string_view::npos ? open : line.find('"', open + 1);
-    return close == std::string_view::npos ? "" : std::string(line.substr(open + 1, close - open - 1));
-}
-
 } // namespace
 
 bool CheckZeroEscapes(const std::string &text, const std::string &shown)
 {
     bool ok = true;
     std::string context, keyword;
-    size_t lineNumber = 0;
-    for (size_t pos = 0; pos < text.size();) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string_view line(text.data() + pos, end - pos);
-        pos = end + 1;
-        ++lineNumber;
-        size_t first = line.find_first_not_of(" \t");
-        if (first == std::string_view::npos || line[first] == '#')
-            continue;
-        line.remove_prefix(first);
-        if (line[0] != '"') {
-            std::string word(line.substr(0, line.find_first_of(" \t\"")));
-            if (word == "msgctxt")
-                context = QuotedOn(line);
-            else if (word == "msgid" && keyword != "msgctxt")
+    // An obsolete message is never imported: what its strings hold costs
+    // nothing.
+    WalkPoLines(text, [&](const PoLine &line) {
+        if (line.obsolete || (line.kind != PoLineKind::Keyword && line.kind != PoLineKind::Continuation))
+            return;
+        if (line.kind == PoLineKind::Keyword) {
+            std::string_view quoted;
+            if (line.keyword == "msgctxt")
+                context = FirstQuoted(line.text, &quoted) ? std::string(quoted) : "";
+            else if (line.keyword == "msgid" && keyword != "msgctxt")
                 context.clear();
-            keyword = word;
+            keyword = line.keyword;
         }
-        if (keyword != "domain" && HasZeroEscape(line)) {
-            std::string place = shown + ":" + std::to_string(lineNumber);
+        if (keyword != "domain" && HasZeroEscape(line.text)) {
+            std::string place = shown + ":" + std::to_string(line.number);
             std::string entry = context.empty() ? "a message without msgctxt" : "entry " + context;
             Report(place, entry + ": the " + keyword.substr(0, keyword.find('[')) +
                               " holds a zero byte (\\0), which ends an entry's text; what follows it would be lost");
             ok = false;
         }
-    }
+    });
     return ok;
 }

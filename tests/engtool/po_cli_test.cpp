@@ -225,6 +225,24 @@ TEST_F(EngtoolCliTest, ListNamesEveryMessageLeftOutWithItsLine)
     EXPECT_EQ(r.out, Packed({"Open", "Save", "Quit", "Help", "Ende"}));
 }
 
+// Obsolete messages (their lines after "#~", a previous msgid after "#~|")
+// are the library's messages too: the lines of the messages after them are
+// still found, and a zero byte in one is left alone, as an obsolete message
+// is never imported.
+TEST_F(EngtoolCliTest, LinesOfMessagesAfterObsoleteOnesAreFound)
+{
+    Put("v.eng", Packed({"Open", "Save"}));
+    Put("de.po", PoFile({{"0000", "Open", "\u00D6ffnen"}}) +
+                     "\n#~| msgid \"Sav\"\n#~ msgctxt \"0009\"\n#~ msgid \"Old\"\n#~ msgstr \"A\\0lt\"\n\n"
+                     "msgctxt \"0001\"\nmsgid \"Save\"\nmsgstr \"\"\n");
+    Result r = Engtool(dir, {"po-import", "--list", "v.eng", "de.po", "out.eng"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, "de.po:13: entry 0001: untranslated, left out\n"
+                     "out.eng: 1 of 2 entries translated (0 fuzzy, 1 untranslated and 0 stale messages left out; 0 "
+                     "entries with no message)\n");
+    EXPECT_EQ(r.err, "");
+}
+
 // --fold on po-import and build: each look-alike becomes its nearest
 // character in Windows-1252, and each one folded is listed.
 TEST_F(EngtoolCliTest, FoldTakesLookAlikesAsTheirNearestCharacter)

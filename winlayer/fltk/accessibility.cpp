@@ -25,7 +25,6 @@ namespace {
 // The control each dialog's focus was last told to be on.
 std::unordered_map<HWND, HWND> gToldFocus;
 HWND gActive = nullptr;
-bool gElsewhere = false; // the keyboard is with another window than the top dialog
 // The focus, when it moved (or always, when the dialog has just become
 // active again, as Windows tells it then). The default push button is only
 // read: AT-SPI has no event for it.
@@ -97,8 +96,8 @@ int WatchKeyboard(void *event, void *)
     Fl_Window *window = top && WidgetOf(top) ? WidgetOf(top)->as_window() : nullptr;
     if (!BridgeUp() || !window || !window->shown() || fl_xid(window) != x->xfocus.window)
         return 0;
-    gElsewhere = x->type == FocusOut;
-    if (gElsewhere)
+    SetKeyboardElsewhere(x->type == FocusOut);
+    if (KeyboardElsewhere())
         Deactivate();
     else if (gActive != top)
         Activate(top);
@@ -116,7 +115,7 @@ void TellActive()
         watching = true;
     }
     gActive = nullptr;
-    if (HWND top = TopDialog(); top && !gElsewhere)
+    if (HWND top = TopDialog(); top && !KeyboardElsewhere())
         Activate(top);
 }
 
@@ -171,21 +170,16 @@ void AccessibleDialogGone(HWND dialog)
 
 void AccessibleAwayFromDialogs()
 {
-    gElsewhere = true;
+    SetKeyboardElsewhere(true);
     if (BridgeUp())
         Deactivate();
 }
 
 void AccessibleBackToDialogs()
 {
-    gElsewhere = false;
+    SetKeyboardElsewhere(false);
     if (BridgeUp())
         TellActive();
-}
-
-bool AccessibleKeyboardElsewhere()
-{
-    return gElsewhere;
 }
 
 void AccessibleChanged(HWND window, layer::Change what)
@@ -206,7 +200,7 @@ void AccessibleChanged(HWND window, layer::Change what)
     case layer::Change::Enabled:
         TellEnabled(window);
         // A file dialog's end gives the keyboard back to the dialog under it.
-        if (window->kind == ControlKind::Dialog && window == TopDialog() && !gElsewhere)
+        if (window->kind == ControlKind::Dialog && window == TopDialog() && !KeyboardElsewhere())
             Activate(window);
         break;
     case layer::Change::Rows:
@@ -218,6 +212,12 @@ void AccessibleChanged(HWND window, layer::Change what)
     case layer::Change::Pushed:
         break;
     }
+}
+
+void AccessibleEditWorked(HWND edit)
+{
+    if (BridgeUp())
+        TellEditWorked(edit);
 }
 
 } // namespace fltkwin

@@ -21,9 +21,6 @@ void AccessibleChanged(HWND window, layer::Change what);
 // dialogs, and gives it back.
 void AccessibleAwayFromDialogs();
 void AccessibleBackToDialogs();
-// Whether the keyboard is with a window not of ours (another program, the
-// file chooser): then no dialog is active.
-bool AccessibleKeyboardElsewhere();
 // The user worked an edit box: its text, caret or selection may have moved.
 void AccessibleEditWorked(HWND edit);
 

@@ -11,8 +11,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "accessibility.h"
-#include "accessibility_bus.h"
 #include "accessible.h"
 #include "accessible_objects.h"
 #include "dialog_window.h"
@@ -214,10 +212,10 @@ void ControlsGone(HWND dialog)
     gTold.erase(dialog);
 }
 
-void AccessibleEditWorked(HWND edit)
+void TellEditWorked(HWND edit)
 {
     Fl_Input *input = InputOf(layer::LiveWindow(edit));
-    if (!BridgeUp() || !input)
+    if (!input)
         return;
     TellText(edit);
     AtkObject *object = ExistingAccessible(edit);

@@ -32,6 +32,10 @@ void TellSelectionLater(HWND list);
 void TellNameLater(HWND window);
 void TellPending(void * = nullptr);
 
+// The user worked an edit box: its text, caret and selection, where they
+// moved since last told.
+void TellEditWorked(HWND edit);
+
 // What a dialog's controls show when it comes, and forgetting them when it
 // goes.
 void ControlsShown(HWND dialog);

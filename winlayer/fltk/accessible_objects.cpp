@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "accessibility.h"
 #include "accessible.h"
 #include "classic_look.h"
 #include "codepage.h"
@@ -117,7 +116,7 @@ AtkStateSet *RefStateSet(AtkObject *object)
         {s.isDefault, ATK_STATE_DEFAULT},
         {s.editable, ATK_STATE_EDITABLE},
         {s.editable, ATK_STATE_SINGLE_LINE},
-        {s.active && !AccessibleKeyboardElsewhere(), ATK_STATE_ACTIVE},
+        {s.active && !KeyboardElsewhere(), ATK_STATE_ACTIVE},
         {s.modal, ATK_STATE_MODAL},
         // A list's rows come and go by the thousand: a screen reader asks
         // for them rather than keeping a copy told row by row.

@@ -39,6 +39,10 @@ AtkObject *ExistingAccessible(HWND window);
 AtkObject *ExistingRow(HWND list, int row);
 // The dialogs on the screen, oldest first: the root's children.
 std::vector<HWND> &ShownDialogs();
+// Whether the keyboard is with a window not of ours (another program, the
+// file chooser): then no dialog is active.
+bool KeyboardElsewhere();
+void SetKeyboardElsewhere(bool elsewhere);
 // The dialog and its controls are about to go: their objects turn defunct.
 void ForgetDialog(HWND dialog);
 // The list's rows changed: the row objects turn defunct.

@@ -16,6 +16,7 @@ AtkObject *gRoot = nullptr;
 std::unordered_map<HWND, AtkObject *> gObjects;
 std::map<std::pair<HWND, int>, AtkObject *> gRows;
 std::vector<HWND> gShown;
+bool gKeyboardElsewhere = false;
 
 AtkObject *Make(GType type, HWND window, int row)
 {
@@ -92,6 +93,16 @@ AtkObject *ExistingRow(HWND list, int row)
 std::vector<HWND> &ShownDialogs()
 {
     return gShown;
+}
+
+bool KeyboardElsewhere()
+{
+    return gKeyboardElsewhere;
+}
+
+void SetKeyboardElsewhere(bool elsewhere)
+{
+    gKeyboardElsewhere = elsewhere;
 }
 
 void ForgetRows(HWND list)

@@ -1,10 +1,11 @@
+// The dialog's top-level window: a widget for each control, placed in dialog
+// units, the core's changes shown on them, and keys handed to the core.
 #include "dialog_window.h"
 
 #include <FL/Fl.H>
 
 #include <algorithm>
 
-#include "accessibility.h"
 #include "codepage.h"
 #include "key_table.h"
 #include "keyboard_owner.h"
@@ -51,6 +52,60 @@ Fl_Widget *MakeWidget(HWND c, layer::PixelRect r, BaseUnits units, int tabWidth)
     return new StaticText(r.x, r.y, r.cx, r.cy, c, tabWidth);
 }
 
+// Puts the dialog's window over the middle of its owner where it has one on
+// the screen; else DS_CENTER puts it in the middle of the screen's work
+// area. Always within the work area.
+void PlaceOnScreen(Fl_Window *window, HWND dialog, BaseUnits units)
+{
+    int sx, sy, sw, sh, w = window->w(), h = window->h();
+    Fl::screen_work_area(sx, sy, sw, sh);
+    auto *owner = dialog->owner ? static_cast<DialogWindow *>(dialog->owner->backendData) : nullptr;
+    int X = sx + Pixels(dialog, units).x, Y = sy + Pixels(dialog, units).y;
+    if (owner && owner->shown()) {
+        X = owner->x() + (owner->w() - w) / 2;
+        Y = owner->y() + (owner->h() - h) / 2;
+    } else if (dialog->style & DS_CENTER) {
+        X = sx + (sw - w) / 2;
+        Y = sy + (sh - h) / 2;
+    }
+    window->position(std::clamp(X, sx, std::max(sx, sx + sw - w)), std::clamp(Y, sy, std::max(sy, sy + sh - h)));
+}
+
+// Shows what changed of a control on its widget.
+void ShowChange(Fl_Widget *widget, HWND window, layer::Change what)
+{
+    switch (what) {
+    case layer::Change::Text:
+        if (window->kind == ControlKind::Edit)
+            static_cast<EditBox *>(widget)->ShowCoreText();
+        else if (window->kind == ControlKind::Button)
+            static_cast<PushButton *>(widget)->SetCaption(window->text);
+        else
+            widget->redraw();
+        break;
+    case layer::Change::Enabled:
+        if (window->enabled)
+            widget->activate();
+        else
+            widget->deactivate();
+        widget->redraw();
+        break;
+    case layer::Change::Rows:
+        if (window->kind == ControlKind::ListBox)
+            static_cast<ListView *>(widget)->RowsChanged();
+        break;
+    case layer::Change::Selection:
+        if (window->kind == ControlKind::ListBox)
+            static_cast<ListView *>(widget)->SelectionChanged();
+        break;
+    case layer::Change::Pushed:
+        widget->redraw();
+        break;
+    case layer::Change::Focus:
+        break;
+    }
+}
+
 } // namespace
 
 DialogWindow::DialogWindow(HWND dialog, BaseUnits units)
@@ -77,21 +132,8 @@ DialogWindow::DialogWindow(HWND dialog, BaseUnits units)
     }
     end();
 
-    // Over the middle of its owner where it has one on the screen; else
-    // DS_CENTER puts it in the middle of the screen's work area. Always
-    // within the work area. A dialog with an owner is modal to it.
-    int sx, sy, sw, sh;
-    Fl::screen_work_area(sx, sy, sw, sh);
-    auto *ownerWindow = dialog->owner ? static_cast<DialogWindow *>(dialog->owner->backendData) : nullptr;
-    int X = sx + Pixels(dialog, units).x, Y = sy + Pixels(dialog, units).y;
-    if (ownerWindow && ownerWindow->shown()) {
-        X = ownerWindow->x() + (ownerWindow->w() - w()) / 2;
-        Y = ownerWindow->y() + (ownerWindow->h() - h()) / 2;
-    } else if (dialog->style & DS_CENTER) {
-        X = sx + (sw - w()) / 2;
-        Y = sy + (sh - h()) / 2;
-    }
-    position(std::clamp(X, sx, std::max(sx, sx + sw - w())), std::clamp(Y, sy, std::max(sy, sy + sh - h())));
+    PlaceOnScreen(this, dialog, units);
+    // A dialog with an owner is modal to it.
     if (dialog->owner)
         set_modal();
     shownFocus_ = dialog->focus;
@@ -136,7 +178,8 @@ void DialogWindow::draw()
     Fl_Double_Window::draw();
     if (!painted_) {
         painted_ = true;
-        AccessibleDialogPainted();
+        if (onFirstDraw)
+            onFirstDraw();
     }
 }
 
@@ -149,39 +192,8 @@ void DialogWindow::Changed(HWND window, layer::Change what)
             ShowFocus();
         return;
     }
-    Fl_Widget *widget = WidgetOf(window);
-    if (!widget)
-        return;
-    switch (what) {
-    case layer::Change::Text:
-        if (window->kind == ControlKind::Edit)
-            static_cast<EditBox *>(widget)->ShowCoreText();
-        else if (window->kind == ControlKind::Button)
-            static_cast<PushButton *>(widget)->SetCaption(window->text);
-        else
-            widget->redraw();
-        break;
-    case layer::Change::Enabled:
-        if (window->enabled)
-            widget->activate();
-        else
-            widget->deactivate();
-        widget->redraw();
-        break;
-    case layer::Change::Rows:
-        if (window->kind == ControlKind::ListBox)
-            static_cast<ListView *>(widget)->RowsChanged();
-        break;
-    case layer::Change::Selection:
-        if (window->kind == ControlKind::ListBox)
-            static_cast<ListView *>(widget)->SelectionChanged();
-        break;
-    case layer::Change::Pushed:
-        widget->redraw();
-        break;
-    case layer::Change::Focus:
-        break;
-    }
+    if (Fl_Widget *widget = WidgetOf(window))
+        ShowChange(widget, window, what);
 }
 
 // Redraws the control that wore a mark (*shown) and the one that wears it now.

@@ -5,6 +5,8 @@
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Input.H>
 
+#include <functional>
+
 #include "classic_look.h"
 #include "backend_api.h"
 
@@ -18,6 +20,8 @@ public:
     // Something of the dialog or a control changed in the core; show it.
     void Changed(HWND window, layer::Change what);
     bool Painted() const { return painted_; }
+    // Called once, when the window is drawn for the first time.
+    std::function<void()> onFirstDraw;
 
     int handle(int event) override;
     void draw() override;

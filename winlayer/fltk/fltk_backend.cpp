@@ -57,7 +57,8 @@ bool FltkBackend::Create(HWND dialog)
         }
         return false;
     }
-    new DialogWindow(dialog, units_); // owned through dialog->backendData
+    auto *window = new DialogWindow(dialog, units_); // owned through dialog->backendData
+    window->onFirstDraw = AccessibleDialogPainted;
     return true;
 }
 
