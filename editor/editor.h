@@ -2,6 +2,7 @@
 // and the six commands.
 #pragma once
 
+#include "resource.h"
 #include "windows_api.h"
 
 extern char CurrentPath[MAX_PATH]; // the file Save writes to; empty at start
@@ -9,6 +10,11 @@ extern HINSTANCE InstanceHandle;
 extern const char ProgramName[];
 
 INT_PTR CALLBACK EditorDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+// The controls that work only on a loaded file: EnableFileControls enables
+// and disables them together, in this order.
+inline constexpr int FileControls[] = {IDC_ENTRY_LIST, IDC_CLOSE, IDC_ENTRY_TEXT, IDC_SET,
+                                       IDC_SAVE,       IDC_ADD,   IDC_DELETE};
 
 // View helpers
 void EnableFileControls(HWND dialog, BOOL enable);

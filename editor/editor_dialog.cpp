@@ -7,9 +7,6 @@
 
 namespace {
 
-// Enabled and disabled together, in this order.
-const int kFileControls[] = {IDC_ENTRY_LIST, IDC_CLOSE, IDC_ENTRY_TEXT, IDC_SET, IDC_SAVE, IDC_ADD, IDC_DELETE};
-
 void OnCommand(HWND dialog, int id, int code)
 {
     switch (id) {
@@ -72,14 +69,14 @@ void EnableFileControls(HWND dialog, BOOL enable)
     // leaves a file control for "Load..." before the controls go off.
     if (!enable) {
         HWND focus = GetFocus();
-        for (int id : kFileControls) {
+        for (int id : FileControls) {
             if (focus && focus == GetDlgItem(dialog, id)) {
                 FocusLoadButton(dialog);
                 break;
             }
         }
     }
-    for (int id : kFileControls)
+    for (int id : FileControls)
         EnableWindow(GetDlgItem(dialog, id), enable);
 }
 

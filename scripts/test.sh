@@ -125,7 +125,7 @@ windows_program() {
   unzip -q "build-win/$top.zip" -d build-win/zip-contents
   local win_programs=build-win/zip-contents/$top
   /usr/bin/python3 tools/check_console_program.py "$win_programs/engtool.exe"
-  # The compiled dialog must be the layer's own reading of the same editor.rc.
+  # The compiled dialogs must be the layer's own reading of the same editor.rc.
   build_check_template
   "$check_template" --dump resources/editor.rc >build-win/template.json
   /usr/bin/python3 tools/check_windows_program.py "$win_programs/lexivane.exe" build-win/template.json

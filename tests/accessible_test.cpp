@@ -1,12 +1,17 @@
 // What a screen reader is told of the editor: the role, name and states of
 // the dialog, each control and each list row, as the core gives them to the
 // desktop backend, through a session and while a question is up.
+#include <strings.h>
+
+#include <algorithm>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "accessible.h"
 #include "editor_fixture.h"
+#include "template_ids.h"
 
 using layer::AccessibleRole;
 
@@ -102,11 +107,47 @@ void ExpectSame(const std::vector<Seen> &seen, const std::vector<Seen> &want)
         EXPECT_EQ(seen[k], want[k]) << "item " << k;
 }
 
-// The static that the template puts before the list: by Windows' rule the
-// list is named by it. The control before the edit box is "Save", a push
-// button, so the edit box has no name.
-const char kCredits[] = "Written by the\nLexivane developers";
-const int kCreditsId = -1; // the template gives it no id
+// What a screen reader should be told of control `c` of the editor's
+// template, by Windows' rules: `before` is the control ahead of it in template
+// order (none for the first), `loaded` whether a file is, `focus` the id of the
+// control with the focus, `status` the status line's text.
+Seen ExpectedOf(const layer::ControlTemplate &c, const layer::ControlTemplate *before, bool loaded, int focus,
+                const std::string &status)
+{
+    auto is = [](const layer::ControlTemplate &t, const char *className) {
+        return strcasecmp(t.className.c_str(), className) == 0;
+    };
+    const DWORD kind = c.style & 0xF;
+    const bool button = is(c, "Button") && (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON);
+    const bool label = is(c, "Static");
+    Seen seen{c.id, AccessibleRole::Label, label ? c.text : "", 0};
+    if (button) {
+        seen.role = AccessibleRole::PushButton;
+        for (size_t k = 0; k < c.text.size(); ++k) // '&' marks the mnemonic, "&&" is one '&'
+            if (c.text[k] != '&' || ++k < c.text.size())
+                seen.name += c.text[k];
+    } else if (is(c, "ListBox") || is(c, "Edit")) {
+        seen.role = is(c, "ListBox") ? AccessibleRole::List : AccessibleRole::Text;
+        // Named by the static right before it, if there is one.
+        if (before && is(*before, "Static"))
+            seen.name = before->text;
+    } else if (!label) {
+        ADD_FAILURE() << "no role known for class " << c.className;
+    }
+    if (c.id == IDC_STATUS)
+        seen.name = status;
+    // Without a file only the controls that need none are enabled; the
+    // template may disable one for good.
+    const bool needsFile = std::find(std::begin(FileControls), std::end(FileControls), c.id) != std::end(FileControls);
+    if ((c.style & WS_DISABLED) || (needsFile && !loaded))
+        return seen;
+    seen.states = label ? kEnabled : kUsable;
+    // The template names no default push button, so the default is the push
+    // button with the focus, if one has it.
+    if (!label && c.id == focus)
+        seen.states |= kFocused | (button ? kDefault : 0);
+    return seen;
+}
 
 // The table a session loads: an ANSI byte above 0x7F, a '&' that a list row
 // shows as it is (only button captions lose theirs), and an empty entry.
@@ -142,31 +183,14 @@ private:
 TEST_F(AccessibleTest, EditorControlsAtEachStep)
 {
     enum Step { Start, Loaded, Picked, InEditBox, OnSet, Closed, kSteps };
-    struct Control {
-        int id;
-        AccessibleRole role;
-        const char *name; // null: the status line, named per step below
-        unsigned states[kSteps];
-    };
     using R = AccessibleRole;
-    const unsigned kLoad = kHere | kDefault; // where start and Close put the focus
-    // In the template's order. Only "Load..." is usable without a file; a
-    // Load enables the rest but for the two statics, which never take the
-    // focus (the first one is disabled in the template).
-    const Control controls[] = {
-        // clang-format off
-        {kCreditsId,     R::Label,      kCredits,  {0,        0,        0,        0,        0,                0}},
-        {IDC_ENTRY_LIST, R::List,       kCredits,  {0,        kUsable,  kHere,    kUsable,  kUsable,          0}},
-        {IDC_LOAD,       R::PushButton, "Load...", {kLoad,    kLoad,    kUsable,  kUsable,  kUsable,          kLoad}},
-        {IDC_SAVE,       R::PushButton, "Save",    {0,        kUsable,  kUsable,  kUsable,  kUsable,          0}},
-        {IDC_ENTRY_TEXT, R::Text,       "",        {0,        kUsable,  kUsable,  kHere,    kUsable,          0}},
-        {IDC_SET,        R::PushButton, "Set",     {0,        kUsable,  kUsable,  kUsable,  kHere | kDefault, 0}},
-        {IDC_CLOSE,      R::PushButton, "Close",   {0,        kUsable,  kUsable,  kUsable,  kUsable,          0}},
-        {IDC_STATUS,     R::Label,      nullptr,   {kEnabled, kEnabled, kEnabled, kEnabled, kEnabled,         kEnabled}},
-        {IDC_ADD,        R::PushButton, "Add",     {0,        kUsable,  kUsable,  kUsable,  kUsable,          0}},
-        {IDC_DELETE,     R::PushButton, "Delete",  {0,        kUsable,  kUsable,  kUsable,  kUsable,          0}},
-        // clang-format on
-    };
+    // The controls in the template's order. Only those that need no file are
+    // usable without one ("Load..." and the statics); a Load enables the
+    // rest. Start and Close put the focus on "Load...".
+    const std::vector<layer::ControlTemplate> controls = testtemplate::EditorTemplate().controls;
+    ASSERT_FALSE(controls.empty());
+    const bool loaded[kSteps] = {false, true, true, true, true, false};
+    const int focus[kSteps] = {IDC_LOAD, IDC_LOAD, IDC_ENTRY_LIST, IDC_ENTRY_TEXT, IDC_SET, IDC_LOAD};
     const std::string picked = "ID 0001\t\tLine 2/4\tLength 10";
     const std::string status[kSteps] = {"", "", picked, picked, picked, picked};
     // The list's rows: none without a file; row 1, once picked, is selected,
@@ -198,8 +222,9 @@ TEST_F(AccessibleTest, EditorControlsAtEachStep)
             break;
         }
         std::vector<Seen> want{{0, R::Dialog, title, kEnabled | kActive}};
-        for (const Control &c : controls)
-            want.push_back({c.id, c.role, c.name ? c.name : status[step], c.states[step]});
+        for (size_t k = 0; k < controls.size(); ++k)
+            want.push_back(
+                ExpectedOf(controls[k], k > 0 ? &controls[k - 1] : nullptr, loaded[step], focus[step], status[step]));
         ExpectSame(SeenTree(Editor()), want);
 
         std::vector<Seen> wantRows;

@@ -2,8 +2,10 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "dialog_template.h"
 #include "resource.h"
@@ -18,7 +20,7 @@ TEST(DialogTemplate, EditorTemplateAsEmbedded)
     std::string error;
     ASSERT_TRUE(layer::LoadEmbeddedDialogTemplate(IDD_EDITOR, &d, &error)) << error;
 
-    EXPECT_EQ(d.id, 101);
+    EXPECT_EQ(d.id, IDD_EDITOR);
     EXPECT_EQ(d.x, 0);
     EXPECT_EQ(d.y, 0);
     EXPECT_EQ(d.cx, 412);
@@ -48,12 +50,22 @@ TEST(DialogTemplate, EditorTemplateAsEmbedded)
         {1007, "Button", 292, 169, 50, 14, 0x50010000, "Add"},
         {1008, "Button", 347, 169, 50, 14, 0x50010000, "Delete"},
     };
-    ASSERT_EQ(d.controls.size(), std::size(expected));
-    for (size_t i = 0; i < std::size(expected); ++i) {
-        const Expected &e = expected[i];
+    // These controls, each once and in this order; the template may hold
+    // others between them. No two controls share an id (-1 names none).
+    std::map<int, int> uses;
+    for (const ControlTemplate &c : d.controls)
+        ++uses[c.id];
+    for (const auto &[id, count] : uses)
+        EXPECT_TRUE(id == -1 || count == 1) << "id " << id << " on " << count << " controls";
+    size_t next = 0; // where the next expected control may be found
+    for (const Expected &e : expected) {
+        SCOPED_TRACE("control " + std::to_string(e.id));
+        size_t i = next;
+        while (i < d.controls.size() && d.controls[i].id != e.id)
+            ++i;
+        ASSERT_LT(i, d.controls.size()) << "missing, or before the one listed ahead of it";
+        next = i + 1;
         const ControlTemplate &c = d.controls[i];
-        SCOPED_TRACE("control " + std::to_string(i + 1));
-        EXPECT_EQ(c.id, e.id);
         EXPECT_EQ(strcasecmp(c.className.c_str(), e.className), 0) << c.className;
         EXPECT_EQ(c.x, e.x);
         EXPECT_EQ(c.y, e.y);
@@ -66,7 +78,9 @@ TEST(DialogTemplate, EditorTemplateAsEmbedded)
         }
     }
 
-    // The credit label: two non-empty lines joined by one line feed.
+    // The credit label, the first control: two non-empty lines joined by one
+    // line feed.
+    ASSERT_EQ(d.controls[0].id, -1);
     const std::string &credit = d.controls[0].text;
     const size_t feed = credit.find('\n');
     ASSERT_NE(feed, std::string::npos) << credit;
@@ -76,12 +90,24 @@ TEST(DialogTemplate, EditorTemplateAsEmbedded)
     EXPECT_EQ(credit.find('\r'), std::string::npos);
 }
 
-TEST(DialogTemplate, EmbeddedScriptHasNoOtherDialog)
+// Every dialog the script declares reads, the editor's among them, and an id
+// it does not declare is refused by name.
+TEST(DialogTemplate, EmbeddedScriptReadsEachDialogItDeclares)
 {
-    DialogTemplate d;
+    std::vector<int> ids;
     std::string error;
-    EXPECT_FALSE(layer::LoadEmbeddedDialogTemplate(102, &d, &error));
-    EXPECT_NE(error.find("102"), std::string::npos) << error;
+    ASSERT_TRUE(layer::EmbeddedDialogIds(&ids, &error)) << error;
+    ASSERT_NE(std::find(ids.begin(), ids.end(), IDD_EDITOR), ids.end());
+    for (int id : ids) {
+        DialogTemplate d;
+        EXPECT_TRUE(layer::LoadEmbeddedDialogTemplate(id, &d, &error)) << id << ": " << error;
+        EXPECT_EQ(d.id, id);
+    }
+
+    const int undeclared = *std::max_element(ids.begin(), ids.end()) + 1;
+    DialogTemplate d;
+    EXPECT_FALSE(layer::LoadEmbeddedDialogTemplate(undeclared, &d, &error));
+    EXPECT_NE(error.find("dialog " + std::to_string(undeclared)), std::string::npos) << error;
 }
 
 namespace {
@@ -283,4 +309,47 @@ TEST(DialogTemplate, SameValueRedefinitionIsAccepted)
     std::string error;
     ASSERT_TRUE(ParseDialogTemplate(script, {{"a.h", "#define A 5\n"}}, 5, &d, &error)) << error;
     EXPECT_EQ(d.id, 5);
+}
+
+// The dialogs a script declares, in script order, with ids written as names
+// or numbers; a script ParseDialogTemplate refuses gives no list, with its
+// reason.
+TEST(DialogTemplate, DialogIdsInScriptListsEachDialogInOrder)
+{
+    struct Case {
+        const char *name;
+        std::string script;
+        std::vector<int> ids; // empty: refused, with `error` in the message
+        const char *error;
+    };
+    const std::string dialog = " DIALOG 0, 0, 1, 1\nSTYLE 0\nBEGIN\nEND\n";
+    const Case cases[] = {
+        {"none", "#include \"ids.h\"\n// nothing but a comment\n", {}, nullptr},
+        {"one", "#include \"ids.h\"\nIDD_ONE" + dialog, {7}, nullptr},
+        {"three, not sorted",
+         "#include \"ids.h\"\n9" + dialog + "IDD_ONE" + dialog + "0x2" + dialog,
+         {9, 7, 2},
+         nullptr},
+        {"the same id twice",
+         "#include \"ids.h\"\n7" + dialog + "IDD_ONE" + dialog,
+         {},
+         "second definition of dialog 7"},
+        {"a fault in the last",
+         "#include \"ids.h\"\n3" + dialog + "4 DIALOG 0, 0, 1, 1\nSTYLE WS_NOPE\n",
+         {},
+         "WS_NOPE"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<int> ids = {12345};
+        std::string error;
+        const bool read = layer::DialogIdsInScript(c.script, Headers, &ids, &error);
+        if (c.error) {
+            EXPECT_FALSE(read);
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        } else {
+            ASSERT_TRUE(read) << error;
+            EXPECT_EQ(ids, c.ids);
+        }
+    }
 }

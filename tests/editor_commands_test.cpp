@@ -16,7 +16,7 @@ TEST_F(EditorTest, TypicalEditFromLoadToSave)
 {
     std::string path = Load(EngBytes({"alpha", "beta", "gamma"}));
     EXPECT_EQ(ui.Title(), "Lexivane - [" + path + "]");
-    for (int id : kFileControlIds)
+    for (int id : FileControls)
         EXPECT_TRUE(ui.Enabled(id)) << id;
     EXPECT_EQ(ui.Rows(IDC_ENTRY_LIST), (Texts{"alpha", "beta", "gamma"}));
 
@@ -145,7 +145,7 @@ TEST_F(EditorTest, CancelledLoadChangesNothing)
     EXPECT_EQ(ui.Selection(IDC_ENTRY_LIST), 1);
     EXPECT_EQ(EditText(), "edited");
     EXPECT_EQ(Status(), "ID 0001\t\tLine 2/2\tLength 1");
-    for (int id : kFileControlIds)
+    for (int id : FileControls)
         EXPECT_TRUE(ui.Enabled(id));
     // Save still writes to the loaded file.
     ui.Click(IDC_SET);
@@ -209,7 +209,7 @@ TEST_F(EditorTest, FailedLoadsReportAndLeaveOnlyLoad)
         EXPECT_EQ(EntryTable::Count(), 0u);
         EXPECT_TRUE(ui.Rows(IDC_ENTRY_LIST).empty());
         EXPECT_TRUE(ui.Enabled(IDC_LOAD));
-        for (int id : kFileControlIds)
+        for (int id : FileControls)
             EXPECT_FALSE(ui.Enabled(id));
         EXPECT_EQ(EditText(), "good"); // Load never writes the edit box
     }
@@ -222,7 +222,7 @@ TEST_F(EditorTest, FilesWithoutEntriesLoadReadyForAdd)
         std::string path = Load(bytes);
         EXPECT_EQ(ui.Title(), "Lexivane - [" + path + "]");
         EXPECT_TRUE(ui.Rows(IDC_ENTRY_LIST).empty());
-        for (int id : kFileControlIds)
+        for (int id : FileControls)
             EXPECT_TRUE(ui.Enabled(id));
         EXPECT_EQ(BoxCount(), boxes);
         // Saving the empty table writes zero bytes.
@@ -304,7 +304,7 @@ TEST_F(EditorTest, CloseEmptiesTheViewButKeepsTheStatusLine)
     EXPECT_EQ(Status(), "ID 0001\t\tLine 2/2\tLength 2");
     EXPECT_TRUE(ui.Rows(IDC_ENTRY_LIST).empty());
     EXPECT_EQ(EntryTable::Count(), 0u);
-    for (int id : kFileControlIds)
+    for (int id : FileControls)
         EXPECT_FALSE(ui.Enabled(id));
     EXPECT_EQ(std::string(CurrentPath), path);
 }

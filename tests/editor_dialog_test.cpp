@@ -1,5 +1,7 @@
 // The editor's dialog: start state, ending, the list and the selected entry,
 // and the keyboard.
+#include <algorithm>
+
 #include "editor_fixture.h"
 
 using layer::Key;
@@ -8,8 +10,9 @@ TEST_F(EditorTest, StartsWithOnlyLoadUsableAndFocused)
 {
     EXPECT_EQ(ui.Title(), "Lexivane");
     EXPECT_TRUE(ui.Enabled(IDC_LOAD));
-    for (int id : kFileControlIds)
+    for (int id : FileControls)
         EXPECT_FALSE(ui.Enabled(id)) << id;
+    EXPECT_EQ(EnabledTabStops(), std::vector<int>{IDC_LOAD}); // whatever else the template holds
     EXPECT_EQ(ui.FocusId(), IDC_LOAD);
     EXPECT_TRUE(ui.Rows(IDC_ENTRY_LIST).empty());
     EXPECT_EQ(EditText(), "");
@@ -140,15 +143,20 @@ TEST_F(EditorTest, EnterRightAfterStartRunsLoad)
 TEST_F(EditorTest, TabWalksEnabledStopsInTemplateOrder)
 {
     Load(EngBytes({"a"}));
+    // With a file every tab stop is enabled; Tab walks them from the list
+    // round to it again, and Shift+Tab back.
+    const std::vector<int> stops = EnabledTabStops();
+    ASSERT_EQ(stops, testtemplate::TabStops());
+    const size_t list = std::find(stops.begin(), stops.end(), IDC_ENTRY_LIST) - stops.begin();
+    ASSERT_LT(list, stops.size());
     ui.Focus(IDC_ENTRY_LIST);
-    const int order[] = {IDC_LOAD, IDC_SAVE, IDC_ENTRY_TEXT, IDC_SET, IDC_CLOSE, IDC_ADD, IDC_DELETE, IDC_ENTRY_LIST};
-    for (int id : order) {
+    for (size_t k = 1; k <= stops.size(); ++k) {
         ui.Key(Key::Tab);
-        EXPECT_EQ(ui.FocusId(), id);
+        EXPECT_EQ(ui.FocusId(), stops[(list + k) % stops.size()]) << "Tab " << k;
     }
-    for (int i = 6; i >= 0; --i) {
+    for (size_t k = 1; k <= stops.size(); ++k) {
         ui.Key(Key::Tab, true);
-        EXPECT_EQ(ui.FocusId(), order[i]);
+        EXPECT_EQ(ui.FocusId(), stops[(list + stops.size() - k) % stops.size()]) << "Shift+Tab " << k;
     }
 }
 
@@ -165,8 +173,8 @@ TEST_F(EditorTest, AfterCloseTheKeysWorkOnLoad)
         {"Tab to it and Enter",
          [](headless::Driver &d) {
              d.Focus(IDC_ENTRY_TEXT);
-             d.Key(Key::Tab); // Set
-             d.Key(Key::Tab); // Close
+             for (size_t k = 0; k < testtemplate::TabStops().size() && d.FocusId() != IDC_CLOSE; ++k)
+                 d.Key(Key::Tab);
              d.Key(Key::Enter);
          }},
         {"Space",
@@ -185,10 +193,14 @@ TEST_F(EditorTest, AfterCloseTheKeysWorkOnLoad)
         EXPECT_EQ(ui.Title(), "Lexivane");
         EXPECT_FALSE(ui.Enabled(IDC_CLOSE));
         EXPECT_EQ(ui.FocusId(), IDC_LOAD);
-        for (bool backwards : {false, true}) { // Load is the only stop left
-            ui.Key(Key::Tab, backwards);
-            EXPECT_EQ(ui.FocusId(), IDC_LOAD);
-        }
+        // Tab walks on from Load to the stops still enabled, and back.
+        const std::vector<int> stops = EnabledTabStops();
+        const size_t load = std::find(stops.begin(), stops.end(), IDC_LOAD) - stops.begin();
+        ASSERT_LT(load, stops.size());
+        ui.Key(Key::Tab);
+        EXPECT_EQ(ui.FocusId(), stops[(load + 1) % stops.size()]);
+        ui.Key(Key::Tab, true);
+        EXPECT_EQ(ui.FocusId(), IDC_LOAD);
         size_t requests = ui.FileRequests().size();
         ui.Key(Key::Enter);
         EXPECT_EQ(ui.FileRequests().size(), requests + 1);

@@ -13,6 +13,7 @@
 #include "file_faults.h"
 #include "headless_driver.h"
 #include "resource.h"
+#include "template_ids.h"
 #include "test_files.h"
 
 // The bytes of an ENG file holding the texts, packed as the editor writes them.
@@ -49,11 +50,18 @@ protected:
     std::string Status() const { return ui.Text(IDC_STATUS); }
     std::string EditText() const { return ui.Text(IDC_ENTRY_TEXT); }
     size_t BoxCount() const { return ui.MessageBoxes().size(); }
+    // The template's tab stops that are enabled now, in template order: the
+    // ones Tab walks.
+    std::vector<int> EnabledTabStops() const
+    {
+        std::vector<int> stops;
+        for (int id : testtemplate::TabStops())
+            if (ui.Enabled(id))
+                stops.push_back(id);
+        return stops;
+    }
     const headless::MessageBoxRecord &LastBox() const { return ui.MessageBoxes().back(); }
 
     headless::Driver ui;
     testfiles::TempDir dir;
 };
-
-inline const int kFileControlIds[] = {IDC_ENTRY_LIST, IDC_CLOSE, IDC_ENTRY_TEXT, IDC_SET,
-                                      IDC_SAVE,       IDC_ADD,   IDC_DELETE};

@@ -337,7 +337,7 @@ TEST_F(EditorTest, EveryFailingCallOfSaveShowsItsMessageOverAnUnchangedView)
         EXPECT_EQ(ui.Title(), title);
         EXPECT_EQ(EditText(), edit);
         EXPECT_EQ(Status(), status);
-        for (int id : kFileControlIds)
+        for (int id : FileControls)
             EXPECT_TRUE(ui.Enabled(id)) << id;
     }
 }

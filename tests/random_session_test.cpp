@@ -128,7 +128,11 @@ struct Model {
     std::map<std::string, std::string> disk;           // file name -> bytes
     std::map<std::string, std::optional<Texts>> reads; // file name -> what a load gives
 
-    bool Enabled(int id) const { return id == IDC_LOAD || loaded; }
+    // A load enables the file controls; the others are always enabled.
+    bool Enabled(int id) const
+    {
+        return loaded || std::find(std::begin(FileControls), std::end(FileControls), id) == std::end(FileControls);
+    }
 
     // Any control: the statics keep the state their template gives them.
     bool ControlEnabled(const layer::ControlTemplate &c) const

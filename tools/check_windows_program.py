@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Check a built Lexivane .exe: a 32-bit Windows GUI program that imports
-only system DLLs and carries exactly one resource, the editor dialog 101,
-whose compiled template must match, field by field, the layer's own reading
-of resources/editor.rc (the JSON that `check_template --dump` prints).
+only system DLLs and carries no resource but the dialogs of
+resources/editor.rc, each once, whose compiled templates must match, field by
+field, the layer's own reading of that script (the JSON list of dialogs that
+`check_template --dump` prints).
 
 Usage: check_windows_program.py PROGRAM.exe TEMPLATE.json
 Prints one line per failure and exits 1; on success prints a short summary.
@@ -15,7 +16,6 @@ import sys
 ALLOWED_DLLS = {"kernel32.dll", "user32.dll", "comdlg32.dll", "msvcrt.dll"}
 REQUIRED_DLLS = ("KERNEL32.dll", "USER32.dll")
 RT_DIALOG = 5
-DIALOG_ID = 101
 DS_SETFONT = 0x40
 ATOM_CLASSES = {0x80: "button", 0x81: "edit", 0x82: "static",
                 0x83: "listbox", 0x84: "scrollbar", 0x85: "combobox"}
@@ -153,23 +153,27 @@ def describe(leaf):
                                        name, lang)
 
 
-def check_resources(img, fail):
-    """Returns the dialog template's bytes if it is the only resource."""
+def check_resources(img, dialog_ids, fail):
+    """Returns {id: template bytes} of the dialogs in dialog_ids that are in
+    the program once; every other resource, and every missing dialog, fails."""
     leaves = resource_leaves(img)
     print("resources: " + ("; ".join(describe(l) for l in leaves) or "(none)"))
-    dialogs = [l for l in leaves if l[:2] == (RT_DIALOG, DIALOG_ID)]
-    if len(dialogs) > 1:
-        fail("dialog %d exists in %d languages, expected one"
-             % (DIALOG_ID, len(dialogs)))
+    templates = {}
+    for dialog_id in dialog_ids:
+        dialogs = [l for l in leaves if l[:2] == (RT_DIALOG, dialog_id)]
+        if len(dialogs) > 1:
+            fail("dialog %d exists in %d languages, expected one"
+                 % (dialog_id, len(dialogs)))
+        if not dialogs:
+            fail("no RT_DIALOG resource with id %d" % dialog_id)
+            continue
+        rva, size = dialogs[0][3:]
+        off = img.offset(rva)
+        templates[dialog_id] = img.data[off:off + size]
     for leaf in leaves:
-        if leaf not in dialogs:
+        if leaf[0] != RT_DIALOG or leaf[1] not in dialog_ids:
             fail("unexpected resource: " + describe(leaf))
-    if not dialogs:
-        fail("no RT_DIALOG resource with id %d" % DIALOG_ID)
-        return None
-    rva, size = dialogs[0][3:]
-    off = img.offset(rva)
-    return img.data[off:off + size]
+    return templates
 
 
 class Reader:
@@ -200,11 +204,11 @@ class Reader:
         self.pos = (self.pos + 3) & ~3
 
 
-def parse_dialog(data):
+def parse_dialog(dialog_id, data):
     r = Reader(data)
     if data[:4] == b"\x01\x00\xff\xff":
         raise Malformed("dialog %d is an extended template (DLGTEMPLATEEX)"
-                        % DIALOG_ID)
+                        % dialog_id)
     d = dict(zip(("style", "exstyle", "count", "x", "y", "cx", "cy"),
                  r.take("<IIHhhhh")))
     d["menu"], d["class"], d["caption"] = r.sz_or_ord(), r.sz_or_ord(), r.sz_or_ord()
@@ -256,33 +260,47 @@ def expected_dialog(reading):
 
 
 def check_dialog(template, reading, fail):
-    d, items = parse_dialog(template)
+    d, items = parse_dialog(reading["id"], template)
     dialog, controls = expected_dialog(reading)
+    name = "dialog %d" % reading["id"]
     for field, want in dialog.items():
         if d.get(field) != want:
-            fail("dialog %s: expected %s, found %s"
-                 % (field, show(field, want), show(field, d.get(field))))
+            fail("%s %s: expected %s, found %s"
+                 % (name, field, show(field, want), show(field, d.get(field))))
     if len(items) != len(controls):
-        fail("dialog has %d controls, expected %d" % (len(items), len(controls)))
+        fail("%s has %d controls, expected %d" % (name, len(items), len(controls)))
     for n, (item, expected) in enumerate(zip(items, controls), 1):
         found = dict(item, **{"class": class_name(item["class"])})
         for field, value in expected.items():
             if found[field] != value:
-                fail("control %d (id %d) %s: expected %s, found %s"
-                     % (n, expected["id"], field, show(field, value), show(field, found[field])))
+                fail("%s control %d (id %d) %s: expected %s, found %s"
+                     % (name, n, expected["id"], field, show(field, value), show(field, found[field])))
     return d, items
 
 
-def check_program(img, reading, fail):
+def dialog_readings(readings):
+    """The dump's dialogs by id; a dump that is no list of them, or names an
+    id twice, is malformed."""
+    if not isinstance(readings, list) or not readings:
+        raise ValueError("expected a list of dialogs")
+    by_id = {}
+    for reading in readings:
+        if reading["id"] in by_id:
+            raise ValueError("dialog %d twice" % reading["id"])
+        by_id[reading["id"]] = reading
+    return by_id
+
+
+def check_program(img, readings, fail):
     if not check_header(img, fail):
         print("not a 32-bit x86 program; imports and resources not examined")
         return
     check_imports(img, fail)
-    template = check_resources(img, fail)
-    if template is not None:
-        d, items = check_dialog(template, reading, fail)
+    templates = check_resources(img, list(readings), fail)
+    for dialog_id, template in templates.items():
+        d, items = check_dialog(template, readings[dialog_id], fail)
         print("dialog %d: style 0x%08X, %dx%d, %r, %d controls"
-              % (DIALOG_ID, d["style"], d["cx"], d["cy"], d["caption"], len(items)))
+              % (dialog_id, d["style"], d["cx"], d["cy"], d["caption"], len(items)))
 
 
 def main(argv):
@@ -297,21 +315,21 @@ def main(argv):
 
     try:
         with open(argv[2], encoding="ascii") as f:
-            reading = json.load(f)
+            readings = dialog_readings(json.load(f))
         with open(argv[1], "rb") as f:
             img = Image(f.read())
-        check_program(img, reading, fail)
+        check_program(img, readings, fail)
     except Malformed as e:
         fail("malformed program file: %s" % e)
     except OSError as e:
         fail("cannot read %s: %s" % (e.filename, e.strerror))
-    except (ValueError, KeyError) as e:
+    except (ValueError, KeyError, TypeError) as e:
         fail("malformed template reading %s: %s" % (argv[2], e))
     if failures:
         print("%s: %d check(s) failed" % (argv[1], len(failures)))
         return 1
-    print("%s: OK (PE32 i386 Windows GUI, system imports only, one dialog resource)"
-          % argv[1])
+    print("%s: OK (PE32 i386 Windows GUI, system imports only, the script's %d dialog resource(s))"
+          % (argv[1], len(readings)))
     return 0
 
 

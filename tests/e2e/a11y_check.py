@@ -6,7 +6,8 @@ through AT-SPI while xdotool works it as a person would.
 Runs on the X display in DISPLAY and the session bus in
 DBUS_SESSION_BUS_ADDRESS, both the caller's own. PROGRAM is started in WORK
 (which holds fruit.eng) with HOME there. CHECK_TEMPLATE reads editor.rc for
-the controls' places, in dialog units. SCENARIO:
+the controls' places, in dialog units, their captions and their order.
+SCENARIO:
 
   tree         the dialog, its buttons, a Load, a row, Tab, the Add question
                (under which the dialog's buttons take no press)
@@ -33,7 +34,6 @@ DEFINES = {
     "List": "IDC_ENTRY_LIST", "Load": "IDC_LOAD", "Save": "IDC_SAVE", "Edit": "IDC_ENTRY_TEXT",
     "Set": "IDC_SET", "Close": "IDC_CLOSE", "Add": "IDC_ADD", "Delete": "IDC_DELETE",
 }
-CAPTIONS = ["Load...", "Save", "Set", "Close", "Add", "Delete"]
 ROWS = ["apple", "Caf\u00e9", "berry"]  # fruit.eng as the list shows it
 WAIT = 15.0
 
@@ -88,22 +88,48 @@ def keys_to(window, *keys):
     xdo("key", "--delay", 40, *keys)
 
 
-def load_places(check_template):
-    dialog = json.loads(subprocess.run([check_template, "--dump", ROOT + "/../../resources/editor.rc"],
-                                       check=True, capture_output=True, text=True).stdout)
+WS_TABSTOP = 0x00010000
+
+
+def load_template(check_template):
+    """The editor's dialog as the layer reads editor.rc, and the ids that
+    resource.h defines."""
+    dialogs = json.loads(subprocess.run([check_template, "--dump", ROOT + "/../../resources/editor.rc"],
+                                        check=True, capture_output=True, text=True).stdout)
     with open(ROOT + "/../../resources/resource.h") as f:
         ids = {k: int(v) for k, v in re.findall(r"#define\s+(\w+)\s+(-?\d+)", f.read())}
-    rects = {c["id"]: (c["x"], c["y"], c["cx"], c["cy"]) for c in dialog["controls"]}
-    places = {name: rects[ids[define]] for name, define in DEFINES.items()}
-    return dialog["cx"], dialog["cy"], places
+    return [d for d in dialogs if d["id"] == ids["IDD_EDITOR"]][0], ids
+
+
+def is_push_button(c):
+    return c["class"].lower() == "button" and (c["style"] & 0xF) in (0, 1)
+
+
+def read_name(c):
+    """A control's caption as a screen reader names it: '&' marks the
+    mnemonic and drops out, '&&' is one '&'."""
+    return re.sub("&(.)", r"\1", bytes.fromhex(c["text_hex"]).decode("cp1252"))
 
 
 class Dialog:
-    """Clicks on the dialog's controls, placed in dialog units."""
+    """Clicks on the dialog's controls, placed in dialog units, and the
+    controls as its template gives them."""
 
     def __init__(self, window, check_template):
         self.window = window
-        self.cx, self.cy, self.places = load_places(check_template)
+        template, ids = load_template(check_template)
+        self.cx, self.cy = template["cx"], template["cy"]
+        self.controls = template["controls"]  # template order
+        by_id = {c["id"]: c for c in self.controls}
+        self.named = {name: by_id[ids[define]] for name, define in DEFINES.items()}
+        self.places = {name: (c["x"], c["y"], c["cx"], c["cy"]) for name, c in self.named.items()}
+
+    def captions(self):
+        """The push buttons' names, in template order."""
+        return [read_name(c) for c in self.controls if is_push_button(c)]
+
+    def caption(self, name):
+        return read_name(self.named[name])
 
     def click_du(self, x, y):
         geometry = subprocess.run(["xdotool", "getwindowgeometry", self.window], capture_output=True,
@@ -228,20 +254,21 @@ def buttons(dialog):
 
 # ---- The checks ----
 
-def check_start(dialog):
+def check_start(gui, dialog):
     if dialog.get_name() != "Lexivane":
         fail("the dialog is named %r" % dialog.get_name())
     if "active" not in states(dialog):
         fail("the dialog is not active: %s" % sorted(states(dialog)))
     found = buttons(dialog)
-    if sorted(found) != sorted(CAPTIONS):
-        fail("the push buttons are %s" % sorted(found))
+    if sorted(found) != sorted(gui.captions()):
+        fail("the push buttons are %s, expected %s" % (sorted(found), sorted(gui.captions())))
     sensitive = sorted(n for n, b in found.items() if "sensitive" in states(b))
     focused = sorted(n for n, b in found.items() if "focused" in states(b))
     say("start:", describe(dialog), "buttons", sorted(found), "sensitive", sensitive, "focused", focused)
-    if sensitive != ["Load..."] or focused != ["Load..."]:
-        fail("at start the sensitive buttons are %s and the focused %s, expected only Load..." %
-             (sensitive, focused))
+    load = gui.caption("Load")
+    if sensitive != [load] or focused != [load]:
+        fail("at start the sensitive buttons are %s and the focused %s, expected only %s" %
+             (sensitive, focused, load))
 
 
 def check_form(folder):
@@ -312,20 +339,29 @@ def check_loaded(gui, dialog):
     return dialog
 
 
+def tab_order(gui, dialog):
+    """The template's tab stops after the list, in the order Tab walks them
+    with a file loaded (every one enabled), as the focus events name them: a
+    push button by its caption, the list and the edit box as the tree has them."""
+    roles = {"listbox": Atspi.Role.TABLE, "edit": Atspi.Role.ENTRY}
+    stops = [c for c in gui.controls if c["style"] & WS_TABSTOP]
+    names = ["push button %r" % read_name(c) if is_push_button(c) else
+             describe(controls(dialog, roles[c["class"].lower()])[0]) for c in stops]
+    k = stops.index(gui.named["List"])
+    return names[k + 1:] + names[:k]
+
+
 # Tab from the list walks the enabled controls in the template's order, and
 # Shift+Tab walks back.
-TAB_ORDER = ["push button 'Load...'", "push button 'Save'", "entry ''", "push button 'Set'",
-             "push button 'Close'", "push button 'Add'", "push button 'Delete'"]
-
-
-def check_tab_order(main, events, dialog):
+def check_tab_order(gui, main, events, dialog):
     lists = controls(dialog, Atspi.Role.TABLE)
     wait_for("the list focused", lambda: "focused" in states(controls(the_dialog(), Atspi.Role.TABLE)[0]))
     pump()
     del events.focused[:]
     list_name = describe(lists[0])
-    expected = TAB_ORDER + [list_name, TAB_ORDER[0], list_name, TAB_ORDER[-1]]
-    keys_to(main, *(["Tab"] * (len(TAB_ORDER) + 2) + ["shift+Tab"] * 2))
+    order = tab_order(gui, dialog)
+    expected = order + [list_name, order[0], list_name, order[-1]]
+    keys_to(main, *(["Tab"] * (len(order) + 2) + ["shift+Tab"] * 2))
     wait_for("%d focus events" % len(expected), lambda: len(events.focused) >= len(expected))
     time.sleep(0.3)  # any focus event beyond the expected ones
     pump()
@@ -549,15 +585,15 @@ def scenario_tree(gtk_first=False):
     main = program.window
     gui = Dialog(main, sys.argv[3])
     dialog = wait_for("the dialog \"Lexivane\" on the desktop", the_dialog)
-    check_start(dialog)
+    check_start(gui, dialog)
     if gtk_first:
         open_gtk_chooser_once(main)
         dialog = wait_for("the dialog back, active", lambda: (d := the_dialog()) and "active" in states(d) and d)
-        check_start(dialog)
+        check_start(gui, dialog)
         check_refused_name(main)
     dialog = load_fruit(gui, main, own_form=not gtk_first)
     dialog = check_loaded(gui, dialog)
-    check_tab_order(main, events, dialog)
+    check_tab_order(gui, main, events, dialog)
     check_question(gui, main, events)
     check_keyboard_elsewhere(main, events)
     check_boxes_take_the_input(gui, main, sys.argv[4])

@@ -5,14 +5,12 @@
 
 e2e_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
-# The controls by the names the scripts use, and the identifiers that
+# The controls the scripts work by name, and the identifiers that
 # resources/resource.h gives them.
 declare -A control_define=(
   [List]=IDC_ENTRY_LIST [Edit]=IDC_ENTRY_TEXT [Set]=IDC_SET [Status]=IDC_STATUS
   [Load]=IDC_LOAD [Close]=IDC_CLOSE [Save]=IDC_SAVE [Add]=IDC_ADD [Delete]=IDC_DELETE
 )
-# The push buttons, whose captions show whether they are enabled.
-buttons=(Set Load Close Save Add Delete)
 
 # find_check_template DIR...: prints the newest check_template program built
 # under the folders, wherever the build puts it.
@@ -23,9 +21,12 @@ find_check_template() {
   [ -n "$found" ] && echo "${found#* }"
 }
 
-# load_dialog_places CHECK_TEMPLATE: sets dialog_cx and dialog_cy, the
-# dialog's size in units, and control_rect[NAME], "x y cx cy" in units, from
-# `CHECK_TEMPLATE --dump resources/editor.rc`. Exits when that cannot be had.
+# load_dialog_places CHECK_TEMPLATE: sets dialog_cx and dialog_cy, the editor
+# dialog's size in units, control_rect[NAME], "x y cx cy" in units, and
+# buttons, the names of its push buttons (whose captions show whether they are
+# enabled) in template order, from `CHECK_TEMPLATE --dump resources/editor.rc`.
+# A push button control_define does not name is called button-ID. Exits when
+# that cannot be had.
 load_dialog_places() {
   local json places
   if [ -z "$1" ] || [ ! -x "$1" ]; then
@@ -41,18 +42,24 @@ load_dialog_places() {
   for name in "${!control_define[@]}"; do defines+="$name=${control_define[$name]} "; done
   places=$(/usr/bin/python3 -c '
 import json, re, sys
-dialog = json.loads(sys.argv[1])
-ids = dict(re.findall(r"#define\s+(\w+)\s+(-?\d+)", open(sys.argv[2]).read()))
+ids = {k: int(v) for k, v in re.findall(r"#define\s+(\w+)\s+(-?\d+)", open(sys.argv[2]).read())}
+dialog = [d for d in json.loads(sys.argv[1]) if d["id"] == ids["IDD_EDITOR"]][0]
 rects = {c["id"]: "%d %d %d %d" % (c["x"], c["y"], c["cx"], c["cy"]) for c in dialog["controls"]}
+names = dict(pair.split("=") for pair in sys.argv[3].split())
+named = {ids[define]: name for name, define in names.items()}
 print("dialog_cx=%d dialog_cy=%d" % (dialog["cx"], dialog["cy"]))
-for pair in sys.argv[3].split():
-    name, define = pair.split("=")
-    print("control_rect[%s]=\"%s\"" % (name, rects[int(ids[define])]))
+for name, define in names.items():
+    print("control_rect[%s]=\"%s\"" % (name, rects[ids[define]]))
+for c in dialog["controls"]:
+    if c["class"].lower() == "button" and (c["style"] & 0xF) in (0, 1):
+        name = named.get(c["id"], "button-%d" % c["id"])
+        print("control_rect[%s]=\"%s\" buttons+=(%s)" % (name, rects[c["id"]], name))
 ' "$json" "$e2e_root/resources/resource.h" "$defines") || {
     echo "the dialog's places could not be had from $1 --dump" >&2
     exit 1
   }
   declare -gA control_rect=()
+  buttons=()
   eval "$places"
 }
 

@@ -143,8 +143,9 @@ dark_in() {
 # A caption's middle: inside the frame and the focus mark.
 caption_dark() { dark_in $(($1 + $3 / 5)) $(($2 + $4 / 4)) $(($3 * 3 / 5)) $(($4 / 2)); }
 
-# enabled_as NAME...: these buttons look enabled and the others disabled;
-# otherwise `mismatch` says which does not.
+# enabled_as NAME...: these buttons look enabled and the dialog's other push
+# buttons (dialog_places.sh's `buttons`) disabled; otherwise `mismatch` says
+# which does not.
 enabled_as() {
   local name want
   for name in "${buttons[@]}"; do
@@ -257,7 +258,7 @@ road() {
   keys_to "$main" Return
   choose save-as "$three" '^Lexivane - \[Z:\\.*\\three\.eng\]$'
   wait_title '^Lexivane - \[Z:\\.*\\three\.eng\]$'
-  expect_enabled Load Close Save Add Delete Set
+  expect_enabled "${buttons[@]}"
 
   # A row shows in the status line; its text, changed, is Set.
   status_shown && fail "the status line shows something before a row is picked"

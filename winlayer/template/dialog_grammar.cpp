@@ -18,13 +18,14 @@ class Parser {
 public:
     explicit Parser(const std::map<std::string, std::string> &headers) : preprocessor_(headers) {}
 
-    bool Parse(std::string_view script, int dialogId, DialogTemplate *out)
+    // Reads every dialog of the script, in script order; a second dialog
+    // with the same id is an error. endLine gets the line the script ends on.
+    bool ParseAll(std::string_view script, std::vector<DialogTemplate> *dialogs, int *endLine)
     {
         Lexer lexer(script, "line ");
         lexer_ = &lexer;
         if (!Advance())
             return false;
-        bool found = false;
         std::map<int, int> dialogLines; // dialog id -> line of its definition
         while (tok_.kind != Token::End) {
             const int line = tok_.line;
@@ -35,13 +36,9 @@ public:
             if (!added)
                 return Fail(ErrorAt("line ", line) + "second definition of dialog " + std::to_string(dialog.id) +
                             " (first on line " + std::to_string(it->second) + ")");
-            if (dialog.id == dialogId) {
-                *out = std::move(dialog);
-                found = true;
-            }
+            dialogs->push_back(std::move(dialog));
         }
-        if (!found)
-            return Fail(ErrorAt("line ", tok_.line) + "end of file without a dialog " + std::to_string(dialogId));
+        *endLine = tok_.line;
         return true;
     }
 
@@ -263,12 +260,35 @@ bool ParseDialogTemplate(std::string_view script, const std::map<std::string, st
                          DialogTemplate *out, std::string *error)
 {
     Parser parser(headers);
-    DialogTemplate dialog;
-    if (!parser.Parse(script, dialogId, &dialog)) {
+    std::vector<DialogTemplate> dialogs;
+    int endLine = 0;
+    if (!parser.ParseAll(script, &dialogs, &endLine)) {
         *error = parser.error;
         return false;
     }
-    *out = std::move(dialog);
+    for (DialogTemplate &dialog : dialogs) {
+        if (dialog.id == dialogId) {
+            *out = std::move(dialog);
+            return true;
+        }
+    }
+    *error = rc::ErrorAt("line ", endLine) + "end of file without a dialog " + std::to_string(dialogId);
+    return false;
+}
+
+bool DialogIdsInScript(std::string_view script, const std::map<std::string, std::string> &headers,
+                       std::vector<int> *ids, std::string *error)
+{
+    Parser parser(headers);
+    std::vector<DialogTemplate> dialogs;
+    int endLine = 0;
+    if (!parser.ParseAll(script, &dialogs, &endLine)) {
+        *error = parser.error;
+        return false;
+    }
+    ids->clear();
+    for (const DialogTemplate &dialog : dialogs)
+        ids->push_back(dialog.id);
     return true;
 }
 

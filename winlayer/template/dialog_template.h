@@ -38,7 +38,16 @@ struct DialogTemplate {
 bool ParseDialogTemplate(std::string_view script, const std::map<std::string, std::string> &headers, int dialogId,
                          DialogTemplate *out, std::string *error);
 
+// The ids of the dialogs that resource-script text declares, in script order,
+// read as ParseDialogTemplate reads them: false, with `error`, where it would
+// fail on any of them.
+bool DialogIdsInScript(std::string_view script, const std::map<std::string, std::string> &headers,
+                       std::vector<int> *ids, std::string *error);
+
 // Reads dialog `dialogId` from the script compiled into the program.
 bool LoadEmbeddedDialogTemplate(int dialogId, DialogTemplate *out, std::string *error);
+
+// The ids of the dialogs in the script compiled into the program.
+bool EmbeddedDialogIds(std::vector<int> *ids, std::string *error);
 
 } // namespace layer

@@ -3,18 +3,35 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dialog_template.h"
 #include "embedded_template.h"
 
 namespace layer {
 
+namespace {
+
+std::map<std::string, std::string> EmbeddedHeaders()
+{
+    return {{EmbeddedHeaderName, std::string(reinterpret_cast<const char *>(EmbeddedHeader), EmbeddedHeaderSize)}};
+}
+
+std::string_view EmbeddedScriptText()
+{
+    return std::string_view(reinterpret_cast<const char *>(EmbeddedScript), EmbeddedScriptSize);
+}
+
+} // namespace
+
 bool LoadEmbeddedDialogTemplate(int dialogId, DialogTemplate *out, std::string *error)
 {
-    const std::map<std::string, std::string> headers = {
-        {EmbeddedHeaderName, std::string(reinterpret_cast<const char *>(EmbeddedHeader), EmbeddedHeaderSize)}};
-    const std::string_view script(reinterpret_cast<const char *>(EmbeddedScript), EmbeddedScriptSize);
-    return ParseDialogTemplate(script, headers, dialogId, out, error);
+    return ParseDialogTemplate(EmbeddedScriptText(), EmbeddedHeaders(), dialogId, out, error);
+}
+
+bool EmbeddedDialogIds(std::vector<int> *ids, std::string *error)
+{
+    return DialogIdsInScript(EmbeddedScriptText(), EmbeddedHeaders(), ids, error);
 }
 
 } // namespace layer
