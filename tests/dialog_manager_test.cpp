@@ -8,6 +8,7 @@
 
 #include "headless_driver.h"
 #include "resource.h"
+#include "template_ids.h"
 #include "test_files.h"
 #include "windows_api.h"
 
@@ -91,8 +92,15 @@ TEST_F(DialogManagerTest, CommandsCarryIdentifierAndNotification)
 // sends the template's default button, else IDOK.
 TEST_F(DialogManagerTest, EnterPressesTheFocusedButtonOnlyWhenItIsTheDefault)
 {
+    using testtemplate::StopAfter;
     auto nextDlgCtl = [this](WPARAM w, LPARAM l) { SendMessageA(dialog, WM_NEXTDLGCTL, w, l); };
+    auto focusOn = [&](int id) { nextDlgCtl(reinterpret_cast<WPARAM>(GetDlgItem(dialog, id)), TRUE); };
     HWND close = GetDlgItem(dialog, IDC_CLOSE);
+    // The template's stops around the ones named here, wherever it puts them.
+    const int afterLoad = StopAfter(IDC_LOAD), beforeEdit = StopAfter(IDC_ENTRY_TEXT, true),
+              afterClose = StopAfter(IDC_CLOSE);
+    for (int button : {afterLoad, beforeEdit, afterClose})
+        ASSERT_TRUE(testtemplate::IsPushButton(button)) << button;
     struct Step {
         const char *what;
         std::function<void()> move;
@@ -101,14 +109,19 @@ TEST_F(DialogManagerTest, EnterPressesTheFocusedButtonOnlyWhenItIsTheDefault)
     };
     const Step steps[] = {
         {"first focus", [] {}, IDC_LOAD, IDOK},
-        {"Tab to a button", [this] { ui.Key(layer::Key::Tab); }, IDC_SAVE, IDC_SAVE},
-        {"Tab off the buttons", [this] { ui.Key(layer::Key::Tab); }, IDC_ENTRY_TEXT, IDOK},
+        {"Tab to a button", [this] { ui.Key(layer::Key::Tab); }, afterLoad, static_cast<WPARAM>(afterLoad)},
+        {"Tab off the buttons",
+         [&] {
+             focusOn(beforeEdit);
+             ui.Key(layer::Key::Tab);
+         },
+         IDC_ENTRY_TEXT, IDOK},
         {"a click", [this] { ui.Click(IDC_SET); }, IDC_SET, IDC_SET},
         {"a click off the buttons", [this] { ui.Focus(IDC_ENTRY_TEXT); }, IDC_ENTRY_TEXT, IDOK},
         {"a button pressed down", [this] { ui.Focus(IDC_ADD); }, IDC_ADD, IDC_ADD},
         {"WM_NEXTDLGCTL to a control", [&] { nextDlgCtl(reinterpret_cast<WPARAM>(close), TRUE); }, IDC_CLOSE,
          IDC_CLOSE},
-        {"WM_NEXTDLGCTL to the next stop", [&] { nextDlgCtl(0, FALSE); }, IDC_ADD, IDC_ADD},
+        {"WM_NEXTDLGCTL to the next stop", [&] { nextDlgCtl(0, FALSE); }, afterClose, static_cast<WPARAM>(afterClose)},
         {"WM_NEXTDLGCTL to the previous stop", [&] { nextDlgCtl(1, FALSE); }, IDC_CLOSE, IDC_CLOSE},
         {"WM_NEXTDLGCTL to the edit box", [&] { nextDlgCtl(reinterpret_cast<WPARAM>(edit), TRUE); }, IDC_ENTRY_TEXT,
          IDOK},
@@ -132,11 +145,21 @@ TEST_F(DialogManagerTest, EnterPressesTheFocusedButtonOnlyWhenItIsTheDefault)
 // Off a list or an edit box the arrows move the focus within the control's
 // group (from one WS_GROUP control to the next), wrapping and skipping what
 // is disabled; a push button reached so becomes the default. The list is
-// disabled here, and the editor's second group is the status line, Add and
-// Delete.
+// disabled here; the editor's first group begins with the disabled credit
+// line and the list before Load..., and the status line begins a group of
+// buttons.
 TEST_F(DialogManagerTest, ArrowsWalkTheGroupOfTheFocusedControl)
 {
     using layer::Key;
+    using testtemplate::GroupAfter;
+    const std::vector<int> first = testtemplate::GroupOf(IDC_LOAD);
+    ASSERT_EQ(testtemplate::GroupOf(IDC_ENTRY_LIST), first);
+    ASSERT_NE(first.front(), IDC_LOAD); // a disabled control to wrap past
+    const int afterLoad = GroupAfter(IDC_LOAD), beforeEdit = GroupAfter(IDC_ENTRY_TEXT, true),
+              beforeDelete = GroupAfter(IDC_DELETE, true), afterStatus = GroupAfter(IDC_STATUS);
+    for (int button : {afterLoad, beforeEdit, first.back(), beforeDelete, afterStatus})
+        ASSERT_TRUE(testtemplate::IsPushButton(button)) << button;
+    ASSERT_EQ(testtemplate::GroupOf(IDC_STATUS).front(), IDC_STATUS);
     struct Step {
         const char *what;
         int from;
@@ -144,14 +167,14 @@ TEST_F(DialogManagerTest, ArrowsWalkTheGroupOfTheFocusedControl)
         int focus;
     };
     const Step steps[] = {
-        {"Right to the next button", IDC_LOAD, Key::Right, IDC_SAVE},
-        {"Down into the edit box", IDC_SAVE, Key::Down, IDC_ENTRY_TEXT},
+        {"Right to the next button", IDC_LOAD, Key::Right, afterLoad},
+        {"Down into the edit box", beforeEdit, Key::Down, IDC_ENTRY_TEXT},
         {"the edit box keeps its arrows", IDC_ENTRY_TEXT, Key::Up, IDC_ENTRY_TEXT},
-        {"Down wraps past the disabled", IDC_CLOSE, Key::Down, IDC_LOAD},
-        {"Up wraps backwards", IDC_LOAD, Key::Up, IDC_CLOSE},
-        {"Left from Delete", IDC_DELETE, Key::Left, IDC_ADD},
-        {"Up to the status line", IDC_ADD, Key::Up, IDC_STATUS},
-        {"Right from the status line", IDC_STATUS, Key::Right, IDC_ADD},
+        {"Down wraps past the disabled", first.back(), Key::Down, IDC_LOAD},
+        {"Up wraps backwards", IDC_LOAD, Key::Up, first.back()},
+        {"Left from Delete", IDC_DELETE, Key::Left, beforeDelete},
+        {"Up to the status line", afterStatus, Key::Up, IDC_STATUS},
+        {"Right from the status line", IDC_STATUS, Key::Right, afterStatus},
     };
     for (const Step &s : steps) {
         SCOPED_TRACE(s.what);
@@ -164,11 +187,14 @@ TEST_F(DialogManagerTest, ArrowsWalkTheGroupOfTheFocusedControl)
     ui.Key(Key::Left); // to the status line, off the buttons: Enter means IDOK again
     g_messages.clear();
     ui.Key(Key::Enter);
-    ui.Key(Key::Tab);
-    EXPECT_EQ(ui.FocusId(), IDC_ADD);
+    ui.Key(Key::Tab); // the status line is no stop: Tab goes on to the next
+    const int afterStatusStop = testtemplate::StopAfter(IDC_STATUS);
+    EXPECT_EQ(ui.FocusId(), afterStatusStop);
+    const int next = GroupAfter(afterStatusStop);
+    ASSERT_TRUE(testtemplate::IsPushButton(next));
     ui.Key(Key::Down);
-    ui.Key(Key::Enter); // Delete, the default now
-    EXPECT_EQ(Commands(), (std::vector<WPARAM>{MAKEWPARAM(IDOK, 0), MAKEWPARAM(IDC_DELETE, 0)}));
+    ui.Key(Key::Enter); // the button Down reached, the default now
+    EXPECT_EQ(Commands(), (std::vector<WPARAM>{MAKEWPARAM(IDOK, 0), MAKEWPARAM(next, 0)}));
 }
 
 // A disabled control keeps the focus and takes no keys at all; the window's
@@ -176,21 +202,23 @@ TEST_F(DialogManagerTest, ArrowsWalkTheGroupOfTheFocusedControl)
 TEST_F(DialogManagerTest, ADisabledControlKeepsTheFocusAndTakesNoKeys)
 {
     ui.Key(layer::Key::Tab);
-    ASSERT_EQ(ui.FocusId(), IDC_SAVE);
-    EnableWindow(GetDlgItem(dialog, IDC_SAVE), FALSE);
-    EXPECT_EQ(ui.FocusId(), IDC_SAVE);
-    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, IDC_SAVE));
+    const int button = testtemplate::StopAfter(IDC_LOAD);
+    ASSERT_EQ(ui.FocusId(), button);
+    ASSERT_TRUE(testtemplate::IsPushButton(button));
+    EnableWindow(GetDlgItem(dialog, button), FALSE);
+    EXPECT_EQ(ui.FocusId(), button);
+    EXPECT_EQ(GetFocus(), GetDlgItem(dialog, button));
     g_messages.clear();
     for (layer::Key key : {layer::Key::Tab, layer::Key::Enter, layer::Key::Escape, layer::Key::Space, layer::Key::Down})
         ui.Key(key);
     ui.Key(layer::Key::Tab, true);
-    EXPECT_EQ(ui.FocusId(), IDC_SAVE);
+    EXPECT_EQ(ui.FocusId(), button);
     EXPECT_TRUE(Commands().empty());
     ui.CloseBox();
     EXPECT_EQ(Commands(), std::vector<WPARAM>{MAKEWPARAM(IDCANCEL, 0)});
     ui.Focus(IDC_ENTRY_TEXT);
     ui.Key(layer::Key::Tab);
-    EXPECT_EQ(ui.FocusId(), IDC_SET);
+    EXPECT_EQ(ui.FocusId(), testtemplate::StopAfter(IDC_ENTRY_TEXT));
 }
 
 TEST_F(DialogManagerTest, ListMessages)

@@ -23,32 +23,26 @@ TEST(DialogTemplate, EditorTemplateAsEmbedded)
     EXPECT_EQ(d.id, IDD_EDITOR);
     EXPECT_EQ(d.x, 0);
     EXPECT_EQ(d.y, 0);
-    EXPECT_EQ(d.cx, 412);
-    EXPECT_EQ(d.cy, 190);
     EXPECT_EQ(d.style, 0x80C808C0u);
     EXPECT_EQ(d.exStyle, 0u);
     EXPECT_EQ(d.caption, "Lexivane");
     EXPECT_EQ(d.fontPoints, 8);
     EXPECT_EQ(d.fontName, "MS Sans Serif");
 
+    // The places are the layout's to change (a new control may grow the
+    // dialog); EveryEmbeddedDialogKeepsItsControlsApart checks them.
     struct Expected {
         int id;
         const char *className;
-        int x, y, cx, cy;
         DWORD style;
         const char *text; // nullptr: checked separately
     };
     const Expected expected[] = {
-        {-1, "Static", 7, 165, 91, 18, 0x58020000, nullptr},
-        {1000, "ListBox", 7, 7, 398, 128, 0x50A10101, ""},
-        {1001, "Button", 127, 169, 50, 14, 0x50010000, "Load..."},
-        {1002, "Button", 237, 169, 50, 14, 0x50010000, "Save"},
-        {1003, "Edit", 7, 138, 361, 14, 0x50810080, ""},
-        {1004, "Button", 369, 138, 36, 14, 0x50010000, "Set"},
-        {1005, "Button", 182, 169, 50, 14, 0x50010000, "Close"},
-        {1006, "Static", 7, 157, 398, 8, 0x50020000, ""},
-        {1007, "Button", 292, 169, 50, 14, 0x50010000, "Add"},
-        {1008, "Button", 347, 169, 50, 14, 0x50010000, "Delete"},
+        {-1, "Static", 0x58020000, nullptr},     {1000, "ListBox", 0x50A10101, ""},
+        {1001, "Button", 0x50010000, "Load..."}, {1002, "Button", 0x50010000, "Save"},
+        {1003, "Edit", 0x50810080, ""},          {1004, "Button", 0x50010000, "Set"},
+        {1005, "Button", 0x50010000, "Close"},   {1006, "Static", 0x50020000, ""},
+        {1007, "Button", 0x50010000, "Add"},     {1008, "Button", 0x50010000, "Delete"},
     };
     // These controls, each once and in this order; the template may hold
     // others between them. No two controls share an id (-1 names none).
@@ -67,10 +61,6 @@ TEST(DialogTemplate, EditorTemplateAsEmbedded)
         next = i + 1;
         const ControlTemplate &c = d.controls[i];
         EXPECT_EQ(strcasecmp(c.className.c_str(), e.className), 0) << c.className;
-        EXPECT_EQ(c.x, e.x);
-        EXPECT_EQ(c.y, e.y);
-        EXPECT_EQ(c.cx, e.cx);
-        EXPECT_EQ(c.cy, e.cy);
         EXPECT_EQ(c.style, e.style) << std::hex << c.style;
         EXPECT_EQ(c.exStyle, 0u);
         if (e.text) {
@@ -108,6 +98,36 @@ TEST(DialogTemplate, EmbeddedScriptReadsEachDialogItDeclares)
     DialogTemplate d;
     EXPECT_FALSE(layer::LoadEmbeddedDialogTemplate(undeclared, &d, &error));
     EXPECT_NE(error.find("dialog " + std::to_string(undeclared)), std::string::npos) << error;
+}
+
+// Every dialog of the script keeps its controls inside it, each with a size,
+// and no two of them on the same place: a control added by hand among the
+// others is not drawn over one of them.
+TEST(DialogTemplate, EveryEmbeddedDialogKeepsItsControlsApart)
+{
+    std::vector<int> ids;
+    std::string error;
+    ASSERT_TRUE(layer::EmbeddedDialogIds(&ids, &error)) << error;
+    for (int id : ids) {
+        DialogTemplate d;
+        ASSERT_TRUE(layer::LoadEmbeddedDialogTemplate(id, &d, &error)) << id << ": " << error;
+        for (size_t i = 0; i < d.controls.size(); ++i) {
+            const ControlTemplate &a = d.controls[i];
+            SCOPED_TRACE("dialog " + std::to_string(id) + ", control " + std::to_string(i) + " (id " +
+                         std::to_string(a.id) + ")");
+            EXPECT_GT(a.cx, 0);
+            EXPECT_GT(a.cy, 0);
+            EXPECT_GE(a.x, 0);
+            EXPECT_GE(a.y, 0);
+            EXPECT_LE(a.x + a.cx, d.cx);
+            EXPECT_LE(a.y + a.cy, d.cy);
+            for (size_t k = i + 1; k < d.controls.size(); ++k) {
+                const ControlTemplate &b = d.controls[k];
+                const bool apart = a.x + a.cx <= b.x || b.x + b.cx <= a.x || a.y + a.cy <= b.y || b.y + b.cy <= a.y;
+                EXPECT_TRUE(apart) << "over control " << k << " (id " << b.id << ")";
+            }
+        }
+    }
 }
 
 namespace {

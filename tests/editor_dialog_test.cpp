@@ -26,8 +26,9 @@ TEST_F(EditorTest, DisabledControlsSendNothing)
 {
     testentries::SetTable({"a", "b"});
     RefreshEntryList(ui.Dialog());
-    for (int id : {IDC_SAVE, IDC_SET, IDC_CLOSE, IDC_ADD, IDC_DELETE})
-        ui.Click(id);
+    for (int id : testtemplate::PushButtons()) // Save, Set, Close, Add, Delete and any newer
+        if (id != IDC_LOAD)
+            ui.Click(id);
     ui.PickRow(IDC_ENTRY_LIST, 1);
     ui.SetText(IDC_ENTRY_TEXT, "typed");
     EXPECT_EQ(BoxCount(), 0u);

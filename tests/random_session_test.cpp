@@ -249,7 +249,7 @@ protected:
             return true;
         }
         bool backwards = Chance(50);
-        for (int guard = 0; m.focus != id && guard < 8; ++guard) {
+        for (size_t guard = 0; m.focus != id && guard < kTabStops.size(); ++guard) {
             ui.Key(Key::Tab, backwards);
             m.focus = m.NextStop(m.focus, backwards);
         }

@@ -20,6 +20,7 @@
 #include "display.h"
 #include "fltk_backend.h"
 #include "resource.h"
+#include "template_ids.h"
 #include "widgets.h"
 #include "windows_api.h"
 
@@ -123,7 +124,9 @@ protected:
 TEST_F(FltkWindowTest, LaysTheTemplateOutInDialogUnitsOfTheMeasuredFont)
 {
     fltkwin::BaseUnits units = fltkwin::MeasureBaseUnits();
-    layer::PixelRect size = layer::DialogUnitsToPixels(0, 0, 412, 190, units.x, units.y);
+    const layer::DialogTemplate editor = testtemplate::EditorTemplate();
+    ASSERT_FALSE(editor.controls.empty());
+    layer::PixelRect size = layer::DialogUnitsToPixels(0, 0, editor.cx, editor.cy, units.x, units.y);
     EXPECT_EQ(window->w(), size.cx);
     EXPECT_EQ(window->h(), size.cy);
     for (HWND c : dialog->controls) {
@@ -225,21 +228,25 @@ TEST_F(FltkWindowTest, KeysTheFocusedControlDoesNotUseGoToTheCore)
     EXPECT_EQ(g_commands, (std::vector<WPARAM>{MAKEWPARAM(IDOK, 0), MAKEWPARAM(IDOK, 0)}));
     EXPECT_EQ(Control(IDC_ENTRY_TEXT)->text, "ba");
 
+    // The template's push buttons after the edit box, wherever it puts them.
+    const int button = testtemplate::StopAfter(IDC_ENTRY_TEXT), next = testtemplate::GroupAfter(button);
+    ASSERT_TRUE(testtemplate::IsPushButton(button));
+    ASSERT_TRUE(testtemplate::IsPushButton(next));
     Press(window, FL_Tab);
-    EXPECT_EQ(dialog->focus, Control(IDC_SET));
-    EXPECT_EQ(Fl::focus(), Widget(IDC_SET));
+    EXPECT_EQ(dialog->focus, Control(button));
+    EXPECT_EQ(Fl::focus(), Widget(button));
     // The arrows go to the core, which walks the button's group; FLTK's own
     // arrow navigation stays off.
     Press(window, FL_Right);
-    EXPECT_EQ(dialog->focus, Control(IDC_CLOSE));
-    EXPECT_EQ(Fl::focus(), Widget(IDC_CLOSE));
+    EXPECT_EQ(dialog->focus, Control(next));
+    EXPECT_EQ(Fl::focus(), Widget(next));
     Press(window, FL_Up);
-    EXPECT_EQ(dialog->focus, Control(IDC_SET));
-    EXPECT_EQ(Fl::focus(), Widget(IDC_SET));
+    EXPECT_EQ(dialog->focus, Control(button));
+    EXPECT_EQ(Fl::focus(), Widget(button));
     g_commands.clear();
     Press(window, ' ');
     Press(window, FL_Enter);
-    EXPECT_EQ(g_commands, (std::vector<WPARAM>{MAKEWPARAM(IDC_SET, BN_CLICKED), MAKEWPARAM(IDC_SET, BN_CLICKED)}));
+    EXPECT_EQ(g_commands, (std::vector<WPARAM>{MAKEWPARAM(button, BN_CLICKED), MAKEWPARAM(button, BN_CLICKED)}));
 
     layer::UserFocus(list);
     g_commands.clear();
@@ -249,7 +256,7 @@ TEST_F(FltkWindowTest, KeysTheFocusedControlDoesNotUseGoToTheCore)
     EXPECT_EQ(g_commands, (std::vector<WPARAM>{MAKEWPARAM(IDC_ENTRY_LIST, LBN_SELCHANGE),
                                                MAKEWPARAM(IDC_ENTRY_LIST, LBN_SELCHANGE)}));
     Press(window, FL_Tab, FL_SHIFT); // Shift+Tab: back from the list to the last stop
-    EXPECT_EQ(dialog->focus, Control(IDC_DELETE));
+    EXPECT_EQ(dialog->focus, Control(testtemplate::StopAfter(IDC_ENTRY_LIST, true)));
     g_commands.clear();
     Press(window, FL_Escape);
     EXPECT_EQ(g_commands, std::vector<WPARAM>{MAKEWPARAM(IDCANCEL, 0)});
