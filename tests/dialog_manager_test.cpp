@@ -221,6 +221,23 @@ TEST_F(DialogManagerTest, ADisabledControlKeepsTheFocusAndTakesNoKeys)
     EXPECT_EQ(ui.FocusId(), testtemplate::StopAfter(IDC_ENTRY_TEXT));
 }
 
+// A dialog the program runs over another is owned by it, as a message box
+// is: a backend shows it over the owner, modal to it.
+TEST_F(DialogManagerTest, ADialogRunOverAnotherIsOwnedByIt)
+{
+    HWND inner = nullptr, owner = nullptr;
+    ui.Script([&](headless::Driver &d) {
+        inner = d.Dialog();
+        owner = inner->owner;
+    });
+    EXPECT_EQ(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(IDD_EDITOR), dialog, RecordingProc, 0),
+              headless::Driver::ranOutResult);
+    ASSERT_NE(inner, nullptr);
+    EXPECT_NE(inner, dialog);
+    EXPECT_EQ(owner, dialog);
+    EXPECT_EQ(ui.Dialog(), dialog);
+}
+
 TEST_F(DialogManagerTest, ListMessages)
 {
     EXPECT_EQ(SendMessageA(list, LB_GETCURSEL, 0, 0), LB_ERR);

@@ -7,6 +7,7 @@
 #include <FL/Fl_Scrollbar.H>
 #include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
+#include <FL/x.H>
 
 #include <chrono>
 #include <functional>
@@ -19,6 +20,7 @@
 #include "dialog_window.h"
 #include "display.h"
 #include "fltk_backend.h"
+#include "keyboard_owner.h"
 #include "resource.h"
 #include "template_ids.h"
 #include "widgets.h"
@@ -141,6 +143,33 @@ TEST_F(FltkWindowTest, LaysTheTemplateOutInDialogUnitsOfTheMeasuredFont)
     // Whole rows of the font's height inside the list's two-pixel frame.
     EXPECT_EQ(Control(IDC_ENTRY_LIST)->pageRows, (Widget(IDC_ENTRY_LIST)->h() - 4) / units.y);
     EXPECT_EQ(std::string(window->label()), "Lexivane");
+}
+
+// A dialog the program opens over its own is modal to it and placed over its
+// middle, as a message box is; without a window manager the owner takes the
+// keyboard back when it goes.
+TEST_F(FltkWindowTest, ADialogWithAnOwnerIsModalOverItAndGivesTheKeyboardBack)
+{
+    HWND inner = layer::OpenDialog(IDD_EDITOR, PlainProc, 0, dialog);
+    ASSERT_NE(inner, nullptr);
+    backend.Show(inner);
+    auto *innerWindow = static_cast<fltkwin::DialogWindow *>(inner->backendData);
+    ASSERT_NE(innerWindow, nullptr);
+    EXPECT_TRUE(innerWindow->modal());
+    EXPECT_EQ(innerWindow->x() + innerWindow->w() / 2, window->x() + window->w() / 2);
+    EXPECT_EQ(innerWindow->y() + innerWindow->h() / 2, window->y() + window->h() / 2);
+    if (fltkwin::WindowManagerRunning()) { // then the window manager decides
+        layer::CloseDialog(inner);
+        return;
+    }
+    XSetInputFocus(fl_display, fl_xid(innerWindow), RevertToPointerRoot, CurrentTime);
+    XSync(fl_display, False);
+    layer::CloseDialog(inner);
+    XSync(fl_display, False);
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(fl_display, &focus, &revert);
+    EXPECT_EQ(focus, fl_xid(window));
 }
 
 TEST_F(FltkWindowTest, FltkFocusFollowsTheCoreAndOnlyTheCore)

@@ -186,7 +186,7 @@ INT_PTR RunDialog(HWND dialog)
     return result;
 }
 
-HWND OpenDialog(int templateId, DLGPROC proc, LPARAM param)
+HWND OpenDialog(int templateId, DLGPROC proc, LPARAM param, HWND owner)
 {
     LAYER_ASSERT(gBackend, "no backend: call layer::SetBackend before opening dialog %d", templateId);
     LAYER_ASSERT(proc, "dialog %d opened without a dialog procedure, which the layer's dialogs need", templateId);
@@ -200,7 +200,10 @@ HWND OpenDialog(int templateId, DLGPROC proc, LPARAM param)
         return nullptr;
     }
     HWND dialog = BuildDialog(t, proc);
-    return dialog && StartDialog(dialog, param) ? dialog : nullptr;
+    if (!dialog)
+        return nullptr;
+    dialog->owner = LiveWindow(owner);
+    return StartDialog(dialog, param) ? dialog : nullptr;
 }
 
 void CloseDialog(HWND dialog)
@@ -229,14 +232,16 @@ PixelRect DialogUnitsToPixels(int x, int y, int cx, int cy, int baseX, int baseY
 
 } // namespace layer
 
-INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR templateName, HWND, DLGPROC dialogProc, LPARAM initParam)
+INT_PTR DialogBoxParamA(HINSTANCE, LPCSTR templateName, HWND owner, DLGPROC dialogProc, LPARAM initParam)
 {
     uintptr_t id = reinterpret_cast<uintptr_t>(templateName);
     LAYER_ASSERT(id != 0 && id <= 0xFFFF, "DialogBoxParamA: the layer's templates are numbered (MAKEINTRESOURCEA), "
                                           "not named");
     if (id == 0 || id > 0xFFFF) // only numbered templates exist here
         return -1;
-    HWND dialog = layer::OpenDialog(static_cast<int>(id), dialogProc, initParam);
+    // A backend shows the dialog over its owner, modal to it, and gives the
+    // owner the keyboard back when it ends, as for a message box.
+    HWND dialog = layer::OpenDialog(static_cast<int>(id), dialogProc, initParam, owner);
     return dialog ? layer::RunDialog(dialog) : -1;
 }
 

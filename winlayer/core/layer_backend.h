@@ -69,9 +69,10 @@ constexpr int kFormNameId = 1152, kFormListId = 1120, kFormTypeId = 1136, kFormF
 void SetBackend(Backend *backend);
 Backend *CurrentBackend();
 
-// Builds the dialog from template `templateId`, sends WM_INITDIALOG and sets
-// the first focus, without running a loop. Null when it cannot be created.
-HWND OpenDialog(int templateId, DLGPROC proc, LPARAM param);
+// Builds the dialog from template `templateId`, shown over `owner` if it has
+// one, sends WM_INITDIALOG and sets the first focus, without running a loop.
+// Null when it cannot be created.
+HWND OpenDialog(int templateId, DLGPROC proc, LPARAM param, HWND owner = nullptr);
 // Destroys a dialog made by OpenDialog.
 void CloseDialog(HWND dialog);
 
