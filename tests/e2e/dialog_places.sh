@@ -22,11 +22,12 @@ find_check_template() {
 }
 
 # load_dialog_places CHECK_TEMPLATE: sets dialog_cx and dialog_cy, the editor
-# dialog's size in units, control_rect[NAME], "x y cx cy" in units, and
-# buttons, the names of its push buttons (whose captions show whether they are
-# enabled) in template order, from `CHECK_TEMPLATE --dump resources/editor.rc`.
-# A push button control_define does not name is called button-ID. Exits when
-# that cannot be had.
+# dialog's size in units, control_rect[NAME], "x y cx cy" in units, buttons,
+# the names of its push buttons (whose captions show whether they are
+# enabled) in template order, and tab_stops, the names of the controls Tab
+# walks, in its order, from `CHECK_TEMPLATE --dump resources/editor.rc`. A
+# push button control_define does not name is called button-ID, another tab
+# stop control-ID. Exits when that cannot be had.
 load_dialog_places() {
   local json places
   if [ -z "$1" ] || [ ! -x "$1" ]; then
@@ -54,13 +55,31 @@ for c in dialog["controls"]:
     if c["class"].lower() == "button" and (c["style"] & 0xF) in (0, 1):
         name = named.get(c["id"], "button-%d" % c["id"])
         print("control_rect[%s]=\"%s\" buttons+=(%s)" % (name, rects[c["id"]], name))
+    if c["style"] & 0x10000:  # WS_TABSTOP
+        print("tab_stops+=(%s)" % named.get(c["id"], "control-%d" % c["id"]))
 ' "$json" "$e2e_root/resources/resource.h" "$defines") || {
     echo "the dialog's places could not be had from $1 --dump" >&2
     exit 1
   }
   declare -gA control_rect=()
   buttons=()
+  tab_stops=()
   eval "$places"
+}
+
+# tabs_from FROM TO: "Tab" as many times as it takes from the stop FROM to the
+# stop TO when every stop is enabled (a file loaded), one word a press.
+tabs_from() {
+  local k from=-1 to=-1 n=${#tab_stops[@]}
+  for k in "${!tab_stops[@]}"; do
+    [ "${tab_stops[$k]}" = "$1" ] && from=$k
+    [ "${tab_stops[$k]}" = "$2" ] && to=$k
+  done
+  if ((from < 0 || to < 0)); then
+    echo "tabs_from: $1 or $2 is no tab stop of the dialog (${tab_stops[*]})" >&2
+    exit 1
+  fi
+  for ((k = 0; k < (to - from + n) % n; k++)); do echo Tab; done
 }
 
 # list_top: the list's top edge, in dialog units.

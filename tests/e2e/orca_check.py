@@ -7,6 +7,7 @@ and the session bus, logging to ORCA_CHECK_LOG. WORK holds fruit.eng. Each
 step waits for the phrases it expects, in order, rather than for a time.
 """
 
+import json
 import os
 import re
 import subprocess
@@ -80,9 +81,22 @@ def window_named(pattern):
     raise Failure("no window named /%s/ appeared" % pattern)
 
 
-def tab_until(heard, arrived, where):
-    """Presses Tab until what Orca says of a step passes arrived()."""
-    for _ in range(8):
+def editor_tab_stops(check_template):
+    """How many controls Tab stops at in the editor's dialog, as the layer
+    reads editor.rc."""
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources")
+    dialogs = json.loads(subprocess.run([check_template, "--dump", os.path.join(root, "editor.rc")],
+                                        check=True, capture_output=True, text=True).stdout)
+    with open(os.path.join(root, "resource.h")) as f:
+        editor = int(re.search(r"#define\s+IDD_EDITOR\s+(\d+)", f.read()).group(1))
+    controls = [d for d in dialogs if d["id"] == editor][0]["controls"]
+    return sum(1 for c in controls if c["style"] & 0x00010000)  # WS_TABSTOP
+
+
+def tab_until(heard, arrived, where, stops=8):
+    """Presses Tab, at most once round the window's `stops`, until what Orca
+    says of a step passes arrived()."""
+    for _ in range(stops):
         xdo("key", "Tab")
         heard.wait(r".+", "the next control")
         if arrived(heard.settle()):
@@ -90,7 +104,7 @@ def tab_until(heard, arrived, where):
     raise Failure("Tab never reached %s" % where)
 
 
-def check(program, work):
+def check(program, work, stops):
     heard = Heard()
     heard.wait(r"Screen reader on\.", "that it is running")
     env = dict(os.environ, HOME=work)
@@ -114,7 +128,7 @@ def check(program, work):
         heard.wait(r"Load\.\.\. push button\.", "the focus back on Load...")
 
         print("Tab to Add", flush=True)
-        tab_until(heard, lambda said: said[-1] == "Add push button.", "Add")
+        tab_until(heard, lambda said: said[-1] == "Add push button.", "Add", stops)
 
         print("the Add question, answered No", flush=True)
         xdo("key", "space")
@@ -127,14 +141,14 @@ def check(program, work):
 
         print("the list with its count, a row with its place, where-am-I; typing in the edit box, echoed key by key",
               flush=True)
-        tab_until(heard, lambda said: said[-1] == "table with 3 rows 1 column.", "the list, with its count")
+        tab_until(heard, lambda said: said[-1] == "table with 3 rows 1 column.", "the list, with its count", stops)
         xdo("key", "Down")
         heard.wait(r"apple\.", "the first row")
         xdo("key", "KP_Enter")
         heard.wait(r"table cell\.", "where-am-I: the row's role")
         heard.wait(r"apple\.", "where-am-I: the row")
         heard.wait(r"column 1 of 1 row 1 of 3\.", "where-am-I: the row's place")
-        tab_until(heard, lambda said: any(p.startswith("apple") for p in said), "the edit box")
+        tab_until(heard, lambda said: any(p.startswith("apple") for p in said), "the edit box", stops)
         xdo("key", "End")
         xdo("type", "--delay", 150, "kiwi")
         for c in "kiwi":
@@ -202,7 +216,7 @@ def check_own_form(program, work):
 
 def main():
     try:
-        check(sys.argv[1], sys.argv[2])
+        check(sys.argv[1], sys.argv[2], editor_tab_stops(sys.argv[3]))
         check_own_form(sys.argv[1], sys.argv[2])
     except Failure as e:
         print("FAIL (orca): %s" % e, file=sys.stderr)

@@ -739,14 +739,15 @@ keys_first_space() {
   quit_with_keys
 }
 
-# After a click on a row, Tab Tab Tab passes Load... and Save to the edit
-# box, which selects its text, and a typed Q replaces it.
+# After a click on a row, Tab passes the buttons between the list and the
+# edit box (Load... and Save) to the edit box, which selects its text, and a
+# typed Q replaces it.
 keys_tab_and_type() {
   make_eng "$work/fruit.eng" 'apple' 'Banana'
   start_program
   load fruit.eng
   click_row 1
-  keys Tab Tab Tab
+  keys $(tabs_from List Edit)
   typed Q
   click_set
   click_save
@@ -755,14 +756,14 @@ keys_tab_and_type() {
   quit_with_keys
 }
 
-# Tab Tab from a clicked row reaches Save, and Space presses it: the box that
+# Tab from a clicked row reaches Save, and Space presses it: the box that
 # says the file is saved comes, and has the keyboard.
 keys_space_on_save() {
   make_eng "$work/two.eng" 'A' 'B'
   start_program
   load two.eng
   click_row 0
-  keys Tab Tab space
+  keys $(tabs_from List Save) space
   answer_with_keys Return
   expect_bytes "$work/two.eng" 0400060041004200
   quit_with_keys
@@ -851,14 +852,17 @@ near() { awk -v g="$1" -v b="$2" -v f="$3" -v s="$4" 'BEGIN { d = g - b * f; exi
 # The window follows the desktop's scale factor: at Xft.dpi 192, and with
 # GDK_SCALE=2, it is twice its 96-DPI size and the Load button's caption is
 # drawn twice as large; at Xft.dpi 144, one and a half times. At 96 DPI it
-# keeps its size of old (the font is DejaVu Sans, as the test machine has it).
+# keeps its size of old: the template's units in a 7 by 14 pixel average
+# character (the font is DejaVu Sans, as the test machine has it).
 test_window_scales() {
   local size96 ink96 setting kind value factor w96 h96 iw96 ih96 w h iw ih
   unset GDK_SCALE
   use_xft_dpi 96
   start_program
   size96=$(window_size)
-  [ "$size96" = "721 333" ] || fail "the window is $size96 at 96 DPI, expected 721 333"
+  # A unit is 7/4 pixels across and 14/8 down, rounded half away from zero.
+  local expected96="$(((dialog_cx * 7 + 2) / 4)) $(((dialog_cy * 14 + 4) / 8))"
+  [ "$size96" = "$expected96" ] || fail "the window is $size96 at 96 DPI, expected $expected96"
   ink96=$(caption_ink Load 1)
   read -r w96 h96 <<<"$size96"
   read -r iw96 ih96 <<<"$ink96"

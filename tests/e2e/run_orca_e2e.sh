@@ -3,13 +3,14 @@
 # the keyboard (orca_check.py), on an X server, window manager and session
 # bus of the test's own. Orca speaks into its log only: no speech server.
 #
-#   run_orca_e2e.sh PROGRAM ENGTOOL
+#   run_orca_e2e.sh PROGRAM ENGTOOL CHECK_TEMPLATE
 #
 # Exits 77 (skipped) when Xvfb, openbox or orca is missing.
 set -uo pipefail
 
 program=$(realpath "$1")
 engtool=$(realpath "$2")
+check_template=$(realpath "$3") # reads the dialog's tab stops from editor.rc
 here=$(cd "$(dirname "$0")" && pwd)
 python=/usr/bin/python3 # Debian's, which Orca runs on too
 
@@ -98,7 +99,7 @@ dbus-run-session -- bash -c '
   done
   kill -KILL "$orca" 2>/dev/null
   wait
-  exit $rc' - "$python" "$here/orca_check.py" "$program" "$work" 3>&1 4>&2 >"$work/bus.log" 2>&1
+  exit $rc' - "$python" "$here/orca_check.py" "$program" "$work" "$check_template" 3>&1 4>&2 >"$work/bus.log" 2>&1
 rc=$?
 [ "$rc" -eq 0 ] || exit "$rc"
 echo "passed: orca"
