@@ -1,5 +1,5 @@
 // The editor: its process-wide state, the dialog procedure, the view helpers
-// and the six commands.
+// and the commands.
 #pragma once
 
 #include "resource.h"

@@ -1,4 +1,4 @@
-// The six commands, driven through the dialog as a user would.
+// The commands, driven through the dialog as a user would.
 #include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
