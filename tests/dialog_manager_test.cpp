@@ -26,6 +26,13 @@ INT_PTR CALLBACK RecordingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
 {
     g_messages.push_back({message, wParam, lParam});
     if (message == WM_INITDIALOG) {
+        // The list and any other stop before Load... go off, so that Load...
+        // is the first stop that takes the focus.
+        for (int id : testtemplate::TabStops()) {
+            if (id == IDC_LOAD)
+                break;
+            EnableWindow(GetDlgItem(dialog, id), FALSE);
+        }
         EnableWindow(GetDlgItem(dialog, IDC_ENTRY_LIST), FALSE);
         return g_initAnswer;
     }
@@ -63,8 +70,9 @@ TEST_F(DialogManagerTest, InitDialogComesFirstWithTheParameterAndFocusFollowsIts
     ASSERT_FALSE(g_messages.empty());
     EXPECT_EQ(g_messages[0].message, static_cast<UINT>(WM_INITDIALOG));
     EXPECT_EQ(g_messages[0].lParam, 1234);
-    EXPECT_EQ(g_messages[0].wParam, reinterpret_cast<WPARAM>(list)); // the first stop before it ran
-    EXPECT_EQ(ui.FocusId(), IDC_LOAD); // the list is disabled now, so the first stop is Load...
+    const HWND first = GetDlgItem(dialog, testtemplate::TabStops().at(0));
+    EXPECT_EQ(g_messages[0].wParam, reinterpret_cast<WPARAM>(first)); // the first stop before it ran
+    EXPECT_EQ(ui.FocusId(), IDC_LOAD); // the stops before it are disabled now, so the first is Load...
 
     g_initAnswer = FALSE;
     ASSERT_TRUE(ui.Open(RecordingProc));

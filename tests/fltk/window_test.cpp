@@ -175,9 +175,11 @@ TEST_F(FltkWindowTest, ADialogWithAnOwnerIsModalOverItAndGivesTheKeyboardBack)
 TEST_F(FltkWindowTest, FltkFocusFollowsTheCoreAndOnlyTheCore)
 {
     Fl::focus(window);
+    // From the first stop, where the focus starts, to the second.
+    const int second = testtemplate::TabStops().at(1);
     layer::UserKey(dialog, layer::Key::Tab, false);
-    EXPECT_EQ(dialog->focus, Control(IDC_LOAD));
-    EXPECT_EQ(Fl::focus(), Widget(IDC_LOAD));
+    EXPECT_EQ(dialog->focus, Control(second));
+    EXPECT_EQ(Fl::focus(), Widget(second));
     layer::UserFocus(Control(IDC_ENTRY_TEXT));
     EXPECT_EQ(Fl::focus(), Widget(IDC_ENTRY_TEXT));
     // FLTK's own navigation asks the widgets; only the core's focus accepts.
