@@ -4,6 +4,11 @@
 // check that).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "dialog_template.h"
 #include "headless_driver.h"
 #include "resource.h"
 #include "windows_api.h"
@@ -29,10 +34,16 @@ protected:
 
 TEST_F(LayerMisuse, ATemplateTheScriptDoesNotDeclareAbortsNamingIt)
 {
+    // The number after the script's highest dialog, whatever dialogs it has.
+    std::vector<int> ids;
+    std::string error;
+    ASSERT_TRUE(layer::EmbeddedDialogIds(&ids, &error)) << error;
+    const int undeclared = *std::max_element(ids.begin(), ids.end()) + 1;
+    const std::string named = "dialog template " + std::to_string(undeclared) + " ";
     headless::Driver ui;
-    EXPECT_DEATH(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(102), nullptr, QuietProc, 0),
-                 "dialog_life\\.cpp:[0-9]+: layer misuse: dialog template 102 is not in the embedded editor\\.rc");
-    EXPECT_DEATH(ui.Open(QuietProc, 0, 102), "layer misuse: dialog template 102 ");
+    EXPECT_DEATH(DialogBoxParamA(nullptr, MAKEINTRESOURCEA(undeclared), nullptr, QuietProc, 0),
+                 "dialog_life\\.cpp:[0-9]+: layer misuse: " + named + "is not in the embedded editor\\.rc");
+    EXPECT_DEATH(ui.Open(QuietProc, 0, undeclared), "layer misuse: " + named);
     EXPECT_DEATH(DialogBoxParamA(nullptr, "EDITOR", nullptr, QuietProc, 0),
                  "layer misuse: DialogBoxParamA: the layer's templates are numbered");
 }
