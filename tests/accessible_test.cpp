@@ -1,7 +1,6 @@
 // What a screen reader is told of the editor: the role, name and states of
 // the dialog, each control and each list row, as the core gives them to the
 // desktop backend, through a session and while a question is up.
-#include <strings.h>
 
 #include <algorithm>
 #include <iterator>
@@ -114,11 +113,8 @@ void ExpectSame(const std::vector<Seen> &seen, const std::vector<Seen> &want)
 Seen ExpectedOf(const layer::ControlTemplate &c, const layer::ControlTemplate *before, bool loaded, int focus,
                 const std::string &status)
 {
-    auto is = [](const layer::ControlTemplate &t, const char *className) {
-        return strcasecmp(t.className.c_str(), className) == 0;
-    };
-    const DWORD kind = c.style & 0xF;
-    const bool button = is(c, "Button") && (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON);
+    const auto is = testtemplate::IsOfClass;
+    const bool button = testtemplate::IsPushButton(c);
     const bool label = is(c, "Static");
     Seen seen{c.id, AccessibleRole::Label, label ? c.text : "", 0};
     if (button) {

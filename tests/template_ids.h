@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <strings.h>
 #include <vector>
 
 #include "dialog_template.h"
@@ -30,16 +31,25 @@ inline std::vector<int> TabStops()
     return ids;
 }
 
+// Whether a template control is of `className`, which scripts spell in any case.
+inline bool IsOfClass(const layer::ControlTemplate &c, const char *className)
+{
+    return strcasecmp(c.className.c_str(), className) == 0;
+}
+
+inline bool IsPushButton(const layer::ControlTemplate &c)
+{
+    const DWORD kind = c.style & 0xF;
+    return IsOfClass(c, "Button") && (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON);
+}
+
 // The push buttons, in template order.
 inline std::vector<int> PushButtons()
 {
     std::vector<int> ids;
-    for (const layer::ControlTemplate &c : EditorTemplate().controls) {
-        const DWORD kind = c.style & 0xF;
-        if ((c.className == "Button" || c.className == "BUTTON" || c.className == "button") &&
-            (kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON))
+    for (const layer::ControlTemplate &c : EditorTemplate().controls)
+        if (IsPushButton(c))
             ids.push_back(c.id);
-    }
     return ids;
 }
 

@@ -12,6 +12,7 @@
 # or the newest one built under the program's folder.
 set -uo pipefail
 . "$(dirname "$0")/dialog_places.sh"
+. "$(dirname "$0")/own_xvfb.sh"
 
 program=$1
 screens=$2
@@ -676,15 +677,7 @@ own_display() {
   for tool in Xvfb ${1:-}; do
     command -v "$tool" >/dev/null || { echo "skipped: $tool is missing"; exit 77; }
   done
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-  xvfb=$!
-  for try in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-  done
-  [ -s "$work/display" ] || fail "Xvfb did not start: $(tail -1 "$work/xvfb.log")"
-  DISPLAY=":$(head -1 "$work/display")"
-  export DISPLAY
+  start_own_xvfb "$work" -noreset
   [ "${1:-}" = openbox ] || return 0
   HOME="$work" XDG_CONFIG_HOME="$work/.config" XDG_CACHE_HOME="$work/.cache" openbox --sm-disable \
     >"$work/openbox.log" 2>&1 &

@@ -66,16 +66,11 @@ EOF
 printf '0\tapple\n1\tCaf\xc3\xa9\n2\tberry\n' >"$work/fruit.txt"
 "$engtool" build "$work/fruit.txt" "$work/fruit.eng" || fail "engtool build failed"
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-[ -s "$work/display" ] || fail "Xvfb did not start: $(tail -1 "$work/xvfb.log")"
+. "$here/own_xvfb.sh"
+start_own_xvfb "$work"
 
 unset NO_AT_BRIDGE AT_SPI_BUS_ADDRESS DBUS_SESSION_BUS_ADDRESS
-export DISPLAY=":$(head -1 "$work/display")" HOME="$work/home" XDG_RUNTIME_DIR="$work/run" \
+export HOME="$work/home" XDG_RUNTIME_DIR="$work/run" \
   XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache" XDG_DATA_HOME="$work/home/.local/share" \
   XDG_STATE_HOME="$work/home/.local/state" ORCA_CHECK_LOG="$work/orca.log"
 export LSAN_OPTIONS="suppressions=$here/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"

@@ -21,6 +21,7 @@
 # end by the exit code.
 set -uo pipefail
 . "$(dirname "$0")/dialog_places.sh"
+. "$(dirname "$0")/own_xvfb.sh"
 
 screens=$1
 program64=$(realpath "$2")
@@ -312,11 +313,7 @@ for tool in wine wineboot wineserver Xvfb xdotool import convert; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (wine, wine64, xvfb, xdotool, imagemagick)" >&2; exit 1; }
 done
 load_dialog_places "${LEXIVANE_CHECK_TEMPLATE:-$(find_check_template "$e2e_root/build")}"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-wait_for 10 test -s "$work/display" || fail "Xvfb did not start"
-DISPLAY=":$(head -1 "$work/display")"
-export DISPLAY
+start_own_xvfb "$work" -noreset
 wineboot -i >"$work/wineboot.log" 2>&1 || fail "wineboot failed: $(tail -5 "$work/wineboot.log")"
 echo "the Wine prefix is ready after $SECONDS s"
 

@@ -123,10 +123,11 @@ ControlTemplate TemplateControl(const char *className, int id, std::string text,
     return c;
 }
 
-HWND BuildDialog(const DialogTemplate &t, DLGPROC proc)
+HWND BuildDialog(const DialogTemplate &t, DLGPROC proc, HWND owner)
 {
     auto *dialog = new HWND__;
     dialog->kind = ControlKind::Dialog;
+    dialog->owner = LiveWindow(owner);
     dialog->id = t.id;
     dialog->style = t.style;
     dialog->x = t.x, dialog->y = t.y, dialog->cx = t.cx, dialog->cy = t.cy;
@@ -199,11 +200,8 @@ HWND OpenDialog(int templateId, DLGPROC proc, LPARAM param, HWND owner)
         fprintf(stderr, "dialog template %d: %s\n", templateId, error.c_str());
         return nullptr;
     }
-    HWND dialog = BuildDialog(t, proc);
-    if (!dialog)
-        return nullptr;
-    dialog->owner = LiveWindow(owner);
-    return StartDialog(dialog, param) ? dialog : nullptr;
+    HWND dialog = BuildDialog(t, proc, owner);
+    return dialog && StartDialog(dialog, param) ? dialog : nullptr;
 }
 
 void CloseDialog(HWND dialog)

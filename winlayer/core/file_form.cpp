@@ -277,10 +277,9 @@ bool ChooseFileInForm(const FileRequest &request, FileAnswer *answer)
     Backend *backend = CurrentBackend();
     if (!backend || gForm)
         return false;
-    HWND form = BuildDialog(FormTemplate(request), FormProc);
+    HWND form = BuildDialog(FormTemplate(request), FormProc, request.owner);
     if (!form)
         return false;
-    form->owner = request.owner;
     Form state;
     state.request = &request;
     gForm = &state;

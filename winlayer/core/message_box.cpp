@@ -124,10 +124,9 @@ int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type)
         return 0;
     std::string body = text ? text : "";
     layer::DialogTemplate t = BoxTemplate(body, caption ? caption : "Error", type, backend->TextSize(body));
-    HWND box = layer::BuildDialog(t, BoxProc);
+    HWND box = layer::BuildDialog(t, BoxProc, owner);
     if (!box)
         return 0;
-    box->owner = layer::LiveWindow(owner);
     box->messageBox = true;
     box->messageBoxType = type;
     for (HWND__ *c : box->controls)

@@ -17,11 +17,13 @@
 
 namespace layer {
 
-// The steps of a modal dialog, shared by DialogBoxParamA and MessageBoxA.
+// The steps of a modal dialog, shared by DialogBoxParamA, MessageBoxA and the
+// save form.
 
-// The windows of a dialog from its template, not yet shown; null when a
-// control's class is unknown.
-HWND BuildDialog(const DialogTemplate &t, DLGPROC proc);
+// The windows of a dialog from its template, not yet shown, owned by `owner`
+// if that is a live window (a backend shows it over its owner, modal to it);
+// null when a control's class is unknown.
+HWND BuildDialog(const DialogTemplate &t, DLGPROC proc, HWND owner);
 // Has the backend make the dialog's window, then sends WM_INITDIALOG and sets
 // the first focus. False (and the dialog destroyed) when it cannot be shown.
 bool StartDialog(HWND dialog, LPARAM param);
